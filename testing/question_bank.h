@@ -1,0 +1,44 @@
+// Question bank files vopros1.txt to vopros7.txt, and the table that holds
+// the questions of one test in their shuffled slots.
+//
+// A file is a sequence of blocks: text lines, then a terminator line that
+// begins with '#' and whose second character is the right answer's digit.
+#pragma once
+
+#include <cstdint>
+
+#include "testing/test_state.h"
+#include "tui/one_based.h"
+#include "tui/text.h"
+
+namespace exam {
+
+inline constexpr std::size_t MaxBlockLines = 17;     // 16 text lines and the terminator
+inline constexpr std::size_t StoredLineLength = 70;  // characters kept of a line
+inline constexpr std::size_t ReadLineLength = 255;   // characters read of a line
+
+using QuestionLine = tui::Text<StoredLineLength>;
+
+struct QuestionBankTable {
+    // QuestionText[line][slot]: the lines of each slot's block, terminator last.
+    tui::OneBased<tui::OneBased<QuestionLine, MaxQuestions>, MaxBlockLines> QuestionText{};
+    // Number of stored lines of the slot plus one.
+    tui::OneBased<std::int16_t, MaxQuestions> LineCount{};
+};
+
+extern QuestionBankTable QuestionBank;
+
+// Opens vopros<section>.txt for reading. 0, or the error number.
+std::uint16_t OpenQuestionBank(std::int16_t section);
+
+// Reads `count` blocks; the i-th goes into slot order[i]. A failed read, or a
+// block the table cannot hold, stops the program with a run-time error.
+void LoadQuestionBank(std::int16_t count, const OrderTable& order);
+
+// True when `answer` (1 to 5) is the right answer of the slot's question.
+bool IsRightAnswer(std::int16_t slot, std::int16_t answer);
+
+// Closes the file. 0, or the error number.
+std::uint16_t CloseQuestionBank();
+
+}  // namespace exam

@@ -1,0 +1,101 @@
+#include "tests/support/scripted_backend.h"
+
+#include "tui/timer.h"
+
+namespace scripted {
+
+using tui::InputEvent;
+using tui::Nanoseconds;
+
+Nanoseconds TickTime(std::uint64_t k) {
+    constexpr std::uint64_t divisor = tui::TimerInputHz;
+    const std::uint64_t units = k * 65536;
+    const std::uint64_t whole = units / divisor;
+    const std::uint64_t part = units % divisor;
+    return Nanoseconds(static_cast<std::int64_t>(whole * 1'000'000'000ULL + part * 1'000'000'000ULL / divisor));
+}
+
+ScriptedBackend::ScriptedBackend() = default;
+
+ScriptedBackend& ScriptedBackend::Type(std::string_view cp866Bytes) {
+    for (char c : cp866Bytes) Key(static_cast<std::uint8_t>(c));
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::Key(std::uint8_t code) {
+    script_.emplace_back(InputEvent{InputEvent::Kind::Char, code, 0, 0, 0});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::ScanKey(std::uint8_t scanCode) {
+    script_.emplace_back(InputEvent{InputEvent::Kind::Scan, scanCode, 0, 0, 0});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::MouseAt(std::int16_t x, std::int16_t y, std::uint8_t buttons) {
+    pointerX_ = x;
+    pointerY_ = y;
+    script_.emplace_back(InputEvent{InputEvent::Kind::Mouse, 0, x, y, buttons});
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::ClickCell(int column, int row, std::uint8_t buttons) {
+    const auto x = static_cast<std::int16_t>((column - 1) * 8);
+    const auto y = static_cast<std::int16_t>((row - 1) * 8);
+    MouseAt(x, y, 0);
+    MouseAt(x, y, buttons);
+    return MouseAt(x, y, 0);
+}
+
+ScriptedBackend& ScriptedBackend::Pause(Nanoseconds gap) {
+    script_.emplace_back(gap);
+    return *this;
+}
+
+ScriptedBackend& ScriptedBackend::BreakKey() {
+    script_.emplace_back(InputEvent{InputEvent::Kind::Break, 3, 0, 0, 0});
+    return *this;
+}
+
+void ScriptedBackend::Advance(Nanoseconds span) {
+    if (span <= Nanoseconds::zero()) return;
+    now_ += span;
+    while (TickTime(ticks_ + 1) <= now_) {
+        ++ticks_;
+        tui::DispatchTick();
+    }
+}
+
+void ScriptedBackend::Present(const tui::Frame& frame) {
+    lastFrame_ = frame;
+    ++presents_;
+}
+
+std::optional<InputEvent> ScriptedBackend::NextEvent(std::optional<Nanoseconds> timeout) {
+    while (!script_.empty()) {
+        if (auto* event = std::get_if<InputEvent>(&script_.front())) {
+            const InputEvent next = *event;
+            script_.pop_front();
+            return next;
+        }
+        auto& gap = std::get<Nanoseconds>(script_.front());
+        if (timeout && *timeout < gap) {
+            gap -= *timeout;
+            Advance(*timeout);
+            return std::nullopt;
+        }
+        const Nanoseconds passed = gap;
+        script_.pop_front();
+        Advance(passed);
+        if (timeout) *timeout -= passed;
+    }
+    if (!timeout) throw ScriptExhausted("the program waits for input after the end of the script");
+    Advance(*timeout);
+    return std::nullopt;
+}
+
+void ScriptedBackend::Leave(int status, std::string_view report, std::string_view message) {
+    throw ProgramEnded{status, std::string(report), std::string(message)};
+}
+
+}  // namespace scripted

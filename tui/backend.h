@@ -1,0 +1,73 @@
+// The seam between the console services and whatever shows the screen and
+// delivers keys, mouse reports and time: the Linux terminal in the program,
+// a scripted stand-in with virtual time in the tests. Nothing above the
+// console services sees this interface.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "tui/screen.h"
+
+namespace tui {
+
+using Nanoseconds = std::chrono::nanoseconds;
+using Milliseconds = std::chrono::milliseconds;
+
+// Mouse buttons as a driver reports them.
+inline constexpr std::uint8_t LeftButton = 1;
+inline constexpr std::uint8_t RightButton = 2;
+inline constexpr std::uint8_t MiddleButton = 4;
+
+struct InputEvent {
+    enum class Kind : std::uint8_t {
+        Char,   // a key with a character code: `code` is the code page 866 byte
+        Scan,   // a key without one: `code` is its PC scan code
+        Mouse,  // the pointer moved or a button changed: `x`, `y`, `buttons`
+        Break,  // the break key (Ctrl-C)
+    };
+    Kind kind = Kind::Char;
+    std::uint8_t code = 0;
+    std::int16_t x = 0;  // pointer position in mouse units, 8 per cell
+    std::int16_t y = 0;
+    std::uint8_t buttons = 0;  // buttons held after this report
+
+    friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+struct TimeOfDay {
+    std::uint8_t hours = 0;
+    std::uint8_t minutes = 0;
+    std::uint8_t seconds = 0;
+    std::uint8_t hundredths = 0;
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Shows the frame. Called only when the program is about to wait.
+    virtual void Present(const Frame& frame) = 0;
+
+    // The next input event, waiting at most `timeout` for it (forever when
+    // there is none). Empty when the time ran out first.
+    virtual std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) = 0;
+
+    // Monotonic time since some fixed point.
+    virtual Nanoseconds Now() = 0;
+
+    // The wall clock's time of day.
+    virtual TimeOfDay LocalTime() = 0;
+
+    // Ends the program: gives the terminal back, writes `report` on standard
+    // output and `message` on standard error, and exits with `status`.
+    [[noreturn]] virtual void Leave(int status, std::string_view report, std::string_view message) = 0;
+};
+
+// The back end the console services use; set once before the program starts.
+void UseBackend(Backend& backend);
+Backend& CurrentBackend();
+
+}  // namespace tui

@@ -1,0 +1,74 @@
+// Console services: the 80x25 colour text screen with a current text colour,
+// background and cursor, and the keyboard. Everything the program shows or
+// reads goes through these procedures; they never fail.
+//
+// The screen reaches the terminal only when the program waits for something
+// (a key, a line, a key test, a delay, the end), so drawing a whole screen of
+// single-cell writes costs one frame.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tui/backend.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace tui {
+
+// The longest line ReadLine takes.
+inline constexpr std::size_t LineInputLimit = 126;
+using InputLine = Text<LineInputLimit>;
+
+// Colours. 0-15 sets the text colour; above 15 gives (n and 15), blinking.
+// The background takes the low three bits of its number (9 acts as 1).
+void SetTextColor(int colour);
+void SetBackground(int colour);
+
+// Moves the cursor to column x, row y (1-based); a position off the screen is ignored.
+void MoveCursor(int x, int y);
+
+// Writing at the cursor in the current colours. The cursor advances; past
+// column 80 it goes to the next row, past row 25 the screen scrolls up.
+// Bytes 7 (beep), 8 (back one column), 10 (next row) and 13 (column 1) act
+// and are not shown; every other byte shows as its code page 866 glyph.
+void WriteChar(std::uint8_t ch);
+void WriteText(std::string_view text);
+void WriteNumber(long value);
+void WriteLineEnd();
+
+// Fills the screen with spaces in the current colours; cursor to (1, 1).
+void ClearScreen();
+
+// Reads a line with echo at the cursor (see line_input.cpp for the editing keys).
+InputLine ReadLine();
+
+// Waits for a key and gives one byte; a key without a character code gives 0
+// and then its PC scan code at the next read.
+std::uint8_t ReadKey();
+
+// True while a key (or the scan code of one) waits; consumes nothing.
+bool KeyWaiting();
+
+// Waits `ms` milliseconds; keys typed meanwhile stay waiting.
+void Delay(unsigned ms);
+
+// Waits until input arrives or `limit` has passed, whichever comes first.
+// The pointer wait uses it so that a waiting screen does not spin a core.
+void AwaitInput(Milliseconds limit);
+
+// Shows the current frame now (if anything changed since the last one).
+void Present();
+
+// Reading the console's state back, for the program's ways out and for tests.
+Cell CellAt(int x, int y);
+const CellGrid& ScreenCells();
+int CursorX();
+int CursorY();
+std::uint8_t TextAttr();
+
+// Back to the state at program start: light grey on black, blank screen,
+// cursor home, no keys waiting, empty line buffer, pointer hidden.
+void ResetConsole();
+
+}  // namespace tui

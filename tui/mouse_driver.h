@@ -1,0 +1,36 @@
+// The mouse driver service: the four functions the program calls through
+// interrupt 33h on a PC, here fed by the back end's pointer reports.
+// Positions are in virtual units, 8 per cell: cell = (x div 8 + 1, y div 8 + 1).
+#pragma once
+
+#include <cstdint>
+
+#include "tui/backend.h"
+
+namespace tui {
+
+struct MouseRegisters {
+    std::uint16_t ax = 0;  // function number in, status out
+    std::uint16_t bx = 0;  // button state out
+    std::int16_t cx = 0;   // x in (function 4) and out (function 3)
+    std::int16_t dx = 0;   // y in (function 4) and out (function 3)
+};
+
+// Functions: 1 show the pointer, 2 hide it, 3 button state and position into
+// bx, cx, dx, 4 move the pointer to cx, dx. Shows and hides nest as with a PC
+// driver: the pointer is visible while shows have caught up with hides.
+// Without a mouse attached the driver still answers.
+void MouseInterrupt(MouseRegisters& regs);
+
+// Used by the console's input pump: a pointer report from the back end.
+void AcceptMouseReport(const InputEvent& report);
+
+// Where the pointer is drawn, for presenting a frame.
+bool PointerVisible();
+int PointerColumn();
+int PointerRow();
+
+// Back to the state at program start: hidden, at (0, 0), no button.
+void ResetMouse();
+
+}  // namespace tui

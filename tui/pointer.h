@@ -1,0 +1,28 @@
+// Pointer input: the mouse driver wrapped in three small operations, and the
+// one wait that all picking goes through. While it waits the arrow keys move
+// the pointer, so the whole program can be worked from the keyboard alone.
+#pragma once
+
+#include <cstdint>
+
+namespace tui {
+
+// Filled by WaitInput.
+struct PointerState {
+    std::uint16_t key = 0;     // 0, or the key byte that ended the wait
+    std::uint16_t button = 0;  // 0 when no button is down; 1 after Enter
+    std::int16_t x = 0;        // pointer position in mouse units, 8 per cell
+    std::int16_t y = 0;
+};
+
+// Mouse driver function n with no other input: 1 shows the pointer, 2 hides it.
+void MouseCall(std::uint8_t n);
+// Driver function 3: button state and position.
+void GetMouse(std::uint16_t& button, std::int16_t& x, std::int16_t& y);
+// Driver function 4: put the pointer at x, y.
+void SetMouse(std::int16_t x, std::int16_t y);
+
+// Waits for a click, Enter, another key, or a long rest of the pointer.
+void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::int16_t& y);
+
+}  // namespace tui

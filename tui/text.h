@@ -1,0 +1,44 @@
+// Fixed-capacity byte strings: the program's texts (surname, class, question
+// lines) live in tables of these, so nothing is allocated while a test runs.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace tui {
+
+template <std::size_t Capacity>
+class Text {
+public:
+    constexpr Text() = default;
+    constexpr explicit Text(std::string_view bytes) { Assign(bytes); }
+
+    // Keeps the first Capacity bytes of `bytes`.
+    constexpr void Assign(std::string_view bytes) {
+        length_ = std::min(bytes.size(), Capacity);
+        std::copy_n(bytes.begin(), length_, bytes_.begin());
+    }
+    // Appends as much of `bytes` as fits.
+    constexpr void Append(std::string_view bytes) {
+        const std::size_t n = std::min(bytes.size(), Capacity - length_);
+        std::copy_n(bytes.begin(), n, bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
+        length_ += n;
+    }
+    constexpr void Clear() { length_ = 0; }
+
+    constexpr std::string_view View() const { return {bytes_.data(), length_}; }
+    constexpr operator std::string_view() const { return View(); }  // NOLINT: meant to convert
+    constexpr std::size_t Size() const { return length_; }
+    constexpr bool Empty() const { return length_ == 0; }
+    static constexpr std::size_t MaxSize() { return Capacity; }
+
+    friend constexpr bool operator==(const Text& a, const Text& b) { return a.View() == b.View(); }
+
+private:
+    std::array<char, Capacity> bytes_{};
+    std::size_t length_ = 0;
+};
+
+}  // namespace tui
