@@ -55,6 +55,10 @@ public:
     // there is none). Empty when the time ran out first.
     virtual std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) = 0;
 
+    // Lets `span` pass without taking any input: what arrives meanwhile stays
+    // queued for later reads, in order.
+    virtual void Sleep(Nanoseconds span);
+
     // Monotonic time since some fixed point.
     virtual Nanoseconds Now() = 0;
 

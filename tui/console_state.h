@@ -1,0 +1,68 @@
+// The console's own data, shared by the files that implement the console
+// services (console.cpp, keyboard.cpp, line_input.cpp, program_exit.cpp).
+// Nothing outside tui/ includes this.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "tui/backend.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+namespace tui::detail {
+
+// Keys waiting to be read. A key without a character code takes two places:
+// 0 and its scan code.
+struct KeyQueue {
+    static constexpr std::size_t Capacity = 128;
+    std::array<std::uint8_t, Capacity> bytes{};
+    std::size_t head = 0;
+    std::size_t count = 0;
+
+    bool Empty() const { return count == 0; }
+    std::size_t Room() const { return Capacity - count; }
+    void Push(std::uint8_t b) {
+        if (count == Capacity) return;  // a full keyboard buffer drops the key
+        bytes[(head + count) % Capacity] = b;
+        ++count;
+    }
+    std::uint8_t Pop() {
+        const std::uint8_t b = bytes[head];
+        head = (head + 1) % Capacity;
+        --count;
+        return b;
+    }
+    void Clear() { head = count = 0; }
+};
+
+struct ConsoleState {
+    CellGrid cells = BlankCells();
+    std::uint8_t attr = 0x07;  // light grey on black, as at power-on
+    int cursorX = 1;
+    int cursorY = 1;
+    bool readingLine = false;  // the text cursor is shown only while a line is read
+    KeyQueue keys;
+    // The last line read, which Ctrl-D and Ctrl-F can enter again.
+    Text<126> lineBuffer;
+    // The frame the back end was last given, so unchanged screens are not sent again.
+    Frame presented{};
+    bool everPresented = false;
+
+    static CellGrid BlankCells() {
+        CellGrid grid;
+        grid.fill(Cell{' ', 0x07});
+        return grid;
+    }
+};
+
+extern ConsoleState Console;
+
+// Takes one input event from the back end (waiting at most `timeout`, forever
+// when empty) and files it: keys into the queue, pointer reports to the mouse
+// driver, the break key into Break(). False when none came in time.
+bool PumpInput(std::optional<Nanoseconds> timeout);
+
+}  // namespace tui::detail

@@ -1,0 +1,109 @@
+// Line input with echo and the editing keys of a PC's console:
+//   Backspace, Ctrl-S   delete the last character (its cell becomes a space)
+//   Esc, Ctrl-A         delete all of them
+//   Ctrl-D              re-enter the next character still held in the line
+//                       buffer (the rest of the last line, or what was deleted)
+//   Ctrl-F              re-enter all of them
+//   Enter               end the line; the cursor goes to the next row
+// Other control keys, Ctrl-Z and keys without a character code do nothing.
+#include <algorithm>
+
+#include "tui/console.h"
+#include "tui/console_state.h"
+
+namespace tui {
+
+using detail::Console;
+
+namespace {
+
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Escape = 27;
+constexpr std::uint8_t CtrlA = 1;
+constexpr std::uint8_t CtrlD = 4;
+constexpr std::uint8_t CtrlF = 6;
+constexpr std::uint8_t CtrlS = 19;
+
+// The characters of the line being read. They stay in the buffer when
+// deleted, so that Ctrl-D and Ctrl-F can bring them back.
+struct LineEditor {
+    std::array<std::uint8_t, LineInputLimit> chars{};
+    std::size_t length = 0;  // characters on the line now
+    std::size_t held = 0;    // characters the buffer holds, length included
+
+    void Echo(std::uint8_t ch) {
+        WriteChar(ch);
+        ++length;
+        held = std::max(held, length);
+    }
+    void Type(std::uint8_t ch) {
+        if (length == LineInputLimit) return;
+        chars[length] = ch;
+        Echo(ch);
+    }
+    void DeleteLast() {
+        if (length == 0) return;
+        --length;
+        WriteChar(Backspace);
+        WriteChar(' ');
+        WriteChar(Backspace);
+    }
+    void DeleteAll() {
+        while (length > 0) DeleteLast();
+    }
+    bool ReEnterNext() {
+        if (length >= held) return false;
+        Echo(chars[length]);
+        return true;
+    }
+    void ReEnterAll() {
+        while (ReEnterNext()) {
+        }
+    }
+};
+
+}  // namespace
+
+InputLine ReadLine() {
+    LineEditor editor;
+    const std::string_view previous = Console.lineBuffer.View();
+    std::copy(previous.begin(), previous.end(), editor.chars.begin());
+    editor.held = previous.size();
+
+    Console.readingLine = true;
+    for (;;) {
+        const std::uint8_t key = ReadKey();
+        if (key == Enter) break;
+        switch (key) {
+            case 0:
+                ReadKey();  // the scan code of a key without a character code
+                break;
+            case Backspace:
+            case CtrlS:
+                editor.DeleteLast();
+                break;
+            case Escape:
+            case CtrlA:
+                editor.DeleteAll();
+                break;
+            case CtrlD:
+                editor.ReEnterNext();
+                break;
+            case CtrlF:
+                editor.ReEnterAll();
+                break;
+            default:
+                if (key >= ' ') editor.Type(key);  // other control keys, Ctrl-Z among them, do nothing
+                break;
+        }
+    }
+    Console.readingLine = false;
+    WriteLineEnd();
+
+    const InputLine line(std::string_view(reinterpret_cast<const char*>(editor.chars.data()), editor.length));
+    Console.lineBuffer = line;  // the next line read can take it back with Ctrl-D and Ctrl-F
+    return line;
+}
+
+}  // namespace tui

@@ -1,0 +1,69 @@
+// The mouse driver: a pointer position in virtual units (8 per cell), the
+// buttons, and a show/hide count that nests as a PC driver's does.
+#include "tui/mouse_driver.h"
+
+#include <algorithm>
+
+#include "tui/screen.h"
+
+namespace tui {
+
+namespace {
+
+constexpr std::int16_t MaxX = ScreenWidth * 8 - 1;
+constexpr std::int16_t MaxY = ScreenHeight * 8 - 1;
+// Where a PC driver puts the pointer after a reset: the middle of the screen.
+constexpr std::int16_t StartX = 320;
+constexpr std::int16_t StartY = 100;
+
+struct MouseState {
+    int shown = -1;  // visible while 0; each hide goes one lower, each show one higher up to 0
+    std::int16_t x = StartX;
+    std::int16_t y = StartY;
+    std::uint8_t held = 0;     // buttons down now
+    std::uint8_t pressed = 0;  // buttons pressed since the last status read, so a quick click is never lost
+};
+
+MouseState Mouse;
+
+std::int16_t Clamp(int v, std::int16_t top) { return static_cast<std::int16_t>(std::clamp(v, 0, static_cast<int>(top))); }
+
+}  // namespace
+
+void MouseInterrupt(MouseRegisters& regs) {
+    switch (regs.ax) {
+        case 1:
+            if (Mouse.shown < 0) ++Mouse.shown;
+            break;
+        case 2:
+            if (Mouse.shown > -32768) --Mouse.shown;
+            break;
+        case 3:
+            regs.bx = static_cast<std::uint16_t>(Mouse.held | Mouse.pressed);
+            Mouse.pressed = 0;
+            regs.cx = Mouse.x;
+            regs.dx = Mouse.y;
+            break;
+        case 4:
+            Mouse.x = Clamp(regs.cx, MaxX);
+            Mouse.y = Clamp(regs.dx, MaxY);
+            break;
+        default:
+            break;  // functions the program never calls
+    }
+}
+
+void AcceptMouseReport(const InputEvent& report) {
+    Mouse.x = Clamp(report.x, MaxX);
+    Mouse.y = Clamp(report.y, MaxY);
+    Mouse.pressed = static_cast<std::uint8_t>(Mouse.pressed | (report.buttons & ~Mouse.held));
+    Mouse.held = report.buttons;
+}
+
+bool PointerVisible() { return Mouse.shown == 0; }
+int PointerColumn() { return Mouse.x / 8 + 1; }
+int PointerRow() { return Mouse.y / 8 + 1; }
+
+void ResetMouse() { Mouse = MouseState{}; }
+
+}  // namespace tui

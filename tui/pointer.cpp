@@ -1,0 +1,96 @@
+#include "tui/pointer.h"
+
+#include "tui/console.h"
+#include "tui/mouse_driver.h"
+
+namespace tui {
+
+namespace {
+
+// Mouse driver functions.
+constexpr std::uint16_t ReadPointer = 3;
+constexpr std::uint16_t MovePointer = 4;
+
+// Keys that move the pointer by half a cell. The byte alone is looked at, so
+// the scan codes of the arrow keys and the capitals K, M, H, P act alike.
+constexpr std::uint16_t LeftKey = 0x4B;
+constexpr std::uint16_t RightKey = 0x4D;
+constexpr std::uint16_t UpKey = 0x48;
+constexpr std::uint16_t DownKey = 0x50;
+constexpr std::int16_t KeyStep = 4;
+
+constexpr std::uint16_t EnterKey = 13;
+
+// Turns in a row without movement, key or button after which the wait ends
+// by itself: it ends once the count has passed this.
+constexpr double IdleLimit = 5000;
+
+// How long a turn in which nothing ended the wait blocks on input, so that a
+// waiting screen does not keep a core busy.
+constexpr Milliseconds TurnPause{10};
+
+// Acts on one key byte read during the wait: arrows move the pointer and are
+// then forgotten, Enter becomes a click where the pointer is.
+void ActOnKey(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
+    switch (key) {
+        case LeftKey: x = static_cast<std::int16_t>(x - KeyStep); break;
+        case RightKey: x = static_cast<std::int16_t>(x + KeyStep); break;
+        case UpKey: y = static_cast<std::int16_t>(y - KeyStep); break;
+        case DownKey: y = static_cast<std::int16_t>(y + KeyStep); break;
+        case EnterKey: button = 1; return;
+        default: return;
+    }
+    SetMouse(x, y);
+    key = 0;
+}
+
+}  // namespace
+
+void MouseCall(std::uint8_t n) {
+    MouseRegisters regs;
+    regs.ax = n;
+    MouseInterrupt(regs);
+}
+
+void GetMouse(std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
+    MouseRegisters regs;
+    regs.ax = ReadPointer;
+    MouseInterrupt(regs);
+    button = regs.bx;
+    x = regs.cx;
+    y = regs.dx;
+}
+
+void SetMouse(std::int16_t x, std::int16_t y) {
+    MouseRegisters regs;
+    regs.ax = MovePointer;
+    regs.cx = x;
+    regs.dx = y;
+    MouseInterrupt(regs);
+}
+
+void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
+    key = 0;
+    double idleCount = 0;
+    GetMouse(button, x, y);
+    std::int16_t restX = x;
+    std::int16_t restY = y;
+    for (;;) {
+        GetMouse(button, x, y);
+        if (x == restX && y == restY) {
+            idleCount += 1;
+        } else {
+            idleCount = 0;
+            restX = x;
+            restY = y;
+        }
+        if (KeyWaiting()) {
+            key = ReadKey();
+            ActOnKey(key, button, x, y);
+        }
+        if (idleCount > IdleLimit || button != 0 || key != 0) return;
+        AwaitInput(TurnPause);
+    }
+}
+
+}  // namespace tui

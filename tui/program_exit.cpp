@@ -1,0 +1,60 @@
+#include "tui/program_exit.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tui/backend.h"
+#include "tui/console.h"
+#include "tui/console_state.h"
+
+namespace tui {
+
+namespace {
+
+std::atomic<ReleaseHook> releaseHook{nullptr};
+
+static_assert(std::atomic<ReleaseHook>::is_always_lock_free, "the release hook is read in signal handlers");
+
+}  // namespace
+
+void SetReleaseHook(ReleaseHook hook) { releaseHook.store(hook); }
+
+void ReleaseTickHandler() noexcept {
+    if (const ReleaseHook hook = releaseHook.load()) hook();
+}
+
+std::string FormatRunError(std::uint16_t code, ErrorPlace place) {
+    std::array<char, 64> text{};
+    const int n = std::snprintf(text.data(), text.size(), "Runtime error %03u at %04X:%04X!\n",
+                                static_cast<unsigned>(code), static_cast<unsigned>(place.segment),
+                                static_cast<unsigned>(place.offset));
+    return std::string(text.data(), static_cast<std::size_t>(n));
+}
+
+void RunError(std::uint16_t code, ErrorPlace place, std::string_view message) {
+    ReleaseTickHandler();
+    std::string line(message);
+    if (!line.empty() && line.back() != '\n') line += '\n';
+    CurrentBackend().Leave(code, FormatRunError(code, place), line);
+    std::abort();  // Leave does not return
+}
+
+void Break() {
+    ReleaseTickHandler();
+    detail::Console.keys.Clear();
+    WriteText("^C");
+    WriteLineEnd();
+    Present();
+    CurrentBackend().Leave(255, {}, {});
+    std::abort();  // Leave does not return
+}
+
+void EndProgram(int status) {
+    Present();
+    CurrentBackend().Leave(status, {}, {});
+    std::abort();  // Leave does not return
+}
+
+}  // namespace tui
