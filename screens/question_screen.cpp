@@ -1,0 +1,81 @@
+// The question screen: a header naming the question and the student, the
+// question's text in a blue panel, and the five answer buttons.
+#include <algorithm>
+#include <cstdint>
+
+#include "screens/screens.h"
+#include "testing/question_bank.h"
+#include "testing/test_state.h"
+#include "tui/buttons.h"
+#include "tui/console.h"
+#include "tui/cp866.h"
+#include "tui/draw.h"
+#include "tui/pointer.h"
+
+namespace screens {
+namespace {
+
+constexpr int Cyan = 3;
+constexpr int Blue = 1;
+constexpr int White = 15;
+
+// The fixed pieces of the header, around the numbers and the candidate:
+// "Вопрос N<slot> ─ из <count> ─ Отвечает: <surname> <class> класс ─────────────"
+// (the N is a Latin capital letter).
+constexpr auto QuestionWord = tui::Cp866("Вопрос N");
+constexpr auto OutOf = tui::Cp866(" ─ из ");
+constexpr auto AnsweredBy = tui::Cp866(" ─ Отвечает: ");
+constexpr auto NameSeparator = tui::Cp866(" ");
+constexpr auto ClassWord = tui::Cp866(" класс ─────────────");
+static_assert(QuestionWord.size() + OutOf.size() + AnsweredBy.size() + NameSeparator.size() +
+                  ClassWord.size() ==
+              48);
+
+// The question's lines start in this column, one row under the panel's top frame.
+constexpr int TextColumn = 8;
+constexpr int FirstTextRow = 3;
+
+// The header runs on without a line end; a long one wraps onto row 2, where
+// the panel drawn next covers most of it.
+void WriteHeader(std::int16_t slot) {
+    tui::MoveCursor(5, 1);
+    tui::WriteText(QuestionWord);
+    tui::WriteNumber(slot);
+    tui::WriteText(OutOf);
+    tui::WriteNumber(exam::QuestionCount);
+    tui::WriteText(AnsweredBy);
+    tui::WriteText(exam::Candidate.surname);
+    tui::WriteText(NameSeparator);
+    tui::WriteText(exam::Candidate.className);
+    tui::WriteText(ClassWord);
+}
+
+// The slot's text lines, without the terminator line stored after them. Each
+// is written whole, as stored: a line longer than the panel runs over its
+// frame onto the margin.
+void WriteQuestionLines(std::int16_t slot) {
+    // The table holds no more than its rows, whatever the count says.
+    constexpr int MaxTextLines = static_cast<int>(exam::MaxBlockLines) - 1;
+    const int lines = std::min(exam::QuestionBank.LineCount[slot] - 2, MaxTextLines);
+    for (int i = 1; i <= lines; ++i) {
+        tui::MoveCursor(TextColumn, FirstTextRow + i - 1);
+        tui::WriteText(exam::QuestionBank.QuestionText[i][slot]);
+        tui::WriteLineEnd();
+    }
+}
+
+}  // namespace
+
+std::int16_t AskQuestion(std::int16_t slot) {
+    tui::MouseCall(2);
+    tui::SetBackground(Cyan);
+    tui::SetTextColor(White);
+    tui::ClearScreen();
+    WriteHeader(slot);
+    tui::DrawPanel(5, 2, 76, 21, Blue, White);
+    WriteQuestionLines(slot);
+    tui::DrawButtonSet(tui::AnswerButtons, Cyan);
+    return tui::PickButton(tui::AnswerButtons, Cyan);
+}
+
+}  // namespace screens
