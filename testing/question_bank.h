@@ -41,4 +41,7 @@ bool IsRightAnswer(std::int16_t slot, std::int16_t answer);
 // Closes the file. 0, or the error number.
 std::uint16_t CloseQuestionBank();
 
+// Closes the file if open and empties the table, as at program start (for tests).
+void ResetQuestionBank();
+
 }  // namespace exam

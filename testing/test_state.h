@@ -29,4 +29,7 @@ extern std::int16_t Grade;          // 2 to 5
 using OrderTable = tui::OneBased<std::int16_t, MaxQuestions>;
 extern OrderTable Order;
 
+// Back to all zero, as at program start (for tests).
+void ResetTestState();
+
 }  // namespace exam

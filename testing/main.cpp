@@ -1,0 +1,8 @@
+#include "testing/driver.h"
+#include "tui/backend.h"
+#include "tui/terminal/terminal.h"
+
+int main() {
+    tui::UseBackend(tui::StartTerminal());
+    exam::RunTest();
+}
