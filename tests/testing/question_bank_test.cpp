@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ constexpr std::string_view CRLF = "\r\n";
 constexpr std::string_view CR = "\r";
 constexpr std::string_view LF = "\n";
 constexpr std::string_view Mark = "\x1A";
+constexpr std::string_view SampleBanksDir = EXAM_SAMPLE_BANKS_DIR;
 constexpr auto Question = tui::Cp866("Сколько будет 2+2?");
 constexpr auto Variants = tui::Cp866("1) три  2) четыре  3) пять");
 constexpr auto Other = tui::Cp866("Столица Франции?");
@@ -237,6 +239,38 @@ TEST_F(QuestionBankTest, FileNameCarriesTheSectionNumber) {
     exam::LoadQuestionBank(1, Identity());
     EXPECT_EQ(SlotLines(1), (Lines{"X", "#3"}));
     EXPECT_EQ(exam::CloseQuestionBank(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The question banks shipped with the program load whole, and every question
+// has exactly one right answer.
+TEST(SampleBanksTest, EverySampleBankLoadsWithOneRightAnswerAQuestion) {
+    constexpr std::array<std::int16_t, 7> questions = {20, 10, 10, 10, 10, 20, 10};
+    scripted::ScriptedBackend backend;
+    for (std::int16_t section = 1; section <= 7; ++section) {
+        SCOPED_TRACE("vopros" + std::to_string(section) + ".txt");
+        testing_support::ResetEverything();
+        tui::UseBackend(backend);
+        const testing_support::TempFolder folder;
+        const std::string name = "vopros" + std::to_string(section) + ".txt";
+        testing_support::WriteFile(name, testing_support::ReadFile(std::string(SampleBanksDir) + "/" + name));
+        ASSERT_EQ(exam::OpenQuestionBank(section), 0);
+        const auto count = questions[static_cast<std::size_t>(section - 1)];
+        try {
+            exam::LoadQuestionBank(count, Identity());
+        } catch (const scripted::ProgramEnded& end) {
+            FAIL() << end.report << end.message;
+        }
+        for (std::int16_t slot = 1; slot <= count; ++slot) {
+            EXPECT_EQ(RightAnswers(slot).size(), 1u) << "question " << slot;
+            EXPECT_GT(exam::QuestionBank.LineCount[static_cast<std::size_t>(slot)], 2) << "question " << slot;
+        }
+        EXPECT_EQ(exam::CloseQuestionBank(), 0);
+    }
+    testing_support::ResetEverything();
 }
 
 }  // namespace
