@@ -1,0 +1,203 @@
+// The input decoder: byte sequences of real terminals to console events, fed
+// at once and byte by byte, with made-up time for the lone-Esc timeout.
+#include "tui/terminal/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tui/cp866.h"
+
+namespace {
+
+using tui::InputEvent;
+using tui::terminal::DecodeInput;
+using tui::terminal::DecodeStep;
+using tui::terminal::EscTimeout;
+using tui::terminal::InputDecoder;
+using tui::terminal::SteadyTime;
+namespace scan = tui::terminal::scan;
+using namespace std::chrono_literals;
+
+InputEvent Key(std::uint8_t code) { return {InputEvent::Kind::Char, code}; }
+InputEvent Scan(std::uint8_t code) { return {InputEvent::Kind::Scan, code}; }
+InputEvent Break() { return {InputEvent::Kind::Break}; }
+// A pointer report at 1-based cell (column, row), in mouse units.
+InputEvent MouseAt(int column, int row, std::uint8_t buttons) {
+    InputEvent event{InputEvent::Kind::Mouse};
+    event.x = static_cast<std::int16_t>((column - 1) * 8);
+    event.y = static_cast<std::int16_t>((row - 1) * 8);
+    event.buttons = buttons;
+    return event;
+}
+
+std::vector<InputEvent> Keys(std::string_view cp866) {
+    std::vector<InputEvent> events;
+    for (const char c : cp866) events.push_back(Key(static_cast<std::uint8_t>(c)));
+    return events;
+}
+
+// X10 mouse report: every value 32 more.
+std::string X10(int code, int column, int row) {
+    return {'\x1b', '[', 'M', static_cast<char>(code + 32), static_cast<char>(column + 32), static_cast<char>(row + 32)};
+}
+
+const SteadyTime T0 = SteadyTime{} + 1h;
+
+std::vector<InputEvent> Drain(InputDecoder& decoder) {
+    std::vector<InputEvent> events;
+    while (auto event = decoder.NextEvent()) events.push_back(*event);
+    return events;
+}
+
+struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<InputEvent> events;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"letters and digits", "aZ5", {Key('a'), Key('Z'), Key('5')}},
+        {"enter is 13", "\r", {Key(13)}},
+        {"backspace as DEL", "\x7f", {Key(8)}},
+        {"backspace as BS", "\x08", {Key(8)}},
+        {"ctrl letters", "\x01\x04\x06\x13\x1a", {Key(1), Key(4), Key(6), Key(19), Key(26)}},
+        {"ctrl-c is the break", "a\x03", {Key('a'), Break()}},
+        {"ctrl-space dropped", std::string("a\0b", 3), {Key('a'), Key('b')}},
+        {"cyrillic", "Привет, Ёж", Keys(tui::Cp866("Привет, Ёж"))},
+        {"character missing from cp866 dropped", "a€b✓c", {Key('a'), Key('b'), Key('c')}},
+        {"invalid utf-8 dropped", "a\xff\xc3(b", {Key('a'), Key('('), Key('b')}},
+        {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Scan(scan::Up), Scan(scan::Down), Scan(scan::Right), Scan(scan::Left)}},
+        {"application arrows", "\x1bOA\x1bOB\x1bOC\x1bOD", {Scan(scan::Up), Scan(scan::Down), Scan(scan::Right), Scan(scan::Left)}},
+        {"home and end", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+         {Scan(scan::Home), Scan(scan::End), Scan(scan::Home), Scan(scan::End), Scan(scan::Home), Scan(scan::End),
+          Scan(scan::Home), Scan(scan::End)}},
+        {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+         {Scan(scan::Insert), Scan(scan::Delete), Scan(scan::PageUp), Scan(scan::PageDown)}},
+        {"F1-F4 in SS3 form", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Scan(0x3B), Scan(0x3C), Scan(0x3D), Scan(0x3E)}},
+        {"F1-F12 in tilde form", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+         {Scan(0x3B), Scan(0x3C), Scan(0x3D), Scan(0x3E), Scan(0x3F), Scan(0x40), Scan(0x41), Scan(0x42), Scan(0x43),
+          Scan(0x44), Scan(0x85), Scan(0x86)}},
+        {"linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+         {Scan(0x3B), Scan(0x3C), Scan(0x3D), Scan(0x3E), Scan(0x3F)}},
+        {"modified keys as plain", "\x1b[1;5C\x1b[1;2A\x1b[3;5~\x1b[1;2P\x1bO5D\x1b[24;3~",
+         {Scan(scan::Right), Scan(scan::Up), Scan(scan::Delete), Scan(0x3B), Scan(scan::Left), Scan(0x86)}},
+        {"esc before a letter is the esc key", "\x1bx", {Key(27), Key('x')}},
+        {"two esc keys", "\x1b\x1b", {Key(27), Key(27)}},
+        {"lone esc at the end, after the timeout", "a\x1b", {Key('a'), Key(27)}},
+        {"unknown final consumed whole", "\x1b[Z", {}},
+        {"unknown sequence mid-stream", "a\x1b[99;1Xb", {Key('a'), Key('b')}},
+        {"unknown tilde number", "a\x1b[99~b", {Key('a'), Key('b')}},
+        {"terminal reply dropped", "\x1b[?1;2c\x1b[>0;10;1cq", {Key('q')}},
+        {"bracketed paste marks dropped", "\x1b[200~x\x1b[201~", {Key('x')}},
+        {"unknown linux console key", "\x1b[[Zq", {Key('q')}},
+        {"unknown SS3 key", "\x1bOzq", {Key('q')}},
+        {"broken sequence: its next byte stands alone", "\x1b[1\x01", {Key(1)}},
+        {"sgr press and release in one read", "\x1b[<0;10;5M\x1b[<0;10;5m", {MouseAt(10, 5, 1), MouseAt(10, 5, 0)}},
+        {"sgr right and middle", "\x1b[<2;1;1M\x1b[<1;2;1M\x1b[<2;2;1m",
+         {MouseAt(1, 1, tui::RightButton), MouseAt(2, 1, tui::RightButton | tui::MiddleButton),
+          MouseAt(2, 1, tui::MiddleButton)}},
+        {"motion without buttons moves the pointer", "\x1b[<35;3;4M\x1b[<35;4;4M", {MouseAt(3, 4, 0), MouseAt(4, 4, 0)}},
+        {"drag keeps the button", "\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<0;2;1m", {MouseAt(1, 1, 1), MouseAt(2, 1, 1), MouseAt(2, 1, 0)}},
+        {"modifier bits do not change the button", "\x1b[<16;7;7M", {MouseAt(7, 7, 1)}},
+        {"wheel is no button", "\x1b[<64;5;5M\x1b[<65;5;5Mk", {Key('k')}},
+        {"cells beyond the screen clamp to its edge", "\x1b[<35;120;40M\x1b[<35;0;0M", {MouseAt(80, 25, 0), MouseAt(1, 1, 0)}},
+        {"malformed sgr report dropped", "\x1b[<0;5Mz", {Key('z')}},
+        {"x10 press and release", X10(0, 10, 5) + X10(3, 10, 5), {MouseAt(10, 5, 1), MouseAt(10, 5, 0)}},
+        {"x10 motion and wheel", X10(35, 2, 2) + X10(64, 2, 2) + "w", {MouseAt(2, 2, 0), Key('w')}},
+    };
+    return cases;
+}
+
+TEST(InputDecoder, SequencesFedAtOnce) {
+    for (const Case& c : Cases()) {
+        InputDecoder decoder;
+        decoder.Feed(c.bytes, T0);
+        decoder.Tick(T0 + EscTimeout);
+        EXPECT_EQ(Drain(decoder), c.events) << c.name;
+    }
+}
+
+TEST(InputDecoder, SequencesFedByteByByte) {
+    for (const Case& c : Cases()) {
+        InputDecoder decoder;
+        for (const char byte : c.bytes) decoder.Feed(std::string_view(&byte, 1), T0);
+        decoder.Tick(T0 + EscTimeout);
+        EXPECT_EQ(Drain(decoder), c.events) << c.name;
+    }
+}
+
+TEST(InputDecoder, IncompleteSequencesNeedMoreBytes) {
+    for (const std::string_view start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[<0;10", "\x1b[M", "\x1b[M !",
+                                         "\xd0", "\xe2\x94"}) {
+        EXPECT_EQ(DecodeInput(start, 0).outcome, DecodeStep::Outcome::NeedMore) << start;
+    }
+}
+
+TEST(InputDecoder, LoneEscWaitsForTheTimeout) {
+    InputDecoder decoder;
+    decoder.Feed("\x1b", T0);
+    ASSERT_EQ(decoder.Deadline(), T0 + EscTimeout);
+    decoder.Tick(T0 + EscTimeout - 1ms);
+    EXPECT_FALSE(decoder.HasEvent());
+    decoder.Tick(T0 + EscTimeout);
+    EXPECT_EQ(Drain(decoder), std::vector{Key(27)});
+    EXPECT_FALSE(decoder.Deadline());
+}
+
+TEST(InputDecoder, SequenceSplitAcrossReadsWithinTheTimeout) {
+    InputDecoder decoder;
+    decoder.Feed("\x1b", T0);
+    decoder.Feed("[", T0 + 5ms);
+    decoder.Feed("1;5", T0 + 10ms);
+    decoder.Feed("D", T0 + 20ms);
+    EXPECT_EQ(Drain(decoder), std::vector{Scan(scan::Left)});
+}
+
+TEST(InputDecoder, EscThenKeyAfterTheTimeoutAreTwoKeys) {
+    InputDecoder decoder;
+    decoder.Feed("\x1b", T0);
+    decoder.Feed("[A", T0 + EscTimeout + 10ms);  // Esc, then '[' and 'A' typed later
+    EXPECT_EQ(Drain(decoder), (std::vector{Key(27), Key('['), Key('A')}));
+}
+
+TEST(InputDecoder, TimedOutPartialSequenceIsDroppedNotLeaked) {
+    InputDecoder decoder;
+    decoder.Feed("\x1b[1;", T0);
+    decoder.Tick(T0 + EscTimeout);
+    EXPECT_FALSE(decoder.HasEvent());
+    decoder.Feed("5C", T0 + 200ms);  // the rest, far too late: plain keys now
+    EXPECT_EQ(Drain(decoder), (std::vector{Key('5'), Key('C')}));
+}
+
+TEST(InputDecoder, SplitUtf8Character) {
+    InputDecoder decoder;
+    decoder.Feed("\xd0", T0);
+    EXPECT_FALSE(decoder.HasEvent());
+    decoder.Feed("\x9f", T0 + 1ms);
+    EXPECT_EQ(Drain(decoder), std::vector{Key(static_cast<std::uint8_t>(tui::Cp866("П").view()[0]))});
+}
+
+TEST(InputDecoder, TimeoutCountsFromTheStartOfTheWaitingSequence) {
+    InputDecoder decoder;
+    decoder.Feed("a\x1b[", T0);
+    decoder.Feed("1", T0 + 40ms);  // still the same sequence: its wait began at T0
+    EXPECT_EQ(decoder.Deadline(), T0 + EscTimeout);
+    decoder.Feed("~x\x1b", T0 + 45ms);  // complete; a new Esc begins its own wait
+    EXPECT_EQ(decoder.Deadline(), T0 + 45ms + EscTimeout);
+    EXPECT_EQ(Drain(decoder), (std::vector{Key('a'), Scan(scan::Home), Key('x')}));
+}
+
+TEST(InputDecoder, OverlongSequenceDroppedWhole) {
+    const std::string bytes = "\x1b[" + std::string(100, '1') + "~z";
+    InputDecoder whole;
+    whole.Feed(bytes, T0);
+    EXPECT_EQ(Drain(whole), std::vector{Key('z')});
+    InputDecoder byteByByte;
+    for (const char byte : bytes) byteByByte.Feed(std::string_view(&byte, 1), T0);
+    EXPECT_EQ(Drain(byteByByte), std::vector{Key('z')});
+}
+
+}  // namespace

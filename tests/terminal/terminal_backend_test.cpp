@@ -1,0 +1,196 @@
+// The back end and the terminal session over a pseudo-terminal: the test
+// holds the terminal's far side, as a terminal emulator would.
+#include "tui/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "screen_emulator.h"
+#include "tui/terminal/escape_codes.h"
+#include "tui/terminal/terminal_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using terminal_test::ScreenEmulator;
+using tui::InputEvent;
+using tui::terminal::ColourMode;
+using tui::terminal::TerminalBackend;
+
+void SetWindowSize(int fd, int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(fd, TIOCSWINSZ, &size), 0);
+}
+
+class PseudoTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        SetWindowSize(master_, 80, 25);
+        ASSERT_EQ(::pipe(wake_), 0);
+        ::fcntl(wake_[0], F_SETFL, O_NONBLOCK);
+    }
+    void TearDown() override {
+        for (const int fd : {master_, slave_, wake_[0], wake_[1]}) ::close(fd);
+    }
+
+    // Puts the terminal in raw mode the way a session would, without one.
+    void MakeRaw() {
+        termios mode{};
+        ASSERT_EQ(::tcgetattr(slave_, &mode), 0);
+        ::cfmakeraw(&mode);
+        ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &mode), 0);
+    }
+
+    // Everything the program has written so far.
+    std::string Screen() {
+        std::string bytes;
+        std::array<char, 4096> chunk{};
+        pollfd ready{master_, POLLIN, 0};
+        while (::poll(&ready, 1, 50) > 0) {
+            const ssize_t n = ::read(master_, chunk.data(), chunk.size());
+            if (n <= 0) break;
+            bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+    void Type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+    int master_ = -1;
+    int slave_ = -1;
+    int wake_[2] = {-1, -1};
+};
+
+tui::Frame TextFrame(std::string_view text) {
+    tui::Frame frame;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        frame.cells[tui::CellIndex(static_cast<int>(i) + 1, 3)] = {static_cast<std::uint8_t>(text[i]), 0x1F};
+    return frame;
+}
+
+TEST_F(PseudoTerminal, PresentDrawsTheFrameAndNothingWhenUnchanged) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    const tui::Frame frame = TextFrame(tui::Cp866("Раздел 1"));
+    backend.Present(frame);
+    ScreenEmulator screen(ColourMode::TrueColour);
+    ASSERT_TRUE(screen.Feed(Screen()));
+    EXPECT_EQ(screen.At(1, 3).glyph, U'Р');
+    EXPECT_EQ(screen.At(8, 3).glyph, U'1');
+    EXPECT_EQ(screen.At(8, 3).background, 1);
+    backend.Present(frame);
+    EXPECT_EQ(Screen(), "");
+}
+
+TEST_F(PseudoTerminal, KeysAndMouseReportsArriveAsEvents) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    Type("\x1b[Aя\x1b[<0;3;2M\x1b[<0;3;2m");
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Scan, 0x48}));
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Char, 0xEF}));
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, tui::LeftButton}));
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, 0}));
+}
+
+TEST_F(PseudoTerminal, WaitEndsEmptyAtTheCallersTimeout) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(backend.NextEvent(30ms), std::nullopt);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);  // not a moment early
+}
+
+TEST_F(PseudoTerminal, LoneEscArrivesWithoutMoreInput) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    Type("\x1b");
+    const auto start = std::chrono::steady_clock::now();
+    // The wait wakes at the end of the Esc's own timeout, long before the
+    // caller's, and gives the key.
+    EXPECT_EQ(backend.NextEvent(10s), (InputEvent{InputEvent::Kind::Char, 27}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
+    MakeRaw();
+    SetWindowSize(master_, 60, 20);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    const tui::Frame frame = TextFrame(tui::Cp866("Вопрос"));
+    backend.Present(frame);
+    const std::string notice = Screen();
+    EXPECT_NE(notice.find(tui::terminal::SizeNoticeText), std::string::npos);
+    EXPECT_EQ(notice.find("Вопрос"), std::string::npos);
+
+    SetWindowSize(master_, 100, 30);
+    ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
+    EXPECT_EQ(backend.NextEvent(20ms), std::nullopt);
+    EXPECT_EQ(backend.Columns(), 100);
+    ScreenEmulator screen(ColourMode::TrueColour);
+    ASSERT_TRUE(screen.Feed(Screen()));
+    EXPECT_EQ(screen.At(1, 3).glyph, U'В');
+    EXPECT_EQ(screen.At(6, 3).glyph, U'с');
+
+    // In the larger window a click right of the screen lands on its edge.
+    Type("\x1b[<0;95;28M");
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, tui::LeftButton}));
+}
+
+TEST_F(PseudoTerminal, SessionSwitchesModesAndUndoesThemInReverse) {
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave_, &before), 0);
+    tui::terminal::EnterSession(slave_);
+    ASSERT_TRUE(tui::terminal::SessionActive());
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    namespace esc = tui::terminal::esc;
+    const std::string entered = Screen();
+    EXPECT_EQ(entered, std::string(esc::EnterAlternateScreen) + std::string(esc::MouseButtonsOn) +
+                           std::string(esc::MouseMotionOn) + std::string(esc::MouseSgrOn) + std::string(esc::HideCursor));
+    const std::string restore = std::string(esc::ShowCursor) + std::string(esc::MouseSgrOff) +
+                                std::string(esc::MouseMotionOff) + std::string(esc::MouseButtonsOff) +
+                                std::string(esc::LeaveAlternateScreen);
+    EXPECT_EQ(tui::terminal::PreparedRestoreString(), restore);
+
+    tui::terminal::LeaveSession();
+    EXPECT_FALSE(tui::terminal::SessionActive());
+    EXPECT_EQ(Screen(), restore);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    tui::terminal::LeaveSession();  // a second way out does nothing
+    EXPECT_EQ(Screen(), "");
+}
+
+TEST_F(PseudoTerminal, SessionOnAPipeSkipsRawMode) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    tui::terminal::EnterSession(ends[1]);
+    const std::string_view restore = tui::terminal::PreparedRestoreString();
+    EXPECT_EQ(restore.substr(restore.size() - tui::terminal::esc::LeaveAlternateScreen.size()),
+              tui::terminal::esc::LeaveAlternateScreen);
+    tui::terminal::RestoreSessionFromSignal();
+    EXPECT_FALSE(tui::terminal::SessionActive());
+    ::close(ends[1]);
+    std::string written;
+    std::array<char, 512> chunk{};
+    for (ssize_t n; (n = ::read(ends[0], chunk.data(), chunk.size())) > 0;) written.append(chunk.data(), std::size_t(n));
+    ::close(ends[0]);
+    EXPECT_EQ(written.substr(written.size() - restore.size()), restore);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// A small program on the real terminal start, for the restore tests and the
+// idle measurement: it shows one line and reads keys until q (status 0) or
+// the break key (status 255). Its first argument, if given, names a file
+// that gets its process id once the terminal is set up.
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tui/console.h"
+#include "tui/cp866.h"
+#include "tui/program_exit.h"
+#include "tui/terminal/terminal.h"
+
+int main(int argc, char** argv) {
+    tui::UseBackend(tui::StartTerminal());
+    tui::SetTextColor(14);
+    tui::SetBackground(1);
+    tui::ClearScreen();
+    tui::WriteText(tui::Cp866("Проверка терминала: q - выход, Ctrl-C - прерывание"));
+    tui::Present();
+    if (argc > 1) std::ofstream(argv[1]) << ::getpid() << '\n';
+    for (;;) {
+        if (tui::ReadKey() == 'q') tui::EndProgram(0);
+    }
+}

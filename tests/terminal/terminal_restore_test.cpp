@@ -1,0 +1,115 @@
+// The terminal is given back on every way out: the small probe program runs
+// in a tmux pane, is ended by the break key, by q or by a signal, and the
+// pane's terminal modes must be as before (stty -g), with mouse reporting
+// and the alternate screen off.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Shell(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 256> chunk{};
+        while (std::fgets(chunk.data(), chunk.size(), pipe)) output += chunk.data();
+        ::pclose(pipe);
+    }
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// Waits up to five seconds for `done`.
+template <typename Condition>
+bool WaitFor(Condition done) {
+    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+        if (done()) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+class TerminalRestore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        socket_ = "exam-terminal-" + std::to_string(::getpid());
+        dir_ = fs::temp_directory_path() / socket_;
+        fs::create_directories(dir_);
+        ASSERT_EQ(std::system((Tmux() + " new-session -d -s probe -x 100 -y 30 sh").c_str()), 0);
+        Send("ulimit -c 0");  // the crash cases must not leave core files
+    }
+    void TearDown() override {
+        if (socket_.empty()) return;
+        std::system((Tmux() + " kill-server 2>/dev/null").c_str());
+        fs::remove_all(dir_);
+    }
+
+    std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+    std::string PaneFlags() { return Shell(Tmux() + " display -p -t probe '#{mouse_any_flag} #{alternate_on}'"); }
+    void Send(const std::string& line) {
+        ASSERT_EQ(std::system((Tmux() + " send-keys -t probe -l '" + line + "'").c_str()), 0);
+        ASSERT_EQ(std::system((Tmux() + " send-keys -t probe Enter").c_str()), 0);
+    }
+
+    // Runs the probe in the pane, ends it with `end` once it has the
+    // terminal, and checks what it leaves behind.
+    void CheckWayOut(const std::string& name, const std::function<void(const std::string& pid)>& end, int status) {
+        SCOPED_TRACE(name);
+        const fs::path run = dir_ / name;
+        fs::create_directories(run);
+        const std::string f = run.string() + "/";
+        // The subshell ignores SIGINT so that a probe ended by one does not
+        // make it drop the rest of the line, as shells do after an interrupt.
+        Send("(trap \"\" INT; stty -g > " + f + "before; " TERMINAL_PROBE_PATH " " + f + "pid; echo $? > " + f +
+             "status.tmp; stty -g > " + f + "after; mv " + f + "status.tmp " + f + "status)");
+        ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
+        ASSERT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << "mouse and alternate screen: " << PaneFlags();
+        end(ReadFile(run / "pid"));
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(run / "status"); })) << "the probe did not end";
+        EXPECT_EQ(ReadFile(run / "status"), std::to_string(status));
+        EXPECT_EQ(ReadFile(run / "after"), ReadFile(run / "before"));
+        EXPECT_FALSE(ReadFile(run / "before").empty());
+        EXPECT_EQ(PaneFlags(), "0 0");
+    }
+
+    std::function<void(const std::string&)> Keys(const std::string& keys) {
+        return [this, keys](const std::string&) { std::system((Tmux() + " send-keys -t probe " + keys).c_str()); };
+    }
+    static std::function<void(const std::string&)> Signal(const std::string& signal) {
+        return [signal](const std::string& pid) { std::system(("kill -" + signal + " " + pid).c_str()); };
+    }
+
+    std::string socket_;
+    fs::path dir_;
+};
+
+TEST_F(TerminalRestore, BreakKey) { CheckWayOut("break", Keys("C-c"), 255); }
+TEST_F(TerminalRestore, NormalEnd) { CheckWayOut("quit", Keys("q"), 0); }
+TEST_F(TerminalRestore, Sigterm) { CheckWayOut("term", Signal("TERM"), 128 + SIGTERM); }
+TEST_F(TerminalRestore, Sighup) { CheckWayOut("hup", Signal("HUP"), 128 + SIGHUP); }
+TEST_F(TerminalRestore, Sigint) { CheckWayOut("int", Signal("INT"), 128 + SIGINT); }
+TEST_F(TerminalRestore, Sigquit) { CheckWayOut("quit-signal", Signal("QUIT"), 128 + SIGQUIT); }
+TEST_F(TerminalRestore, CrashSignal) { CheckWayOut("segv", Signal("SEGV"), 128 + SIGSEGV); }
+
+}  // namespace

@@ -1,0 +1,276 @@
+#include "tui/terminal/input_decoder.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tui/cp866.h"
+#include "tui/screen.h"
+
+namespace tui::terminal {
+
+namespace {
+
+constexpr char Esc = '\x1b';
+constexpr std::uint8_t EscKey = 27;
+constexpr std::uint8_t BreakByte = 0x03;    // Ctrl-C
+constexpr std::uint8_t BackspaceKey = 8;
+constexpr std::uint8_t DeleteByte = 0x7F;   // what most terminals send for Backspace
+constexpr std::uint8_t MouseUnitsPerCell = 8;
+
+// A sequence longer than this is no key of any terminal; it is dropped
+// rather than held while it grows.
+constexpr std::size_t LongestSequence = 32;
+
+// Keys of the form CSI n ~ (xterm, the Linux console, rxvt), by n.
+struct TildeKey {
+    int number;
+    std::uint8_t scanCode;
+};
+constexpr std::array<TildeKey, 20> TildeKeys = {{
+    {1, scan::Home},     {2, scan::Insert},   {3, scan::Delete},   {4, scan::End},
+    {5, scan::PageUp},   {6, scan::PageDown}, {7, scan::Home},     {8, scan::End},
+    {11, scan::F1},      {12, scan::F1 + 1},  {13, scan::F1 + 2},  {14, scan::F1 + 3},
+    {15, scan::F1 + 4},  {17, scan::F1 + 5},  {18, scan::F1 + 6},  {19, scan::F1 + 7},
+    {20, scan::F1 + 8},  {21, scan::F1 + 9},  {23, scan::F11},     {24, scan::F12},
+}};
+
+// Keys named by the final byte of CSI [params] X or SS3 [params] X.
+struct FinalKey {
+    char final;
+    std::uint8_t scanCode;
+};
+constexpr std::array<FinalKey, 10> FinalKeys = {{
+    {'A', scan::Up},   {'B', scan::Down},   {'C', scan::Right},  {'D', scan::Left},
+    {'H', scan::Home}, {'F', scan::End},    {'P', scan::F1},     {'Q', scan::F1 + 1},
+    {'R', scan::F1 + 2}, {'S', scan::F1 + 3},
+}};
+
+DecodeStep Event(std::size_t length, InputEvent event) { return {DecodeStep::Outcome::Event, length, event}; }
+DecodeStep Dropped(std::size_t length) { return {DecodeStep::Outcome::Dropped, length, {}}; }
+DecodeStep NeedMore() { return {}; }
+
+DecodeStep CharKey(std::size_t length, std::uint8_t code) {
+    return Event(length, {InputEvent::Kind::Char, code});
+}
+DecodeStep ScanKey(std::size_t length, std::uint8_t scanCode) {
+    return Event(length, {InputEvent::Kind::Scan, scanCode});
+}
+
+DecodeStep FinalKeyOrDrop(std::size_t length, char final) {
+    for (const FinalKey& key : FinalKeys)
+        if (key.final == final) return ScanKey(length, key.scanCode);
+    return Dropped(length);
+}
+
+// The numbers of a parameter string "12;5": at most `numbers.size()`, empty
+// fields as 0. Empty when the string holds anything but digits and ';'.
+template <std::size_t N>
+std::optional<std::size_t> ParseNumbers(std::string_view params, std::array<int, N>& numbers) {
+    numbers.fill(0);
+    std::size_t count = params.empty() ? 0 : 1;
+    for (const char c : params) {
+        if (c == ';') {
+            if (++count > N) return std::nullopt;
+        } else if (c >= '0' && c <= '9') {
+            int& n = numbers[count - 1];
+            n = std::min(n * 10 + (c - '0'), 100000);  // no key needs more; stops overflow
+        } else {
+            return std::nullopt;
+        }
+    }
+    return count;
+}
+
+// A pointer report at 1-based cell (column, row). A terminal larger than the
+// screen reports cells beyond it; they stand for the nearest edge cell.
+InputEvent MouseReport(int column, int row, std::uint8_t buttons) {
+    column = std::clamp(column, 1, ScreenWidth);
+    row = std::clamp(row, 1, ScreenHeight);
+    InputEvent event{InputEvent::Kind::Mouse};
+    event.x = static_cast<std::int16_t>((column - 1) * MouseUnitsPerCell);
+    event.y = static_cast<std::int16_t>((row - 1) * MouseUnitsPerCell);
+    event.buttons = buttons;
+    return event;
+}
+
+// Terminals number the buttons left 0, middle 1, right 2.
+constexpr std::array<std::uint8_t, 3> ButtonBits = {LeftButton, MiddleButton, RightButton};
+
+// Mouse button codes: bits 0-1 the button (3: none), bits 2-4 Shift, Meta
+// and Ctrl, bit 5 motion, bit 6 the wheel, bit 7 the extra buttons.
+constexpr int ButtonMask = 0x03;
+constexpr int NoButton = 3;
+constexpr int MotionFlag = 0x20;
+constexpr int WheelOrExtraFlags = 0x40 | 0x80;
+
+// The buttons held after a report with button code `code`; `release` for an
+// SGR release, which names its button.
+std::uint8_t ButtonsAfter(int code, bool release, std::uint8_t held) {
+    const int button = code & ButtonMask;
+    if (button == NoButton) return 0;  // motion with nothing down, or an X10 release
+    const std::uint8_t bit = ButtonBits[static_cast<std::size_t>(button)];
+    if (release) return static_cast<std::uint8_t>(held & ~bit);
+    return static_cast<std::uint8_t>(held | bit);
+}
+
+// ESC [ < code ; column ; row M (press or motion) or m (release).
+DecodeStep DecodeSgrMouse(std::size_t length, std::string_view params, char final, std::uint8_t held) {
+    std::array<int, 3> numbers{};
+    if (ParseNumbers(params, numbers) != 3 || (final != 'M' && final != 'm')) return Dropped(length);
+    const int code = numbers[0];
+    if (code & WheelOrExtraFlags) return Dropped(length);  // the wheel is no button
+    return Event(length, MouseReport(numbers[1], numbers[2], ButtonsAfter(code, final == 'm', held)));
+}
+
+// ESC [ M code column row, each byte 32 more than its value: the old form,
+// sent by terminals without the SGR reports.
+DecodeStep DecodeX10Mouse(std::string_view bytes, std::uint8_t held) {
+    constexpr std::size_t length = 6;
+    if (bytes.size() < length) return NeedMore();
+    const auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
+    const int code = value(3);
+    if (code < 0 || (code & WheelOrExtraFlags)) return Dropped(length);
+    return Event(length, MouseReport(value(4), value(5), ButtonsAfter(code, false, held)));
+}
+
+// What a complete CSI sequence means: `params` between "ESC [" and `final`.
+DecodeStep InterpretCsi(std::size_t length, std::string_view params, char final, std::uint8_t held) {
+    if (!params.empty() && params.front() == '<') return DecodeSgrMouse(length, params.substr(1), final, held);
+    std::array<int, 4> numbers{};
+    if (!ParseNumbers(params, numbers)) return Dropped(length);  // replies and private forms
+    if (final == '~') {
+        for (const TildeKey& key : TildeKeys)
+            if (key.number == numbers[0]) return ScanKey(length, key.scanCode);
+        return Dropped(length);
+    }
+    // Modified keys put the modifier second (ESC [ 1 ; 5 C); the key is the same.
+    return FinalKeyOrDrop(length, final);
+}
+
+bool IsParameterOrIntermediate(char c) { return c >= 0x20 && c <= 0x3F; }
+bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
+
+DecodeStep DecodeCsi(std::string_view bytes, std::uint8_t held) {
+    if (bytes.size() < 3) return NeedMore();
+    if (bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
+        if (bytes.size() < 4) return NeedMore();
+        const char key = bytes[3];
+        if (key >= 'A' && key <= 'E') return ScanKey(4, static_cast<std::uint8_t>(scan::F1 + (key - 'A')));
+        return Dropped(IsFinal(key) ? 4 : 3);
+    }
+    if (bytes[2] == 'M') return DecodeX10Mouse(bytes, held);
+    std::size_t end = 2;
+    while (end < bytes.size() && end < LongestSequence && IsParameterOrIntermediate(bytes[end])) ++end;
+    if (end == LongestSequence) return {DecodeStep::Outcome::Overlong, end, {}};
+    if (end == bytes.size()) return NeedMore();
+    // A byte that cannot continue a sequence ends it broken; that byte then
+    // stands on its own.
+    if (!IsFinal(bytes[end])) return Dropped(end);
+    return InterpretCsi(end + 1, bytes.substr(2, end - 2), bytes[end], held);
+}
+
+// ESC O X: keys in the terminal's application mode, with an optional modifier.
+DecodeStep DecodeSs3(std::string_view bytes) {
+    std::size_t end = 2;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
+    if (end >= LongestSequence) return {DecodeStep::Outcome::Overlong, end, {}};
+    if (end == bytes.size()) return NeedMore();
+    if (!IsFinal(bytes[end])) return Dropped(end);
+    return FinalKeyOrDrop(end + 1, bytes[end]);
+}
+
+DecodeStep DecodeEscape(std::string_view bytes, std::uint8_t held) {
+    if (bytes.size() < 2) return NeedMore();
+    if (bytes[1] == '[') return DecodeCsi(bytes, held);
+    if (bytes[1] == 'O') return DecodeSs3(bytes);
+    // Esc followed by anything else is the Esc key; what follows is a key of its own.
+    return CharKey(1, EscKey);
+}
+
+// A UTF-8 character as its code page 866 byte; characters the code page lacks
+// cannot be shown or stored, so they are dropped.
+DecodeStep DecodeCharacter(std::string_view bytes) {
+    const Utf8Step step = DecodeUtf8(bytes);
+    if (step.length == 0) return NeedMore();
+    if (step.invalid) return Dropped(step.length);
+    const auto byte = ToCp866(step.codePoint);
+    if (!byte) return Dropped(step.length);
+    return CharKey(step.length, *byte);
+}
+
+}  // namespace
+
+DecodeStep DecodeInput(std::string_view bytes, std::uint8_t heldButtons) {
+    if (bytes.empty()) return NeedMore();
+    const auto first = static_cast<std::uint8_t>(bytes[0]);
+    if (bytes[0] == Esc) return DecodeEscape(bytes, heldButtons);
+    if (first == BreakByte) return Event(1, {InputEvent::Kind::Break});
+    if (first == DeleteByte || first == BackspaceKey) return CharKey(1, BackspaceKey);
+    if (first == 0) return Dropped(1);  // Ctrl-Space: a character code of 0 would read as a scan code
+    if (first < 0x80) return CharKey(1, first);  // letters, digits, Enter (13), Ctrl+letter 1-26
+    return DecodeCharacter(bytes);
+}
+
+void InputDecoder::Feed(std::string_view bytes, SteadyTime now) {
+    Tick(now);
+    const bool wasWaiting = !pending_.empty();
+    pending_.append(bytes);
+    // Bytes still waiting after this are the start of something new unless
+    // the earlier incomplete sequence is still the one waiting.
+    if (DecodePending() > 0 || !wasWaiting) pendingSince_ = now;
+}
+
+void InputDecoder::Tick(SteadyTime now) {
+    if (pending_.empty() || now - pendingSince_ < EscTimeout) return;
+    // Nothing completed the bytes in time: a lone Esc is the key; the rest of
+    // a broken sequence must not turn into keys.
+    if (pending_.size() == 1 && pending_[0] == Esc) events_.push_back({InputEvent::Kind::Char, EscKey});
+    pending_.clear();
+}
+
+std::optional<SteadyTime> InputDecoder::Deadline() const {
+    if (pending_.empty()) return std::nullopt;
+    return pendingSince_ + EscTimeout;
+}
+
+std::optional<InputEvent> InputDecoder::NextEvent() {
+    if (events_.empty()) return std::nullopt;
+    const InputEvent event = events_.front();
+    events_.pop_front();
+    return event;
+}
+
+void InputDecoder::Reset() {
+    pending_.clear();
+    events_.clear();
+    heldButtons_ = 0;
+    skippingSequence_ = false;
+}
+
+std::size_t InputDecoder::DecodePending() {
+    std::size_t at = 0;
+    while (at < pending_.size()) {
+        if (skippingSequence_) {
+            const char c = pending_[at];
+            if (IsParameterOrIntermediate(c)) {
+                ++at;
+                continue;
+            }
+            skippingSequence_ = false;
+            if (IsFinal(c)) ++at;
+            continue;
+        }
+        const DecodeStep step = DecodeInput(std::string_view(pending_).substr(at), heldButtons_);
+        if (step.outcome == DecodeStep::Outcome::NeedMore) break;
+        if (step.outcome == DecodeStep::Outcome::Event) {
+            if (step.event.kind == InputEvent::Kind::Mouse) heldButtons_ = step.event.buttons;
+            events_.push_back(step.event);
+        }
+        if (step.outcome == DecodeStep::Outcome::Overlong) skippingSequence_ = true;
+        at += step.length;
+    }
+    pending_.erase(0, at);
+    return at;
+}
+
+}  // namespace tui::terminal

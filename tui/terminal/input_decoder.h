@@ -1,0 +1,90 @@
+// Turns the bytes a terminal sends into the console's input events: keys as
+// code page 866 bytes or PC scan codes, mouse reports in mouse units, and the
+// break key. No input or output happens here; the caller passes the time, so
+// the lone-Esc timeout can be tested with made-up clocks.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tui/backend.h"
+
+namespace tui::terminal {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+// How long an Esc waits for the rest of a sequence before it counts as the
+// Esc key by itself. Terminals send a whole sequence in one write, so its
+// bytes arrive well within this.
+inline constexpr std::chrono::milliseconds EscTimeout{50};
+
+// PC scan codes of the keys without a character code.
+namespace scan {
+inline constexpr std::uint8_t F1 = 0x3B;  // F1-F10 are 0x3B-0x44
+inline constexpr std::uint8_t Home = 0x47;
+inline constexpr std::uint8_t Up = 0x48;
+inline constexpr std::uint8_t PageUp = 0x49;
+inline constexpr std::uint8_t Left = 0x4B;
+inline constexpr std::uint8_t Right = 0x4D;
+inline constexpr std::uint8_t End = 0x4F;
+inline constexpr std::uint8_t Down = 0x50;
+inline constexpr std::uint8_t PageDown = 0x51;
+inline constexpr std::uint8_t Insert = 0x52;
+inline constexpr std::uint8_t Delete = 0x53;
+inline constexpr std::uint8_t F11 = 0x85;
+inline constexpr std::uint8_t F12 = 0x86;
+}  // namespace scan
+
+// What the front of the input holds.
+struct DecodeStep {
+    enum class Outcome : std::uint8_t {
+        Event,     // `length` bytes make `event`
+        Dropped,   // `length` bytes mean nothing to the program (an unknown sequence)
+        NeedMore,  // the bytes are the start of something; wait for the rest
+        Overlong,  // `length` bytes start a sequence longer than any key: drop
+                   // them and the rest of it up to its final byte
+    };
+    Outcome outcome = Outcome::NeedMore;
+    std::size_t length = 0;
+    InputEvent event{};
+};
+
+// Decodes the first key or report in `bytes`. `heldButtons` are the mouse
+// buttons down before it; a mouse event carries the buttons down after it.
+DecodeStep DecodeInput(std::string_view bytes, std::uint8_t heldButtons);
+
+class InputDecoder {
+public:
+    // Takes bytes that arrived at `now`. Bytes left waiting from before that
+    // are past the Esc timeout are settled first.
+    void Feed(std::string_view bytes, SteadyTime now);
+
+    // Lets time pass: an incomplete sequence waiting since more than the Esc
+    // timeout is settled, a lone Esc as the Esc key, anything else dropped.
+    void Tick(SteadyTime now);
+
+    // When Tick must be called next to settle waiting bytes; empty when none wait.
+    std::optional<SteadyTime> Deadline() const;
+
+    bool HasEvent() const { return !events_.empty(); }
+    std::optional<InputEvent> NextEvent();
+
+    // Forgets waiting bytes, events and the buttons held.
+    void Reset();
+
+private:
+    std::size_t DecodePending();  // decodes what is complete; gives the bytes used
+
+    std::string pending_;  // bytes of an incomplete sequence
+    SteadyTime pendingSince_{};
+    std::deque<InputEvent> events_;
+    std::uint8_t heldButtons_ = 0;
+    bool skippingSequence_ = false;  // inside an overlong sequence
+};
+
+}  // namespace tui::terminal

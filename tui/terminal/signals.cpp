@@ -1,0 +1,96 @@
+#include "tui/terminal/signals.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "tui/program_exit.h"
+#include "tui/terminal/terminal_session.h"
+
+namespace tui::terminal {
+
+namespace {
+
+constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+int wakeWriteFd = -1;
+
+void OnFatalSignal(int signal) {
+    ReleaseTickHandler();
+    RestoreSessionFromSignal();
+    // SA_RESETHAND has put the default action back and SA_NODEFER leaves the
+    // signal unblocked, so this ends the process the way the signal would have.
+    ::raise(signal);
+}
+
+void OnWindowChange(int) {
+    const int savedErrno = errno;
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);  // a full pipe already says it
+    errno = savedErrno;
+}
+
+void Install(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal, &action, nullptr);
+}
+
+int MakeWakePipe() {
+    std::array<int, 2> ends{};
+    if (::pipe(ends.data()) != 0) return -1;
+    for (const int fd : ends) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    wakeWriteFd = ends[1];
+    return ends[0];
+}
+
+}  // namespace
+
+int InstallSignalHandlers() {
+    const int wakeFd = MakeWakePipe();
+    for (const int signal : EndingSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+    for (const int signal : CrashSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+    if (wakeFd >= 0) Install(SIGWINCH, OnWindowChange, SA_RESTART);
+    return wakeFd;
+}
+
+bool TakeWindowChange(int wakeFd) {
+    if (wakeFd < 0) return false;
+    bool changed = false;
+    std::array<char, 64> bytes{};
+    while (::read(wakeFd, bytes.data(), bytes.size()) > 0) changed = true;
+    return changed;
+}
+
+sigset_t AsynchronousSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : EndingSignals) sigaddset(&set, signal);
+    sigaddset(&set, SIGWINCH);
+    return set;
+}
+
+SignalsHeld::SignalsHeld() {
+    const sigset_t held = AsynchronousSignals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void BlockSignalsInThisThread() {
+    sigset_t all;
+    sigfillset(&all);
+    for (const int signal : CrashSignals) sigdelset(&all, signal);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+}  // namespace tui::terminal

@@ -1,0 +1,179 @@
+#include "tui/terminal/terminal_backend.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+
+#include "tui/program_exit.h"
+#include "tui/terminal/signals.h"
+#include "tui/terminal/terminal_session.h"
+
+namespace tui::terminal {
+
+namespace {
+
+constexpr int StandardOutput = 1;
+constexpr int StandardError = 2;
+constexpr std::size_t ReadChunk = 4096;
+
+// Writes all of `bytes`, going on after partial writes and interruptions.
+// False when the other side is gone.
+bool WriteFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Milliseconds for poll() until `wakeAt`, rounded up so that the wait never
+// ends before the deadline and turns into a spin of zero-length waits.
+int PollTimeout(std::optional<SteadyTime> wakeAt, SteadyTime now) {
+    if (!wakeAt) return -1;
+    if (*wakeAt <= now) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*wakeAt - now).count());
+}
+
+std::optional<SteadyTime> Earlier(std::optional<SteadyTime> a, std::optional<SteadyTime> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks)
+    : channels_(channels), ticks_(ticks), renderer_(mode) {
+    out_.reserve(64 * 1024);  // a full redraw in true colour fits without growing
+    ReadWindowSize();
+}
+
+bool TerminalBackend::WindowTooSmall() const { return columns_ < ScreenWidth || rows_ < ScreenHeight; }
+
+void TerminalBackend::ReadWindowSize() {
+    winsize size{};
+    if (::ioctl(channels_.output, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        columns_ = size.ws_col;
+        rows_ = size.ws_row;
+    } else {  // not a terminal: take it as exactly the screen's size
+        columns_ = ScreenWidth;
+        rows_ = ScreenHeight;
+    }
+}
+
+void TerminalBackend::Present(const Frame& frame) {
+    if (WindowTooSmall()) {
+        shown_ = frame;  // drawn once the window is large enough
+        if (!noticeShown_) Show(Redraw::Full);
+        return;
+    }
+    out_.clear();
+    renderer_.Render(shown_, frame, fullRedrawDue_ ? Redraw::Full : Redraw::Changes, out_);
+    shown_ = frame;
+    fullRedrawDue_ = false;
+    if (!out_.empty()) Write(out_);
+}
+
+// Draws what the window should show now: the notice while it is too small,
+// else the last frame in full.
+void TerminalBackend::Show(Redraw redraw) {
+    out_.clear();
+    if (WindowTooSmall()) {
+        renderer_.RenderSizeNotice(columns_, rows_, out_);
+        noticeShown_ = true;
+        fullRedrawDue_ = true;
+    } else {
+        renderer_.Render(shown_, shown_, redraw, out_);
+        noticeShown_ = false;
+        fullRedrawDue_ = false;
+    }
+    Write(out_);
+}
+
+void TerminalBackend::OnWindowChange() {
+    if (!TakeWindowChange(channels_.wake)) return;
+    ReadWindowSize();
+    Show(Redraw::Full);
+}
+
+std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> timeout) {
+    const SteadyTime start = std::chrono::steady_clock::now();
+    const std::optional<SteadyTime> deadline =
+        timeout ? std::optional(start + std::chrono::ceil<SteadyTime::duration>(*timeout)) : std::nullopt;
+    for (;;) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        decoder_.Tick(now);
+        if (auto event = decoder_.NextEvent()) return event;
+        if (deadline && now >= *deadline) return std::nullopt;
+
+        std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
+        const nfds_t count = channels_.wake >= 0 ? 2 : 1;
+        // One wait for whichever comes first: input, a window change, the
+        // caller's deadline, or the end of an Esc's wait for its sequence.
+        const int ready = ::poll(watched.data(), count, PollTimeout(Earlier(deadline, decoder_.Deadline()), now));
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            EndOnHangUp();
+        }
+        if (count == 2 && (watched[1].revents & POLLIN)) OnWindowChange();
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) && !ReadInput(std::chrono::steady_clock::now()))
+            EndOnHangUp();
+    }
+}
+
+bool TerminalBackend::ReadInput(SteadyTime now) {
+    std::array<char, ReadChunk> bytes{};
+    const ssize_t n = ::read(channels_.input, bytes.data(), bytes.size());
+    if (n > 0) {
+        decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(n)), now);
+        return true;
+    }
+    return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+Nanoseconds TerminalBackend::Now() {
+    return std::chrono::duration_cast<Nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+TimeOfDay TerminalBackend::LocalTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return {static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
+            static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
+}
+
+void TerminalBackend::Leave(int status, std::string_view report, std::string_view message) {
+    if (ticks_) ticks_->Stop();
+    LeaveSession();
+    std::fflush(nullptr);
+    WriteFully(StandardOutput, report);
+    WriteFully(StandardError, message);
+    ::_exit(status);
+}
+
+// The terminal has gone away (its window closed): end as a hang-up would.
+void TerminalBackend::EndOnHangUp() {
+    if (ticks_) ticks_->Stop();
+    ReleaseTickHandler();
+    LeaveSession();
+    ::signal(SIGHUP, SIG_DFL);
+    ::raise(SIGHUP);
+    ::_exit(128 + SIGHUP);  // only if SIGHUP was blocked
+}
+
+void TerminalBackend::Write(std::string_view bytes) {
+    const SignalsHeld held;  // no restore string in the middle of a sequence
+    WriteFully(channels_.output, bytes);
+}
+
+}  // namespace tui::terminal

@@ -1,0 +1,58 @@
+// The console services' back end on a Linux terminal: frames rendered and
+// written with one write(), input read and decoded in one poll() on the
+// terminal and the window-change pipe.
+#pragma once
+
+#include <string>
+
+#include "tui/backend.h"
+#include "tui/terminal/input_decoder.h"
+#include "tui/terminal/renderer.h"
+#include "tui/terminal/tick_thread.h"
+
+namespace tui::terminal {
+
+// Where the back end reads and writes. Tests pass pipes or a pseudo-terminal.
+struct TerminalChannels {
+    int input = -1;   // keys and mouse reports
+    int output = -1;  // the screen; also asked for the window size
+    int wake = -1;    // readable after a window size change; -1 for none
+};
+
+class TerminalBackend final : public Backend {
+public:
+    // `ticks` is stopped on the way out; it may be null.
+    TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks);
+
+    void Present(const Frame& frame) override;
+    std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) override;
+    Nanoseconds Now() override;
+    TimeOfDay LocalTime() override;
+    [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override;
+
+    // The window size as last read.
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+
+private:
+    bool WindowTooSmall() const;
+    void ReadWindowSize();
+    void OnWindowChange();
+    void Show(Redraw redraw);
+    bool ReadInput(SteadyTime now);
+    [[noreturn]] void EndOnHangUp();
+    void Write(std::string_view bytes);
+
+    TerminalChannels channels_;
+    TickThread* ticks_;
+    Renderer renderer_;
+    InputDecoder decoder_;
+    Frame shown_{};              // the frame the program presented last
+    bool fullRedrawDue_ = true;  // the terminal shows something else than `shown_`
+    bool noticeShown_ = false;
+    int columns_ = ScreenWidth;
+    int rows_ = ScreenHeight;
+    std::string out_;  // one frame's bytes; kept so its room is reused
+};
+
+}  // namespace tui::terminal

@@ -1,0 +1,47 @@
+#include "tui/terminal/tick_thread.h"
+
+#include "tui/terminal/signals.h"
+#include "tui/timer.h"
+
+namespace tui::terminal {
+
+std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k) {
+    // Whole seconds and the remainder apart, so nothing overflows in any
+    // run time a program can have.
+    const auto counts = static_cast<std::int64_t>(k) * period.numerator;
+    const std::int64_t seconds = counts / period.denominator;
+    const std::int64_t remainder = counts % period.denominator;
+    return std::chrono::seconds(seconds) + std::chrono::nanoseconds(remainder * 1'000'000'000 / period.denominator);
+}
+
+TickThread::TickThread(TickPeriod period) : period_(period), thread_([this] { Run(); }) {}
+
+TickThread::TickThread(std::chrono::nanoseconds period)
+    : TickThread(TickPeriod{period.count(), 1'000'000'000}) {}
+
+TickThread::~TickThread() { Stop(); }
+
+void TickThread::Stop() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void TickThread::Run() {
+    // Signals are for the main line, which owns the terminal.
+    BlockSignalsInThisThread();
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    for (std::uint64_t k = 1;; ++k) {
+        const auto due = start + TickOffset(period_, k);
+        if (wake_.wait_until(lock, due, [this] { return stopping_; })) return;
+        lock.unlock();  // Stop() need not wait for a handler to finish
+        DispatchTick();
+        lock.lock();
+    }
+}
+
+}  // namespace tui::terminal

@@ -1,0 +1,51 @@
+// The machine's timer tick on a thread of its own: tui::DispatchTick() at
+// every period, about 18.2 times a second by default.
+//
+// Tick k is due at start + k * period, computed exactly from the period's
+// fraction of a second, so a late wake-up never pushes the later ticks back
+// and the count keeps step with the clock for as long as the program runs.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace tui::terminal {
+
+// A period as a fraction of a second.
+struct TickPeriod {
+    std::int64_t numerator = 1;    // seconds ...
+    std::int64_t denominator = 1;  // ... divided by this
+};
+
+// The PC timer: 65536 counts of its 1193182 Hz input.
+inline constexpr TickPeriod MachineTickPeriod{65536, 1193182};
+
+// The time from the start to tick k, rounded down to a nanosecond.
+std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k);
+
+class TickThread {
+public:
+    explicit TickThread(TickPeriod period = MachineTickPeriod);
+    explicit TickThread(std::chrono::nanoseconds period);
+    ~TickThread();
+    TickThread(const TickThread&) = delete;
+    TickThread& operator=(const TickThread&) = delete;
+
+    // Ends the thread and waits for it; no tick is dispatched after this
+    // returns. Calling it again does nothing.
+    void Stop();
+
+private:
+    void Run();
+
+    TickPeriod period_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;  // guarded by mutex_
+    std::thread thread_;     // last: starts once the rest is ready
+};
+
+}  // namespace tui::terminal
