@@ -1,6 +1,7 @@
 // A small program on the real terminal start, for the restore tests and the
 // idle measurement: it shows one line and reads keys until q (status 0) or
-// the break key (status 255). Its first argument, if given, names a file
+// the break key (status 255); r ends it with a run-time error report as a
+// failed file operation would (status 2). Its first argument, if given, names a file
 // that gets its process id once the terminal is set up.
 #include <unistd.h>
 
@@ -16,10 +17,12 @@ int main(int argc, char** argv) {
     tui::SetTextColor(14);
     tui::SetBackground(1);
     tui::ClearScreen();
-    tui::WriteText(tui::Cp866("Проверка терминала: q - выход, Ctrl-C - прерывание"));
+    tui::WriteText(tui::Cp866("Проверка терминала: q - выход, r - ошибка, Ctrl-C - прерывание"));
     tui::Present();
     if (argc > 1) std::ofstream(argv[1]) << ::getpid() << '\n';
     for (;;) {
-        if (tui::ReadKey() == 'q') tui::EndProgram(0);
+        const std::uint8_t key = tui::ReadKey();
+        if (key == 'q') tui::EndProgram(0);
+        if (key == 'r') tui::RunError(2, {0x0001, 0x0010}, "probe: no such file");
     }
 }

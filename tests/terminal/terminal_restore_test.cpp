@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -74,14 +76,18 @@ protected:
 
     // Runs the probe in the pane, ends it with `end` once it has the
     // terminal, and checks what it leaves behind.
-    void CheckWayOut(const std::string& name, const std::function<void(const std::string& pid)>& end, int status) {
+    // Standard output and error go to files: they must hold only the report
+    // and the message, the screens having gone to the terminal itself. (After
+    // a signal the shell adds its own word on standard error: not checked.)
+    void CheckWayOut(const std::string& name, const std::function<void(const std::string& pid)>& end, int status,
+                     const std::string& report = "", std::optional<std::string> message = "") {
         SCOPED_TRACE(name);
         const fs::path run = dir_ / name;
         fs::create_directories(run);
         const std::string f = run.string() + "/";
         // The subshell ignores SIGINT so that a probe ended by one does not
         // make it drop the rest of the line, as shells do after an interrupt.
-        Send("(trap \"\" INT; stty -g > " + f + "before; " TERMINAL_PROBE_PATH " " + f + "pid; echo $? > " + f +
+        Send("(trap \"\" INT; stty -g > " + f + "before; " TERMINAL_PROBE_PATH " " + f + "pid > " + f + "report 2> " + f + "message; echo $? > " + f +
              "status.tmp; stty -g > " + f + "after; mv " + f + "status.tmp " + f + "status)");
         ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
         ASSERT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << "mouse and alternate screen: " << PaneFlags();
@@ -91,6 +97,10 @@ protected:
         EXPECT_EQ(ReadFile(run / "after"), ReadFile(run / "before"));
         EXPECT_FALSE(ReadFile(run / "before").empty());
         EXPECT_EQ(PaneFlags(), "0 0");
+        EXPECT_EQ(ReadFile(run / "report"), report);
+        if (message) {
+            EXPECT_EQ(ReadFile(run / "message"), *message);
+        }
     }
 
     std::function<void(const std::string&)> Keys(const std::string& keys) {
@@ -106,10 +116,13 @@ protected:
 
 TEST_F(TerminalRestore, BreakKey) { CheckWayOut("break", Keys("C-c"), 255); }
 TEST_F(TerminalRestore, NormalEnd) { CheckWayOut("quit", Keys("q"), 0); }
-TEST_F(TerminalRestore, Sigterm) { CheckWayOut("term", Signal("TERM"), 128 + SIGTERM); }
-TEST_F(TerminalRestore, Sighup) { CheckWayOut("hup", Signal("HUP"), 128 + SIGHUP); }
-TEST_F(TerminalRestore, Sigint) { CheckWayOut("int", Signal("INT"), 128 + SIGINT); }
-TEST_F(TerminalRestore, Sigquit) { CheckWayOut("quit-signal", Signal("QUIT"), 128 + SIGQUIT); }
-TEST_F(TerminalRestore, CrashSignal) { CheckWayOut("segv", Signal("SEGV"), 128 + SIGSEGV); }
+TEST_F(TerminalRestore, RunTimeError) {
+    CheckWayOut("error", Keys("r"), 2, "Runtime error 002 at 0001:0010!", "probe: no such file");
+}
+TEST_F(TerminalRestore, Sigterm) { CheckWayOut("term", Signal("TERM"), 128 + SIGTERM, "", std::nullopt); }
+TEST_F(TerminalRestore, Sighup) { CheckWayOut("hup", Signal("HUP"), 128 + SIGHUP, "", std::nullopt); }
+TEST_F(TerminalRestore, Sigint) { CheckWayOut("int", Signal("INT"), 128 + SIGINT, "", std::nullopt); }
+TEST_F(TerminalRestore, Sigquit) { CheckWayOut("quit-signal", Signal("QUIT"), 128 + SIGQUIT, "", std::nullopt); }
+TEST_F(TerminalRestore, CrashSignal) { CheckWayOut("segv", Signal("SEGV"), 128 + SIGSEGV, "", std::nullopt); }
 
 }  // namespace

@@ -19,6 +19,13 @@ bool PointerOn(const Frame& frame, int x, int y) {
     return frame.pointerVisible && frame.pointerX == x && frame.pointerY == y;
 }
 
+// A row to skip at once: the same cells, and the pointer on it in neither frame.
+bool RowUnchanged(const Frame& previous, const Frame& next, int y) {
+    const auto row = [y](const Frame& frame) { return frame.cells.begin() + static_cast<std::ptrdiff_t>(CellIndex(1, y)); };
+    const bool pointerHere = (previous.pointerVisible && previous.pointerY == y) || (next.pointerVisible && next.pointerY == y);
+    return !pointerHere && std::equal(row(previous), row(previous) + ScreenWidth, row(next));
+}
+
 // The number of code points in a UTF-8 text, for centring it.
 int Utf8Length(std::string_view text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(),
@@ -46,15 +53,15 @@ void Renderer::Render(const Frame& previous, const Frame& next, Redraw redraw, s
     }
     bool drewCells = false;
     for (int y = 1; y <= ScreenHeight; ++y) {
+        if (redraw == Redraw::Changes && RowUnchanged(previous, next, y)) continue;
         for (int x = 1; x <= ScreenWidth; ++x) {
-            const std::uint8_t ch = next.cells[CellIndex(x, y)].ch;
-            const CellStyle style = StyleOf(next, x, y);
-            if (redraw == Redraw::Changes && ch == previous.cells[CellIndex(x, y)].ch &&
-                style == StyleOf(previous, x, y))
+            const Cell cell = next.cells[CellIndex(x, y)];
+            if (redraw == Redraw::Changes && cell == previous.cells[CellIndex(x, y)] &&
+                PointerOn(previous, x, y) == PointerOn(next, x, y))
                 continue;
             MoveTo(x, y, out);
-            SetStyle(style, out);
-            out += GlyphUtf8[ch].view();
+            SetStyle(StyleOf(next, x, y), out);
+            out += GlyphUtf8[cell.ch].view();
             drewCells = true;
             // After the last column the terminal waits to wrap; a move is
             // needed before anything else is written.
