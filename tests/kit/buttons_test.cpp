@@ -79,8 +79,8 @@ struct HitCase {
     std::int16_t picks;    // 0: no button there
 };
 
-// Where a click lands. A miss is followed by a click on a button far from the
-// missed place, which must then be the one picked.
+// Where a click lands. Every click is followed by one on a button far from
+// it: after a miss that button must be picked, after a hit it stays unused.
 const HitCase HitCases[] = {
     {"(600, 56) is cell (76, 8)", tui::MenuButtons, 600, 56, 1},
     {"(607, 63) is still cell (76, 8)", tui::MenuButtons, 607, 63, 1},
@@ -109,27 +109,41 @@ const HitCase HitCases[] = {
 
 std::size_t FarButton(const tui::ButtonSet& set, std::int16_t x) {
     if (&set == &tui::MenuButtons) return 4;
-    if (&set == &tui::AnswerButtons) return 3;
+    if (&set == &tui::AnswerButtons) return x < 272 ? 5 : 1;
     return x < 320 ? 2 : 1;
 }
 
 TEST_F(Picking, TheBoxOfAButtonIsWhatPicksIt) {
     for (const auto& c : HitCases) {
+        script = scripted::ScriptedBackend{};
         SetUp();
         ClickAt(c.x, c.y);
-        std::int16_t expected = c.picks;
-        if (c.picks == 0) {
-            const std::size_t far = FarButton(c.set, c.x);
-            ClickOn(c.set, far);
-            expected = static_cast<std::int16_t>(far);
-        }
+        const std::size_t far = FarButton(c.set, c.x);
+        ASSERT_NE(far, static_cast<std::size_t>(c.picks)) << c.name;
+        ClickOn(c.set, far);
+        const std::int16_t expected = c.picks != 0 ? c.picks : static_cast<std::int16_t>(far);
         EXPECT_EQ(Pick(c.set), expected) << c.name;
-        EXPECT_TRUE(script.ScriptDone()) << c.name << ": picked before the click meant to be taken";
     }
+}
+
+TEST_F(Picking, EveryBoxIsTestedSoOverlappingBoxesAllPressAndTheLastWins) {
+    tui::ButtonSet overlapping;
+    overlapping.count = 3;
+    overlapping.boxes[1] = {10, 5, 20, 6};
+    overlapping.boxes[2] = {30, 5, 40, 6};
+    overlapping.boxes[3] = {15, 5, 25, 6};
+    overlapping.labels[1] = tui::Caption("one");
+    overlapping.labels[2] = tui::Caption("two");
+    overlapping.labels[3] = tui::Caption("three");
+    script.ClickCell(17, 5);
+    const auto start = Now();
+    EXPECT_EQ(Pick(overlapping), 3);
+    EXPECT_EQ(Now() - start, 500ms + 2 * 600ms) << "two presses shown";
 }
 
 TEST_F(Picking, AnyMouseButtonPicks) {
     for (std::uint8_t button : {tui::LeftButton, tui::RightButton, tui::MiddleButton}) {
+        script = scripted::ScriptedBackend{};
         SetUp();
         ClickAt(328, 80, button);
         EXPECT_EQ(Pick(tui::ConfirmButtons), 2) << int{button};

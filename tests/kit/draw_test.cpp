@@ -57,17 +57,17 @@ TEST_F(Drawing, PressedLookHoldsForThreeHundredMillisecondsAndRaisedForNone) {
 
 struct CaptionCase {
     std::int16_t x1, x2;
-    std::string_view caption;
+    tui::Caption caption;  // a copy: a view would outlive the literal's temporary
     int raisedFrom;  // first caption column of the raised look
 };
 
 // First caption column per face and caption, as the program's buttons show them.
 const CaptionCase CaptionCases[] = {
-    {64, 76, tui::Cp866("Раздел 1"), 66}, {64, 76, tui::Cp866("Выход"), 68},
-    {29, 37, tui::Cp866("Да"), 32},       {41, 49, tui::Cp866("Нет"), 44},
-    {4, 16, tui::Cp866("Вариант 1"), 6},  {19, 31, tui::Cp866("Вариант 2"), 21},
-    {34, 46, tui::Cp866("Вариант 3"), 36}, {49, 61, tui::Cp866("Вариант 4"), 51},
-    {64, 76, tui::Cp866("Вариант 5"), 66},
+    {64, 76, tui::Caption(tui::Cp866("Раздел 1")), 66}, {64, 76, tui::Caption(tui::Cp866("Выход")), 68},
+    {29, 37, tui::Caption(tui::Cp866("Да")), 32},       {41, 49, tui::Caption(tui::Cp866("Нет")), 44},
+    {4, 16, tui::Caption(tui::Cp866("Вариант 1")), 6},  {19, 31, tui::Caption(tui::Cp866("Вариант 2")), 21},
+    {34, 46, tui::Caption(tui::Cp866("Вариант 3")), 36}, {49, 61, tui::Caption(tui::Cp866("Вариант 4")), 51},
+    {64, 76, tui::Caption(tui::Cp866("Вариант 5")), 66},
 };
 
 // The columns of row y holding text in the given colour.
@@ -83,7 +83,7 @@ std::pair<int, int> ColumnsInColour(int y, int foreground) {
 
 TEST_F(Drawing, CaptionColumnsRoundAHalfUpAndMoveOneRightWhenPressed) {
     for (const auto& c : CaptionCases) {
-        const int length = static_cast<int>(c.caption.size());
+        const int length = static_cast<int>(c.caption.Size());
         tui::ResetConsole();
         tui::DrawButton(c.x1, 5, c.x2, 6, 3, c.caption);
         EXPECT_EQ(ColumnsInColour(5, 15), std::make_pair(c.raisedFrom, c.raisedFrom + length - 1)) << c.x1;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <vector>
 
 #include "tests/support/scripted_backend.h"
@@ -34,7 +35,10 @@ public:
         frames.push_back({frame, script_.Now()});
         script_.Present(frame);
     }
+    // Every turn of a wait comes here, so a loop that never ends (a pick loop
+    // missing the click meant for it) fails the test instead of hanging it.
     std::optional<tui::InputEvent> NextEvent(std::optional<tui::Nanoseconds> timeout) override {
+        if (script_.Now() > WaitLimit) throw std::runtime_error("still waiting after an hour of virtual time");
         return script_.NextEvent(timeout);
     }
     void Sleep(tui::Nanoseconds span) override { script_.Sleep(span); }
@@ -47,6 +51,7 @@ public:
     std::vector<ShownFrame> frames;
 
 private:
+    static constexpr tui::Nanoseconds WaitLimit = 1h;
     scripted::ScriptedBackend& script_;
 };
 

@@ -65,9 +65,11 @@ TEST_F(PointerInput, KeysAndClicksEndTheWaitOrMoveThePointer) {
          [](auto& s) { s.MouseAt(0, 40, tui::LeftButton).Key('K'); }, 0, 1, -4, 40},
     };
     for (const auto& c : cases) {
+        script = scripted::ScriptedBackend{};
         SetUp();
         c.script(script);
         const tui::PointerState p = Wait();
+        EXPECT_TRUE(script.ScriptDone()) << c.name << ": the wait ended early";
         EXPECT_EQ(p.key, c.key) << c.name;
         EXPECT_EQ(p.button, c.button) << c.name;
         EXPECT_EQ(p.x, c.x) << c.name;

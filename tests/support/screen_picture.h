@@ -3,8 +3,11 @@
 // row, and beside it one string per row naming each cell's colours by a
 // letter of a small key that the test declares.
 //
-//   EXPECT_EQ(ScreenText(28, 11, 39, 12), Rows({" ███Да████▄ ", "  ▀▀▀▀▀▀▀▀▀ "}));
-//   EXPECT_EQ(ColourMap(28, 11, 39, 12, {{'b', 1, 7}, {'W', 15, 1}, ...}), ...);
+//   EXPECT_EQ(ScreenText(28, 11, 39, 12), Rows({" ███Да████▄ ",
+//                                                "  ▀▀▀▀▀▀▀▀▀ "}));
+//   EXPECT_EQ(ColourMap(28, 11, 39, 12, {{'.', 7, 5}, {'b', 1, 7}, {'W', 15, 1}, {'s', 9, 7}}),
+//             Rows({".bbbWWbbbbs.",
+//                   "..sssssssss."}));
 #pragma once
 
 #include <initializer_list>
