@@ -33,8 +33,6 @@ ScriptedBackend& ScriptedBackend::ScanKey(std::uint8_t scanCode) {
 }
 
 ScriptedBackend& ScriptedBackend::MouseAt(std::int16_t x, std::int16_t y, std::uint8_t buttons) {
-    pointerX_ = x;
-    pointerY_ = y;
     script_.emplace_back(InputEvent{InputEvent::Kind::Mouse, 0, x, y, buttons});
     return *this;
 }
@@ -76,6 +74,7 @@ std::optional<InputEvent> ScriptedBackend::NextEvent(std::optional<Nanoseconds> 
         if (auto* event = std::get_if<InputEvent>(&script_.front())) {
             const InputEvent next = *event;
             script_.pop_front();
+            lastScripted_ = now_;
             return next;
         }
         auto& gap = std::get<Nanoseconds>(script_.front());
@@ -90,6 +89,8 @@ std::optional<InputEvent> ScriptedBackend::NextEvent(std::optional<Nanoseconds> 
         if (timeout) *timeout -= passed;
     }
     if (!timeout) throw ScriptExhausted("the program waits for input after the end of the script");
+    // A program that keeps polling long after the script ended would never stop.
+    if (now_ - lastScripted_ > IdleLimit) throw ScriptExhausted("the program is still waiting hours after the end of the script");
     Advance(*timeout);
     return std::nullopt;
 }

@@ -22,7 +22,8 @@ struct ProgramEnded {
     std::string message;  // what went to standard error
 };
 
-// Thrown when the program waits forever for input and the script is empty.
+// Thrown when the program waits for input after the script has ended: forever,
+// or still polling hours of virtual time later.
 struct ScriptExhausted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -67,8 +68,8 @@ private:
     tui::TimeOfDay localTime_{10, 30, 15, 42};
     tui::Frame lastFrame_{};
     int presents_ = 0;
-    std::int16_t pointerX_ = 0;  // last position scripted, for clicks
-    std::int16_t pointerY_ = 0;
+    tui::Nanoseconds lastScripted_{0};  // when the last scripted event was taken
+    static constexpr tui::Nanoseconds IdleLimit = std::chrono::hours(3);
 };
 
 // The time of timer tick k after the start, exactly: k * 65536 / 1193182 s.
