@@ -1,0 +1,70 @@
+// What every screen test starts from: the scripted back end in use, the
+// console, mouse and timer as at program start, and an empty test state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "testing/question_bank.h"
+#include "testing/test_state.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/screen_picture.h"
+#include "tui/console.h"
+#include "tui/mouse_driver.h"
+#include "tui/timer.h"
+
+namespace screens_test {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tui::UseBackend(backend);
+        tui::ResetConsole();
+        tui::ResetMouse();
+        tui::ResetTimer();
+        exam::ResetTestState();
+        exam::ResetQuestionBank();
+    }
+
+    void TearDown() override {
+        tui::ResetConsole();
+        tui::ResetMouse();
+        tui::ResetTimer();
+        exam::ResetTestState();
+        exam::ResetQuestionBank();
+    }
+
+    // A click on a cell, a while after what came before: the pick loop of
+    // the screen before (or a missed click's pause) is over by then, so the
+    // click reaches the wait it is meant for.
+    void Click(int column, int row) { backend.Pause(std::chrono::seconds(2)).ClickCell(column, row); }
+
+    // A screen that picks waits until a click hits one of its buttons. Should
+    // every scripted click miss, it would wait for ever; a break key long
+    // after the script ends the program instead, and the test fails on it.
+    void EndScript() { backend.Pause(std::chrono::minutes(5)).BreakKey(); }
+
+    static void SetCandidate(std::string_view surname, std::string_view className) {
+        exam::Candidate.surname.Assign(surname);
+        exam::Candidate.className.Assign(className);
+    }
+
+    // Stores a question as the loader does: its text lines, then the
+    // terminator line, and a line count of the stored lines plus one.
+    static void StoreQuestion(std::int16_t slot, std::initializer_list<std::string_view> lines,
+                              std::string_view terminator) {
+        const auto s = static_cast<std::size_t>(slot);
+        std::size_t line = 1;
+        for (std::string_view text : lines) exam::QuestionBank.QuestionText[line++][s].Assign(text);
+        exam::QuestionBank.QuestionText[line][s].Assign(terminator);
+        exam::QuestionBank.LineCount[s] = static_cast<std::int16_t>(line + 1);
+    }
+
+    scripted::ScriptedBackend backend;
+};
+
+}  // namespace screens_test
