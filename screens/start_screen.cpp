@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "screens/screens.h"
 #include "testing/test_state.h"
@@ -68,9 +69,10 @@ constexpr std::array<SectionTitle, 7> SectionTitles = {{
 }};
 constexpr int TitleColumn = 2;
 
-// Identification panel and its two fields.
+// The two fields of the identification panel: the label at column 6 of the
+// row, the grey field from `column` on.
 struct Field {
-    int labelRow;
+    int row;
     int column;
 };
 constexpr int LabelColumn = 6;
@@ -88,14 +90,15 @@ void DrawTitleLine() {
 // Writes the label and the grey empty field, and leaves the cursor at the
 // field's first cell for the line input.
 void DrawField(const Field& field, std::string_view label, std::string_view blank) {
-    tui::MoveCursor(LabelColumn, field.labelRow);
+    tui::MoveCursor(LabelColumn, field.row);
     tui::WriteText(label);
     tui::SetBackground(LightGrey);
-    tui::MoveCursor(field.column, field.labelRow);
+    tui::MoveCursor(field.column, field.row);
     tui::WriteText(blank);
-    tui::MoveCursor(field.column, field.labelRow);
+    tui::MoveCursor(field.column, field.row);
 }
 
+// The panel leaves white on blue current, the colours of the labels.
 void ReadCandidate() {
     tui::DrawPanel(4, 2, 42, 6, Blue, White);
 
