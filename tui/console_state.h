@@ -45,6 +45,9 @@ struct ConsoleState {
     int cursorY = 1;
     bool readingLine = false;  // the text cursor is shown only while a line is read
     KeyQueue keys;
+    // An event taken from the back end ahead of time, for the next reader.
+    std::optional<InputEvent> heldBack;
+    std::uint8_t mouseButtons = 0;  // buttons held as of the last pointer report filed
     // The last line read, which Ctrl-D and Ctrl-F can enter again.
     Text<126> lineBuffer;
     // The frame the back end was last given, so unchanged screens are not sent again.
@@ -60,9 +63,9 @@ struct ConsoleState {
 
 extern ConsoleState Console;
 
-// Takes one input event from the back end (waiting at most `timeout`, forever
-// when empty) and files it: keys into the queue, pointer reports to the mouse
-// driver, the break key into Break(). False when none came in time.
+// Waits at most `timeout` (forever when empty) for input, then takes every
+// event that has arrived and files it: keys into the queue, pointer reports to
+// the mouse driver, the break key into Break(). False when none came in time.
 bool PumpInput(std::optional<Nanoseconds> timeout);
 
 }  // namespace tui::detail

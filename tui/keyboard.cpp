@@ -1,6 +1,8 @@
 // Reading keys, testing for a waiting key, and waiting. The screen is shown
 // before every wait, so a drawing reaches the terminal as one frame.
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "tui/console.h"
 #include "tui/console_state.h"
@@ -13,25 +15,60 @@ using detail::Console;
 
 namespace detail {
 
-bool PumpInput(std::optional<Nanoseconds> timeout) {
-    const auto event = CurrentBackend().NextEvent(timeout);
-    if (!event) return false;
-    switch (event->kind) {
+namespace {
+
+void File(const InputEvent& event) {
+    switch (event.kind) {
         case InputEvent::Kind::Char:
-            Console.keys.Push(event->code);
+            Console.keys.Push(event.code);
             break;
         case InputEvent::Kind::Scan:
             // Both halves or neither, so a full buffer never leaves a lone 0.
             if (Console.keys.Room() >= 2) {
                 Console.keys.Push(0);
-                Console.keys.Push(event->code);
+                Console.keys.Push(event.code);
             }
             break;
         case InputEvent::Kind::Mouse:
-            AcceptMouseReport(*event);
+            AcceptMouseReport(event);
+            Console.mouseButtons = event.buttons;
             break;
         case InputEvent::Kind::Break:
             Break();
+    }
+}
+
+}  // namespace
+
+std::optional<InputEvent> Take(std::optional<Nanoseconds> timeout) {
+    if (auto held = std::exchange(Console.heldBack, std::nullopt)) return held;
+    return CurrentBackend().NextEvent(timeout);
+}
+
+bool PressesAButton(const InputEvent& event, std::uint8_t before) {
+    return event.kind == InputEvent::Kind::Mouse && (event.buttons & ~before) != 0;
+}
+
+// A click is taken whole: after a press, the pointer reports that have
+// already arrived up to its release are filed with it. Otherwise a release
+// left waiting through the pick loop's pauses would make the button read as
+// held at the next screen, as a click that never happened.
+bool PumpInput(std::optional<Nanoseconds> timeout) {
+    auto event = Take(timeout);
+    if (!event) return false;
+    std::uint8_t buttons = Console.mouseButtons;
+    File(*event);
+    if (!PressesAButton(*event, buttons)) return true;
+    buttons = event->buttons;
+    while (buttons != 0) {
+        auto next = Take(Nanoseconds::zero());
+        if (!next) break;
+        if (next->kind != InputEvent::Kind::Mouse || PressesAButton(*next, buttons)) {
+            Console.heldBack = next;  // the next reader takes it
+            break;
+        }
+        File(*next);
+        buttons = next->buttons;
     }
     return true;
 }

@@ -235,7 +235,7 @@ TEST_F(Picking, TheHitTestWaitsHalfASecondAfterTheClick) {
 TEST_F(Picking, AnEnterTypedDuringAPressCountsAtTheNextPickLoop) {
     // The Enter arrives while the first pick shows its press; it stays waiting.
     ClickOn(tui::ConfirmButtons, 2);
-    script.Key(13);
+    script.Pause(200ms).Key(13);
     EXPECT_EQ(Pick(tui::ConfirmButtons), 2);
     EXPECT_FALSE(script.ScriptDone()) << "the first pick loop must not take the Enter";
     // The pointer still rests on "Нет", so the Enter clicks it.

@@ -56,6 +56,24 @@ ScriptedBackend& ScriptedBackend::BreakKey() {
 }
 
 void ScriptedBackend::Advance(Nanoseconds span) {
+    // Time that passes while the program does not read input still brings the
+    // next scripted events closer: a key scripted for "200 ms later" has
+    // arrived after a delay of 500 ms.
+    Nanoseconds left = span;
+    while (left > Nanoseconds::zero() && !script_.empty()) {
+        auto* gap = std::get_if<Nanoseconds>(&script_.front());
+        if (gap == nullptr) break;
+        if (*gap > left) {
+            *gap -= left;
+            break;
+        }
+        left -= *gap;
+        script_.pop_front();
+    }
+    PassTime(span);
+}
+
+void ScriptedBackend::PassTime(Nanoseconds span) {
     if (span <= Nanoseconds::zero()) return;
     now_ += span;
     while (TickTime(ticks_ + 1) <= now_) {
@@ -80,18 +98,18 @@ std::optional<InputEvent> ScriptedBackend::NextEvent(std::optional<Nanoseconds> 
         auto& gap = std::get<Nanoseconds>(script_.front());
         if (timeout && *timeout < gap) {
             gap -= *timeout;
-            Advance(*timeout);
+            PassTime(*timeout);
             return std::nullopt;
         }
         const Nanoseconds passed = gap;
         script_.pop_front();
-        Advance(passed);
+        PassTime(passed);
         if (timeout) *timeout -= passed;
     }
     if (!timeout) throw ScriptExhausted("the program waits for input after the end of the script");
     // A program that keeps polling long after the script ended would never stop.
     if (now_ - lastScripted_ > IdleLimit) throw ScriptExhausted("the program is still waiting hours after the end of the script");
-    Advance(*timeout);
+    PassTime(*timeout);
     return std::nullopt;
 }
 

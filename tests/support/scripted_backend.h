@@ -42,7 +42,8 @@ public:
     ScriptedBackend& BreakKey();
 
     // --- virtual time ---
-    // Passes time, dispatching every timer tick that falls into it.
+    // Passes time, dispatching every timer tick that falls into it; scripted
+    // pauses at the head of the script pass with it.
     void Advance(tui::Nanoseconds span);
     std::uint64_t TicksDispatched() const { return ticks_; }
     void SetLocalTime(tui::TimeOfDay time) { localTime_ = time; }
@@ -61,6 +62,8 @@ public:
     [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override;
 
 private:
+    void PassTime(tui::Nanoseconds span);
+
     using Step = std::variant<tui::InputEvent, tui::Nanoseconds>;
     std::deque<Step> script_;
     tui::Nanoseconds now_{0};
