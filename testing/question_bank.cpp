@@ -13,7 +13,6 @@
 
 #include "testing/error_numbers.h"
 #include "testing/error_places.h"
-#include "tui/cp866.h"
 #include "tui/program_exit.h"
 
 namespace exam {
