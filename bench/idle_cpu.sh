@@ -17,6 +17,7 @@ tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
 
 command -v tmux >/dev/null || { echo "idle_cpu.sh: tmux is needed" >&2; exit 2; }
 [ -x "$program" ] || { echo "idle_cpu.sh: no program at $program (build it first)" >&2; exit 2; }
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
 trap 'tmux_ kill-server 2>/dev/null || true' EXIT
 # The program is the pane's own process, run in the directory it lives in

@@ -32,7 +32,8 @@ const char* Name(ColourMode mode) {
 // A frame with some text in several colours.
 Frame SampleFrame() {
     Frame frame;
-    const std::string_view text = tui::Cp866("Тест по информатике ╔═╗ ░▒▓█");
+    static constexpr auto stored = tui::Cp866("Тест по информатике ╔═╗ ░▒▓█");
+    const std::string_view text = stored;
     for (std::size_t i = 0; i < text.size(); ++i) {
         frame.cells[tui::CellIndex(static_cast<int>(i) + 3, 2)] = {static_cast<std::uint8_t>(text[i]),
                                                                     static_cast<std::uint8_t>(0x1E)};

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include "screen_emulator.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/terminal_session.h"
@@ -142,6 +145,23 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     // In the larger window a click right of the screen lands on its edge.
     Type("\x1b[<0;95;28M");
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, tui::LeftButton}));
+}
+
+// The window closed under the program: the wait must not spin on a dead
+// terminal but end the program as a hang-up does.
+TEST(TerminalGone, WaitEndsTheProgramAsAHangUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            int master = -1;
+            int slave = -1;
+            if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::_Exit(3);
+            TerminalBackend backend({slave, slave, -1}, ColourMode::Ansi16, nullptr);
+            ::close(master);
+            backend.NextEvent(std::nullopt);
+            std::_Exit(4);  // not reached
+        },
+        ::testing::KilledBySignal(SIGHUP), "");
 }
 
 TEST_F(PseudoTerminal, SessionSwitchesModesAndUndoesThemInReverse) {

@@ -124,7 +124,7 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
             EndOnHangUp();
         }
         if (count == 2 && (watched[1].revents & POLLIN)) OnWindowChange();
-        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR)) && !ReadInput(std::chrono::steady_clock::now()))
+        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !ReadInput(std::chrono::steady_clock::now()))
             EndOnHangUp();
     }
 }
