@@ -100,11 +100,11 @@ constexpr std::array<std::uint8_t, 3> ButtonBits = {LeftButton, MiddleButton, Ri
 // and Ctrl, bit 5 motion, bit 6 the wheel, bit 7 the extra buttons.
 constexpr int ButtonMask = 0x03;
 constexpr int NoButton = 3;
-constexpr int MotionFlag = 0x20;
 constexpr int WheelOrExtraFlags = 0x40 | 0x80;
 
 // The buttons held after a report with button code `code`; `release` for an
-// SGR release, which names its button.
+// SGR release, which names its button. A motion report (bit 5) names the
+// button held while dragging, or none, just as a press does.
 std::uint8_t ButtonsAfter(int code, bool release, std::uint8_t held) {
     const int button = code & ButtonMask;
     if (button == NoButton) return 0;  // motion with nothing down, or an X10 release
