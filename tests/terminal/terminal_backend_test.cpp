@@ -133,6 +133,10 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     EXPECT_NE(notice.find(tui::terminal::SizeNoticeText), std::string::npos);
     EXPECT_EQ(notice.find("Вопрос"), std::string::npos);
 
+    // Keys and clicks behind the notice go nowhere; the break key still works.
+    Type("a\x1b[<0;3;2M\x1b[<0;3;2m\x03");
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Break}));
+
     SetWindowSize(master_, 100, 30);
     ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
     EXPECT_EQ(backend.NextEvent(20ms), std::nullopt);

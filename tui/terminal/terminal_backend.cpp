@@ -111,7 +111,12 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
     for (;;) {
         const SteadyTime now = std::chrono::steady_clock::now();
         decoder_.Tick(now);
-        if (auto event = decoder_.NextEvent()) return event;
+        if (auto event = decoder_.NextEvent()) {
+            // Behind the notice the student sees nothing: what is typed or
+            // clicked there is dropped, except the break key.
+            if (WindowTooSmall() && event->kind != InputEvent::Kind::Break) continue;
+            return event;
+        }
         if (deadline && now >= *deadline) return std::nullopt;
 
         std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
