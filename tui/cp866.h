@@ -122,6 +122,8 @@ inline void CharacterMissingFromCp866() {}
 
 // Cp866("Выход") is the code page 866 form of a UTF-8 literal, computed by the
 // compiler. A character the code page lacks stops the build.
+// Keep the result in a variable (constexpr auto Title = Cp866("...")): a
+// string_view taken of the temporary itself would outlive its bytes.
 template <std::size_t N>
 consteval Cp866Text<N> Cp866(const char (&utf8)[N]) {
     Cp866Text<N> text;
