@@ -15,7 +15,7 @@ namespace tui {
 
 namespace {
 
-constexpr std::string_view NoTerminalMessage = "exam: no terminal to run in (/dev/tty cannot be opened)\n";
+constexpr std::string_view NoTerminalMessage = "exam: нет терминала, в котором можно работать (/dev/tty не открывается)\n";
 
 int OpenTerminal() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
