@@ -1,0 +1,168 @@
+// Every way out of the real program: "Выход", the run-time error reports of
+// missing and unusable files, the break key and the ending signals in the
+// middle of a test. Each must end with the right status and output, give the
+// pane's terminal back as it was, and leave the journal with whole lines only.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testing/error_places.h"
+#include "tests/e2e/exam_fixture.h"
+#include "tui/cp866.h"
+
+namespace e2e {
+namespace {
+
+// A line of an earlier test; a way out in the middle of a test must leave
+// the journal exactly so.
+constexpr auto EarlierLine = tui::Cp866("             Сидоров      9в  тема: 1  правильно  17 ,,балл: 5\r\n");
+
+class WaysOut : public ExamFixture {
+protected:
+    void Begin(ExamSeat& seat, int section) {
+        ASSERT_TRUE(seat.Identify("Орлов", "11а"));
+        seat.Press(SectionButton(section));
+    }
+};
+
+TEST_F(WaysOut, ExitInAFolderWithoutFiles) {
+    ExamSeat& seat = StartSeat();
+    ASSERT_TRUE(seat.Identify("Орлов", "11а"));
+    seat.Press(ExitButton);
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), 0);
+    EXPECT_EQ(seat.Run().StandardOutput(), "");
+    EXPECT_EQ(seat.Run().StandardError(), "");
+    EXPECT_EQ(FolderListing(Work()), "") << "Выход creates no file";
+    EXPECT_TRUE(seat.Run().TerminalRestored());
+}
+
+// The places the reports below name.
+static_assert(exam::places::BankOpen.segment == 0x0001 && exam::places::BankOpen.offset == 0x0010);
+static_assert(exam::places::JournalOpen.segment == 0x0002 && exam::places::JournalOpen.offset == 0x0010);
+static_assert(exam::places::BankRefused.segment == 0x0001 && exam::places::BankRefused.offset == 0x0030);
+
+struct FileError {
+    const char* name;
+    bool bank;     // vopros5.txt is there
+    bool journal;  // ball.txt is there (with an earlier line)
+    std::string bankBytes;  // empty: the sample file
+    int status;
+    std::string report;
+    std::vector<std::string> messageParts;  // what standard error must name; empty: nothing at all
+};
+
+void PrintTo(const FileError& error, std::ostream* out) { *out << error.name; }
+
+std::string Crlf(const std::string& line) { return line + "\r\n"; }
+
+// A first question of 3 lines, then one of 17 text lines before its
+// terminator: one more than a question can hold. Its 17th text line is line
+// 20 of the file.
+std::string OverlongQuestionBank() {
+    std::string bytes = Crlf("2 + 2 = ?") + Crlf("1) 4  2) 5") + Crlf("#1");
+    for (int line = 1; line <= 17; ++line) bytes += Crlf("line " + std::to_string(line));
+    bytes += Crlf("#2");
+    return bytes;
+}
+
+class FileErrors : public WaysOut, public ::testing::WithParamInterface<FileError> {};
+
+TEST_P(FileErrors, EndWithTheReport) {
+    const FileError& error = GetParam();
+    if (error.bank && error.bankBytes.empty()) CopySamples({"vopros5.txt"});
+    if (error.bank && !error.bankBytes.empty()) WriteBytes(Work() / "vopros5.txt", error.bankBytes);
+    if (error.journal) WriteBytes(Journal(), EarlierLine.view());
+    const std::string filesBefore = FolderListing(Work());
+
+    ExamSeat& seat = StartSeat();
+    Begin(seat, 5);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), error.status);
+    EXPECT_EQ(seat.Run().StandardOutput(), error.report);
+    const std::string message = seat.Run().StandardError();
+    if (error.messageParts.empty()) {
+        EXPECT_EQ(message, "");
+    }
+    for (const std::string& part : error.messageParts)
+        EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
+    EXPECT_TRUE(seat.Run().TerminalRestored());
+    EXPECT_EQ(FolderListing(Work()), filesBefore);
+    if (error.journal) {
+        EXPECT_EQ(ReadBytes(Journal()), std::string(EarlierLine.view()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFile, FileErrors,
+    ::testing::Values(
+        FileError{"MissingBank", false, true, "", 2, "Runtime error 002 at 0001:0010!\n", {}},
+        FileError{"MissingJournal", true, false, "", 2, "Runtime error 002 at 0002:0010!\n", {}},
+        FileError{"OverlongQuestion",
+                  true,
+                  true,
+                  OverlongQuestionBank(),
+                  120,
+                  "Runtime error 120 at 0001:0030!\n",
+                  {"vopros5.txt", "вопрос 2", "строка 20"}}),
+    [](const ::testing::TestParamInfo<FileError>& info) { return std::string(info.param.name); });
+
+// Ends a test at question 2, after one answer is in.
+struct Interruption {
+    const char* name;
+    const char* key;  // typed into the pane, or
+    int signal;       // sent to the program
+    int status;
+    bool restores;    // the program gets the chance to give the terminal back
+};
+
+void PrintTo(const Interruption& way, std::ostream* out) { *out << way.name; }
+
+class Interruptions : public WaysOut, public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(Interruptions, LeaveTheJournalAsItWas) {
+    const Interruption& way = GetParam();
+    CopySamples({"vopros7.txt"});
+    WriteBytes(Journal(), EarlierLine.view());
+
+    ExamSeat& seat = StartSeat();
+    Begin(seat, 7);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(seat.WaitForQuestion(1, 10));
+    seat.Press(AnswerButton(3));
+    ASSERT_TRUE(seat.WaitForConfirmation(3));
+    seat.Press(YesButton);
+    ASSERT_TRUE(seat.WaitForQuestion(2, 10));
+    EXPECT_EQ(seat.Pane().TerminalModes(), "1 1 0") << "the program does not hold the terminal";
+
+    if (way.key) {
+        seat.Pane().SendKey(way.key);
+    } else {
+        ASSERT_TRUE(seat.Run().Signal(way.signal));
+    }
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), way.status);
+    EXPECT_EQ(seat.Run().StandardOutput(), "");
+    if (way.restores) {
+        EXPECT_TRUE(seat.Run().TerminalRestored());
+    }
+    EXPECT_EQ(ReadBytes(Journal()), std::string(EarlierLine.view()));
+    EXPECT_EQ(FolderListing(Work()), "ball.txt\nvopros7.txt\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtAQuestion, Interruptions,
+    ::testing::Values(Interruption{"BreakKey", "C-c", 0, 255, true},
+                      Interruption{"Sigterm", nullptr, SIGTERM, 128 + SIGTERM, true},
+                      Interruption{"Sighup", nullptr, SIGHUP, 128 + SIGHUP, true},
+                      Interruption{"Sigquit", nullptr, SIGQUIT, 128 + SIGQUIT, true},
+                      Interruption{"Sigkill", nullptr, SIGKILL, 128 + SIGKILL, false}),
+    [](const ::testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e

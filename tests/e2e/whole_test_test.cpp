@@ -1,0 +1,151 @@
+// Whole tests on the real program: a student identifies, picks a section,
+// answers every question (some right, some wrong, as looked up in the
+// question file), confirms, reads the result and leaves with Q twice; the
+// journal line, the exit status and the terminal are checked afterwards.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+
+#include "tests/e2e/answer_key.h"
+#include "tests/e2e/exam_fixture.h"
+#include "tui/cp866.h"
+
+namespace e2e {
+namespace {
+
+constexpr int QuestionCount = 10;  // sections 2 to 5 and 7
+using AnswerPlan = std::array<bool, QuestionCount>;  // which questions get their right answer
+
+// A wrong answer for a question whose right one is `right`.
+int WrongAnswer(int right) { return right % 5 + 1; }
+
+class WholeTest : public ExamFixture {
+protected:
+    // Answers questions 1 to 10 as planned, each confirmed with "Да";
+    // checks on the way that the ten questions are ten different blocks of
+    // the file. With rejectRightFirst_ question 1 first gets its right
+    // answer taken back with "Нет".
+    void AnswerAll(ExamSeat& seat, const std::vector<BankQuestion>& bank, const AnswerPlan& plan) {
+        std::set<std::size_t> asked;
+        for (int number = 1; number <= QuestionCount; ++number) {
+            SCOPED_TRACE("question " + std::to_string(number));
+            ASSERT_TRUE(seat.WaitForQuestion(number, QuestionCount));
+            const auto found = FindQuestion(bank, ShownQuestionLines(seat.Screen()));
+            ASSERT_TRUE(found) << "not one of the file's first ten questions:\n" << seat.Screen();
+            EXPECT_TRUE(asked.insert(*found).second) << "block " << *found << " asked twice";
+            const int right = bank[*found].rightAnswer;
+            ASSERT_NE(right, 0) << "the sample question has no right answer";
+            if (number == 1 && rejectRightFirst_) {
+                // The right answer, taken back: it must not count.
+                seat.Press(AnswerButton(right));
+                ASSERT_TRUE(seat.WaitForConfirmation(right));
+                seat.Press(NoButton);
+                ASSERT_TRUE(seat.WaitForQuestion(1, QuestionCount));
+                EXPECT_EQ(FindQuestion(bank, ShownQuestionLines(seat.Screen())), found);
+            }
+            const int answer = plan[static_cast<std::size_t>(number - 1)] ? right : WrongAnswer(right);
+            seat.Press(AnswerButton(answer));
+            ASSERT_TRUE(seat.WaitForConfirmation(answer));
+            seat.Press(YesButton);
+        }
+    }
+
+    // The result screen, then Q, a lower-case q that does nothing, and Q.
+    void LeaveResult(ExamSeat& seat, const std::string& header, int correct, int grade) {
+        ASSERT_TRUE(seat.WaitForResult());
+        const std::string& screen = seat.Screen();
+        EXPECT_EQ(TmuxSession::Row(screen, 1), "    " + header) << screen;
+        EXPECT_NE(TmuxSession::Row(screen, 4).find("Правильных ответов: " + std::to_string(correct) + "█"),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(TmuxSession::Row(screen, 6).find("Оценка: " + std::to_string(grade) + "█"), std::string::npos)
+            << screen;
+        seat.Pane().SendKey("Q");
+        seat.Pane().SendKey("q");
+        seat.Pane().SendKey("Enter");
+        // Nothing of these three may end the program; give it time to go wrong.
+        EXPECT_FALSE(WaitUntil([&] { return seat.Run().Ended(); }, 500ms)) << "ended before the second Q";
+        EXPECT_TRUE(seat.Pane().WaitForText("Оценка: " + std::to_string(grade)));
+        seat.Pane().SendKey("Q");
+        ASSERT_TRUE(seat.Run().WaitForEnd());
+    }
+
+    void ExpectCleanEnd(ExamSeat& seat) {
+        EXPECT_EQ(seat.Run().Status(), 0);
+        EXPECT_EQ(seat.Run().StandardOutput(), "");
+        EXPECT_EQ(seat.Run().StandardError(), "");
+        EXPECT_TRUE(seat.Run().TerminalRestored());
+    }
+
+    bool rejectRightFirst_ = false;
+};
+
+TEST_F(WholeTest, AnsweredWithTheMouse) {
+    CopySamples({"vopros2.txt", "ball.txt"});
+    const auto bank = ReadQuestionBank(Work() / "vopros2.txt", QuestionCount);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+
+    ExamSeat& seat = StartSeat(Hand::Mouse);
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    // Five right of ten, the least that gives a 3. Question 1 is first
+    // answered right and taken back with "Нет", then answered wrong.
+    rejectRightFirst_ = true;
+    AnswerAll(seat, bank, {false, true, true, false, true, false, false, true, false, true});
+    if (HasFatalFailure()) return;
+    LeaveResult(seat, "Результат ────── Отвечал: Иванов 7а класс ──────────", 5, 3);
+    if (HasFatalFailure()) return;
+    ExpectCleanEnd(seat);
+
+    // The empty journal gets the line as its first.
+    constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно   5 ,,балл: 3\r\n");
+    EXPECT_EQ(ReadBytes(Journal()), std::string(Line.view()));
+}
+
+TEST_F(WholeTest, AnsweredWithTheKeyboardAlone) {
+    CopySamples({"vopros3.txt"});
+    constexpr auto Earlier = tui::Cp866("             Сидоров      9в  тема: 1  правильно  17 ,,балл: 5\r\n");
+    WriteBytes(Journal(), Earlier.view());
+    const auto bank = ReadQuestionBank(Work() / "vopros3.txt", QuestionCount);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+
+    ExamSeat& seat = StartSeat(Hand::Keyboard);
+    ASSERT_TRUE(seat.Identify("Петров", "10б"));
+    seat.Press(SectionButton(3));
+    // Eight right of ten, the least that gives a 4.
+    AnswerAll(seat, bank, {true, true, false, true, true, true, false, true, true, true});
+    if (HasFatalFailure()) return;
+    LeaveResult(seat, "Результат ────── Отвечал: Петров 10б класс ──────────", 8, 4);
+    if (HasFatalFailure()) return;
+    ExpectCleanEnd(seat);
+
+    constexpr auto Line = tui::Cp866("              Петров     10б  тема: 3  правильно   8 ,,балл: 4\r\n");
+    EXPECT_EQ(ReadBytes(Journal()), std::string(Earlier.view()) + std::string(Line.view()));
+}
+
+// "Нет" shows the same question again, as often as the student likes, drawn
+// exactly as before; "Да" then moves on.
+TEST_F(WholeTest, RejectedAnswerShowsTheSameQuestionAgain) {
+    CopySamples({"vopros4.txt", "ball.txt"});
+    ExamSeat& seat = StartSeat();
+    ASSERT_TRUE(seat.Identify("Кузнецова", "8"));
+    seat.Press(SectionButton(4));
+    ASSERT_TRUE(seat.WaitForQuestion(1, QuestionCount));
+    const std::string first = seat.Screen();
+    for (const int answer : {2, 5}) {
+        seat.Press(AnswerButton(answer));
+        ASSERT_TRUE(seat.WaitForConfirmation(answer));
+        seat.Press(NoButton);
+        ASSERT_TRUE(seat.WaitForQuestion(1, QuestionCount));
+        EXPECT_EQ(seat.Screen(), first) << "after \"Нет\" on answer " << answer;
+    }
+    seat.Press(AnswerButton(1));
+    ASSERT_TRUE(seat.WaitForConfirmation(1));
+    seat.Press(YesButton);
+    ASSERT_TRUE(seat.WaitForQuestion(2, QuestionCount));
+    EXPECT_NE(ShownQuestionLines(seat.Screen()), ShownQuestionLines(first));
+}
+
+}  // namespace
+}  // namespace e2e
