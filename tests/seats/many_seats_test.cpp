@@ -1,0 +1,256 @@
+// A computer lab: thirty students take a test at once on one machine, all
+// from one folder with one journal. Each program runs in its own tmux pane;
+// the seats are driven round-robin from this one thread, each round waiting
+// until every seat has reached the next screen.
+//
+// Afterwards the journal must hold thirty whole lines, one per student, and
+// nothing else: no line lost, none split or interleaved with another.
+// While all thirty wait at a question their summed CPU use is measured and
+// printed; it is a figure for the record, not a condition of the test.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/exam_seat.h"
+#include "tests/e2e/program_run.h"
+#include "tests/e2e/tmux_session.h"
+#include "tui/cp866.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int SeatCount = 30;
+constexpr int QuestionsPerTest = 10;  // sections 2 to 5 and 7 ask ten questions
+constexpr std::array<int, 5> TenQuestionSections = {2, 3, 4, 5, 7};
+constexpr std::size_t JournalLineLength = 62;  // before CR LF, for short names
+constexpr auto Deadline = 60s;                 // a seat waits for its next screen at most this long
+constexpr auto MeasuredRest = 3s;
+
+constexpr const char* ProgramPath = EXAM_PROGRAM_PATH;
+constexpr const char* SampleBanks = EXAM_SAMPLE_BANKS_DIR;
+
+constexpr auto SurnameStem = tui::Cp866("Ученик");
+constexpr std::string_view SurnameStemUtf8 = "Ученик";
+
+constexpr auto Class5 = tui::Cp866("5А");
+constexpr auto Class6 = tui::Cp866("6Б");
+constexpr auto Class7 = tui::Cp866("7В");
+constexpr auto Class11 = tui::Cp866("11Г");
+struct ClassName {
+    std::string_view utf8;
+    std::string_view cp866;
+};
+constexpr std::array<ClassName, 4> Classes = {{
+    {"5А", Class5.view()}, {"6Б", Class6.view()}, {"7В", Class7.view()}, {"11Г", Class11.view()},
+}};
+
+constexpr auto TopicLabel = tui::Cp866("  тема: ");
+constexpr auto RightLabel = tui::Cp866("  правильно ");
+constexpr auto GradeLabel = tui::Cp866(" ,,балл: ");
+
+std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + std::string(text);
+}
+
+// One student and the program they sit at.
+struct Student {
+    int number = 0;  // 1 to 30
+    std::string surnameUtf8;
+    std::string surname;  // code page 866, as the journal holds it
+    const ClassName* className = nullptr;
+    int section = 0;
+    std::unique_ptr<e2e::ExamSeat> seat;
+
+    // What each of the student's answers is: spread over 1 to 5.
+    int AnswerTo(int question) const { return 1 + (number + question) % 5; }
+
+    // Fields 1 to 5 of the student's journal line.
+    std::string JournalHead() const {
+        return RightAligned(surname, 20) + "   " + RightAligned(className->cp866, 5) +
+               std::string(TopicLabel.view()) + std::to_string(section);
+    }
+};
+
+// User and system time of a process, and the run time of all its threads as
+// the scheduler counts it (finer than the clock ticks), in nanoseconds.
+struct CpuUse {
+    double seconds = 0;
+    double scheduledSeconds = 0;
+};
+
+CpuUse CpuOf(pid_t pid) {
+    CpuUse use;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto afterName = text.rfind(')');
+    if (afterName == std::string::npos) return use;
+    std::istringstream fields(text.substr(afterName + 2));
+    std::string field;
+    // After the name: state is field 3, utime 14 and stime 15.
+    long long utime = 0, stime = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14) utime = std::stoll(field);
+        if (index == 15) stime = std::stoll(field);
+    }
+    use.seconds = static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ignored;
+    for (const auto& task : fs::directory_iterator(tasks, ignored)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long runNs = 0;
+        if (schedstat >> runNs) use.scheduledSeconds += static_cast<double>(runNs) / 1e9;
+    }
+    return use;
+}
+
+class ManySeatsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!e2e::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+        for (const auto& entry : fs::directory_iterator(SampleBanks)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("vopros", 0) == 0) fs::copy_file(entry.path(), lab_.Path() / name);
+        }
+        e2e::WriteBytes(lab_.Path() / "ball.txt", "");
+    }
+
+    // Every seat, in turn, checked with `step`; the first seat that fails
+    // stops the test with its number and screen.
+    template <typename Step>
+    void EachSeat(const char* what, Step step) {
+        for (Student& student : students_) {
+            const ::testing::AssertionResult done = step(student);
+            ASSERT_TRUE(done) << "seat " << student.number << " (" << what << ")";
+        }
+    }
+
+    void SeatStudents() {
+        for (int n = 1; n <= SeatCount; ++n) {
+            Student student;
+            student.number = n;
+            student.surnameUtf8 = std::string(SurnameStemUtf8) + TwoDigits(n);
+            student.surname = std::string(SurnameStem.view()) + TwoDigits(n);
+            student.className = &Classes[static_cast<std::size_t>(n) % Classes.size()];
+            student.section = TenQuestionSections[static_cast<std::size_t>(n) % TenQuestionSections.size()];
+            student.seat = std::make_unique<e2e::ExamSeat>(ProgramPath, lab_.Path(), records_.Path() / TwoDigits(n));
+            students_.push_back(std::move(student));
+        }
+    }
+
+    // Summed CPU use of all programs while they wait; printed and recorded.
+    void MeasureWaitingCpu() {
+        std::vector<pid_t> pids;
+        for (Student& student : students_) {
+            const auto pid = student.seat->Run().Pid();
+            ASSERT_TRUE(pid) << "seat " << student.number << " has no process id";
+            pids.push_back(*pid);
+        }
+        const auto sum = [&] {
+            CpuUse total;
+            for (const pid_t pid : pids) {
+                const CpuUse one = CpuOf(pid);
+                total.seconds += one.seconds;
+                total.scheduledSeconds += one.scheduledSeconds;
+            }
+            return total;
+        };
+        const CpuUse before = sum();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(MeasuredRest);
+        const CpuUse after = sum();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double ticks = after.seconds - before.seconds;
+        const double scheduled = after.scheduledSeconds - before.scheduledSeconds;
+        std::printf("%d programs waiting at a question for %.2f s: %.3f s of CPU by clock ticks, "
+                    "%.4f s by the scheduler (%.3f%% of one core in all)\n",
+                    SeatCount, wall, ticks, scheduled, 100.0 * scheduled / wall);
+        RecordProperty("waiting_cpu_percent_of_one_core", std::to_string(100.0 * scheduled / wall));
+    }
+
+    std::string JournalText() const { return e2e::ReadBytes(lab_.Path() / "ball.txt"); }
+
+    e2e::TempFolder lab_{"seats-lab"};
+    e2e::TempFolder records_{"seats-records"};
+    std::vector<Student> students_;
+};
+
+TEST_F(ManySeatsTest, ThirtyTestsAtOnceLeaveThirtyWholeJournalLines) {
+    SeatStudents();
+    EachSeat("start", [](Student& s) {
+        return s.seat->Run().Started() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no pane";
+    });
+    EachSeat("typing surname and class", [](Student& s) {
+        return s.seat->Identify(s.surnameUtf8, std::string(s.className->utf8));
+    });
+    for (Student& s : students_) s.seat->Press(e2e::SectionButton(s.section));
+    EachSeat("the first question", [](Student& s) {
+        return s.seat->Pane().WaitForScreen("question 1", [](const std::string& screen) {
+            return screen.find(e2e::QuestionHeader(1, QuestionsPerTest)) != std::string::npos &&
+                   screen.find("Вариант 5") != std::string::npos;
+        }, Deadline);
+    });
+
+    MeasureWaitingCpu();
+
+    for (int question = 1; question <= QuestionsPerTest; ++question) {
+        for (Student& s : students_) s.seat->Press(e2e::AnswerButton(s.AnswerTo(question)));
+        EachSeat("the confirmation", [&](Student& s) { return s.seat->WaitForConfirmation(s.AnswerTo(question)); });
+        for (Student& s : students_) s.seat->Press(e2e::YesButton);
+        if (question < QuestionsPerTest)
+            EachSeat("the next question", [&](Student& s) { return s.seat->WaitForQuestion(question + 1, QuestionsPerTest); });
+    }
+    EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
+    for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
+    EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
+    EachSeat("exit status", [](Student& s) {
+        const int status = s.seat->Run().Status();
+        if (status == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "ended with " << status << ": " << s.seat->Run().StandardOutput()
+                                             << s.seat->Run().StandardError();
+    });
+
+    // Thirty lines, each CR LF ended, nothing before, between or after.
+    const std::string journal = JournalText();
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < journal.size();) {
+        const std::size_t end = journal.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "the journal ends inside a line";
+        lines.push_back(journal.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(SeatCount)) << journal;
+
+    for (const Student& s : students_) {
+        int found = 0;
+        for (const std::string& line : lines) {
+            if (line.find(s.surname) == std::string::npos) continue;
+            ++found;
+            SCOPED_TRACE("seat " + std::to_string(s.number));
+            ASSERT_EQ(line.size(), JournalLineLength);
+            EXPECT_EQ(line.substr(0, 37), s.JournalHead());
+            EXPECT_EQ(line.substr(37, RightLabel.size()), RightLabel.view());
+            const std::string right = line.substr(49, 3);
+            const bool oneDigit = right.substr(0, 2) == "  " && right[2] >= '0' && right[2] <= '9';
+            EXPECT_TRUE(oneDigit || right == " 10") << "right answers \"" << right << "\"";
+            EXPECT_EQ(line.substr(52, GradeLabel.size()), GradeLabel.view());
+            EXPECT_GE(line[61], '2');
+            EXPECT_LE(line[61], '5');
+        }
+        EXPECT_EQ(found, 1) << "seat " << s.number << " in the journal:\n" << journal;
+    }
+}
+
+}  // namespace
