@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Prints the program's performance figures, measured on this machine:
+#  1. CPU use of one program waiting at its start screen, over 10 s;
+#  2. bytes and time to present a change of every cell, of one cell, and a
+#     pointer move of one cell (Google Benchmark, each colour mode);
+#  3. start-up time to the first frame, time from a key to its echo frame,
+#     and peak memory of a run to "Выход" (the program on a pseudo-terminal);
+#  4. the timer tick's rate against the monotonic clock over 60 s.
+#
+#   bench/figures.sh [BUILD_DIR]
+#
+# BUILD_DIR defaults to build/ (configured and built here if needed, in
+# release mode with debug information as by the default preset).
+# IDLE_SECONDS and DRIFT_SECONDS shorten or lengthen the two long waits.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+idle_seconds=${IDLE_SECONDS:-10}
+drift_seconds=${DRIFT_SECONDS:-60}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$build" --target exam exam_bench_present exam_bench_pointer exam_tick_drift exam_pty_figures >/dev/null
+
+heading() { printf '\n== %s\n' "$1"; }
+
+heading "idle CPU of one program waiting at its start screen ($idle_seconds s)"
+"$top/bench/idle_cpu.sh" "$build/exam" "$idle_seconds"
+
+heading "presenting a frame: full-screen change, one-cell change, pointer move (mode 0 true colour, 1 256 colours, 2 16 colours)"
+"$build/bench/exam_bench_present" --benchmark_min_time=0.2 2>/dev/null
+"$build/bench/exam_bench_pointer" --benchmark_min_time=0.2 2>/dev/null
+
+heading "the program on a pseudo-terminal: start-up, key to frame, peak memory"
+"$build/bench/exam_pty_figures" "$build/exam" "$top/banks" 200
+
+heading "timer tick against the monotonic clock ($drift_seconds s)"
+"$build/bench/exam_tick_drift" "$drift_seconds"
