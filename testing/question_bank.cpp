@@ -1,5 +1,5 @@
-// The question bank loader: reads vopros<N>.txt line by line with its own
-// fixed buffer and puts the blocks into their shuffled slots.
+// The question bank loader: reads vopros<N>.txt line by line through the
+// shared bank reader and puts the blocks into their shuffled slots.
 #include "testing/question_bank.h"
 
 #include <fcntl.h>
@@ -21,80 +21,31 @@ QuestionBankTable QuestionBank{};
 
 namespace {
 
-constexpr char CarriageReturn = '\r';
-constexpr char LineFeed = '\n';
-constexpr char EndOfFileMark = 0x1A;
-constexpr char TerminatorMark = '#';
-constexpr int NoByte = -1;
-
 using FileName = tui::Text<16>;
 
 // The open question file and where the reader stands in it.
 struct BankFile {
     int fd = -1;
     FileName name;
-    std::array<char, 4096> buffer{};
-    std::size_t at = 0;      // next unread byte of the buffer
-    std::size_t filled = 0;  // bytes in the buffer
-    bool dataEnded = false;  // end of file or end-of-file mark reached
-    std::uint32_t linesRead = 0;
+    BankReader reader;
+    TerminatorRule terminators;
 };
 
 BankFile File;
-tui::Text<ReadLineLength> LineBuffer;  // the line last read
-char LastFirstChar = 0;                // first character of the last non-empty line; 0 before there is one
 
-// The next byte of the file without taking it, or NoByte at its end. A failed
-// read stops the program.
-int PeekByte() {
-    while (File.at == File.filled) {
-        const ssize_t got = ::read(File.fd, File.buffer.data(), File.buffer.size());
-        if (got == 0) return NoByte;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            tui::RunError(ErrorNumber(errno, Transfer::Read), places::BankRead);
-        }
-        File.at = 0;
-        File.filled = static_cast<std::size_t>(got);
-    }
-    return static_cast<unsigned char>(File.buffer[File.at]);
+// Back to no file open, nothing read.
+void ForgetFile() {
+    File.fd = -1;
+    File.name.Clear();
+    File.reader.Attach(std::string_view{});
+    File.terminators = TerminatorRule{};
 }
 
-void TakeByte() { ++File.at; }
-
-bool IsEndOfData(int byte) { return byte == NoByte || byte == static_cast<unsigned char>(EndOfFileMark); }
-
-// Reads one line into LineBuffer: at most 255 characters up to the next CR,
-// the rest of the line skipped, a LF right after the CR taken with it. Once
-// the data has ended every line is empty.
-void ReadBankLine() {
-    LineBuffer.Clear();
-    if (File.dataEnded) return;
-    if (IsEndOfData(PeekByte())) {
-        File.dataEnded = true;
-        return;
-    }
-    ++File.linesRead;
-    for (;;) {
-        const int byte = PeekByte();
-        if (IsEndOfData(byte)) return;  // the mark stays unread; the next line finds it
-        TakeByte();
-        if (byte == static_cast<unsigned char>(CarriageReturn)) {
-            if (PeekByte() == static_cast<unsigned char>(LineFeed)) TakeByte();
-            return;
-        }
-        if (LineBuffer.Size() < ReadLineLength) {
-            const char ch = static_cast<char>(byte);
-            LineBuffer.Append(std::string_view(&ch, 1));
-        }
-    }
-}
-
-// A terminator begins with '#'; an empty line is one too when the last
-// non-empty line read began with '#'.
-bool IsTerminator(std::string_view line) {
-    if (!line.empty()) return line.front() == TerminatorMark;
-    return LastFirstChar == TerminatorMark;
+// Reads one line; a failed read stops the program.
+std::string_view ReadBankLine() {
+    if (const int err = File.reader.ReadLine(); err != 0)
+        tui::RunError(ErrorNumber(err, Transfer::Read), places::BankRead);
+    return File.reader.Line().text;
 }
 
 void AppendNumber(tui::Text<255>& text, std::uint32_t value) {
@@ -120,21 +71,20 @@ void AppendNumber(tui::Text<255>& text, std::uint32_t value) {
 // Reads the question-th block of the file into `slot`.
 void LoadBlock(std::int16_t question, std::int16_t slot) {
     auto& lineCount = QuestionBank.LineCount[static_cast<std::size_t>(slot)];
-    const std::uint32_t firstLine = File.linesRead + 1;
+    const std::uint32_t firstLine = File.reader.LinesRead() + 1;
     lineCount = 1;
     for (;;) {
-        ReadBankLine();
-        const std::string_view line = LineBuffer;
-        const bool terminator = IsTerminator(line);
+        const std::string_view line = ReadBankLine();
+        const bool terminator = File.terminators.Ends(line);
         // From here on every line is empty and none can end the block.
-        if (!terminator && File.dataEnded && line.empty())
+        if (!terminator && File.reader.DataEnded() && line.empty())
             RefuseBlock(question, firstLine, "файл кончается внутри вопроса");
         QuestionBank.QuestionText[static_cast<std::size_t>(lineCount)][static_cast<std::size_t>(slot)].Assign(line);
         ++lineCount;
-        if (!line.empty()) LastFirstChar = line.front();
+        File.terminators.Note(line);
         if (terminator) return;
         if (static_cast<std::size_t>(lineCount) > MaxBlockLines)
-            RefuseBlock(question, File.linesRead, "больше 16 строк текста");
+            RefuseBlock(question, File.reader.LinesRead(), "больше 16 строк текста");
     }
 }
 
@@ -147,9 +97,7 @@ void CloseIfOpen() {
 
 std::uint16_t OpenQuestionBank(std::int16_t section) {
     CloseIfOpen();
-    File = BankFile{};
-    LineBuffer.Clear();
-    LastFirstChar = 0;
+    ForgetFile();
     File.name.Append("vopros");
     std::array<char, 8> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), section).ptr;
@@ -172,6 +120,7 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
         return AccessDenied;
     }
     File.fd = fd;
+    File.reader.Attach(fd);
     return 0;
 }
 
@@ -197,9 +146,7 @@ std::uint16_t CloseQuestionBank() {
 
 void ResetQuestionBank() {
     CloseIfOpen();
-    File = BankFile{};
-    LineBuffer.Clear();
-    LastFirstChar = 0;
+    ForgetFile();
     QuestionBank = {};
 }
 

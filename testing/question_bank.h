@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "testing/bank_reader.h"
 #include "testing/test_state.h"
 #include "tui/one_based.h"
 #include "tui/text.h"
@@ -15,7 +16,6 @@ namespace exam {
 
 inline constexpr std::size_t MaxBlockLines = 17;     // 16 text lines and the terminator
 inline constexpr std::size_t StoredLineLength = 70;  // characters kept of a line
-inline constexpr std::size_t ReadLineLength = 255;   // characters read of a line
 
 using QuestionLine = tui::Text<StoredLineLength>;
 
