@@ -41,6 +41,20 @@ TEST_F(WaysOut, ExitInAFolderWithoutFiles) {
     EXPECT_TRUE(seat.Run().TerminalRestored());
 }
 
+// The break key works in the line input too, before any file is touched.
+TEST_F(WaysOut, BreakKeyWhileTypingTheSurname) {
+    ExamSeat& seat = StartSeat();
+    ASSERT_TRUE(seat.Pane().WaitForText("Фамилия:"));
+    seat.Pane().SendLiteral("Орл");
+    ASSERT_TRUE(seat.Pane().WaitForText("Орл"));
+    seat.Pane().SendKey("C-c");
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), 255);
+    EXPECT_EQ(seat.Run().StandardOutput(), "");
+    EXPECT_EQ(FolderListing(Work()), "");
+    EXPECT_TRUE(seat.Run().TerminalRestored());
+}
+
 // The places the reports below name.
 static_assert(exam::places::BankOpen.segment == 0x0001 && exam::places::BankOpen.offset == 0x0010);
 static_assert(exam::places::JournalOpen.segment == 0x0002 && exam::places::JournalOpen.offset == 0x0010);

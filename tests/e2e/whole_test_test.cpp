@@ -51,8 +51,10 @@ protected:
         }
     }
 
-    // The result screen, then Q, a lower-case q that does nothing, and Q.
-    void LeaveResult(ExamSeat& seat, const std::string& header, int correct, int grade) {
+    // The result screen, then Q, a lower-case q and Enter that do nothing,
+    // and `secondQ`: Q, or Page Down, whose scan code is the code of Q.
+    void LeaveResult(ExamSeat& seat, const std::string& header, int correct, int grade,
+                     const std::string& secondQ = "Q") {
         ASSERT_TRUE(seat.WaitForResult());
         const std::string& screen = seat.Screen();
         EXPECT_EQ(TmuxSession::Row(screen, 1), "    " + header) << screen;
@@ -67,7 +69,7 @@ protected:
         // Nothing of these three may end the program; give it time to go wrong.
         EXPECT_FALSE(WaitUntil([&] { return seat.Run().Ended(); }, 500ms)) << "ended before the second Q";
         EXPECT_TRUE(seat.Pane().WaitForText("Оценка: " + std::to_string(grade)));
-        seat.Pane().SendKey("Q");
+        seat.Pane().SendKey(secondQ);
         ASSERT_TRUE(seat.Run().WaitForEnd());
     }
 
@@ -113,10 +115,10 @@ TEST_F(WholeTest, AnsweredWithTheKeyboardAlone) {
     ExamSeat& seat = StartSeat(Hand::Keyboard);
     ASSERT_TRUE(seat.Identify("Петров", "10б"));
     seat.Press(SectionButton(3));
-    // Eight right of ten, the least that gives a 4.
+    // Eight right of ten, the least that gives a 4; it ends with Q and Page Down.
     AnswerAll(seat, bank, {true, true, false, true, true, true, false, true, true, true});
     if (HasFatalFailure()) return;
-    LeaveResult(seat, "Результат ────── Отвечал: Петров 10б класс ──────────", 8, 4);
+    LeaveResult(seat, "Результат ────── Отвечал: Петров 10б класс ──────────", 8, 4, "NPage");
     if (HasFatalFailure()) return;
     ExpectCleanEnd(seat);
 
