@@ -1,0 +1,149 @@
+// Walks a question file block by block as the loader does, and notes every
+// line that would show badly, be lost, or keep the test from starting.
+#include "tools/exam-check/bank_check.h"
+
+#include <algorithm>
+
+#include "testing/bank_reader.h"
+#include "testing/question_bank.h"
+
+namespace examcheck {
+
+namespace {
+
+constexpr std::size_t PanelWidth = 68;     // characters that fit inside the question panel
+constexpr std::size_t MaxTextLines = exam::MaxBlockLines - 1;
+
+// Where the walk through the file stands.
+struct Walk {
+    std::string_view bytes;
+    BankCheck& check;
+    int question = 1;            // the question being read
+    std::uint32_t firstLine = 0; // its first line; 0 before it has one
+    std::size_t textLines = 0;
+    std::size_t loneLineFeeds = 0;
+    std::uint32_t firstLoneLineFeed = 0;
+    bool wrongEncodingPlaced = false;
+    exam::LineEnd lastLineEnd = exam::LineEnd::DataEnded;  // of the last line read
+};
+
+void Add(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t amount = 0, char answer = 0) {
+    walk.check.problems.push_back(
+        {kind, line, walk.question, walk.question <= walk.check.asked, amount, answer});
+}
+
+void AddForFile(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t amount = 0) {
+    walk.check.problems.push_back({kind, line, 0, true, amount, 0});
+}
+
+bool IsAnswerDigit(char ch) { return ch >= '1' && ch <= '5'; }
+
+void CheckTerminator(Walk& walk, const exam::BankLine& line) {
+    const std::string_view text = line.text;
+    if (text.empty()) {
+        Add(walk, ProblemKind::BlankQuestion, line.number);
+        return;
+    }
+    if (walk.textLines == 0) Add(walk, ProblemKind::QuestionWithoutText, line.number);
+    if (text.size() < 2) Add(walk, ProblemKind::NoAnswerDigit, line.number);
+    else if (!IsAnswerDigit(text[1])) Add(walk, ProblemKind::AnswerDigitOutOfRange, line.number, 0, text[1]);
+}
+
+// Lengths count the characters the line will have in code page 866, which
+// for a file still in UTF-8 are its code points, not its bytes.
+void CheckTextLine(Walk& walk, const exam::BankLine& line, std::string_view whole) {
+    ++walk.textLines;
+    if (walk.textLines == MaxTextLines + 1) Add(walk, ProblemKind::TooManyTextLines, line.number);
+    const std::size_t length = CharacterCount(whole, walk.check.encoding);
+    if (length > exam::ReadLineLength) Add(walk, ProblemKind::RestSkipped, line.number, length);
+    else if (length > exam::StoredLineLength) Add(walk, ProblemKind::CutWhenStored, line.number, length);
+    else if (length > PanelWidth) Add(walk, ProblemKind::PastThePanel, line.number, length);
+}
+
+void NoteLineBytes(Walk& walk, const exam::BankLine& line, std::string_view whole) {
+    const auto feeds = static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n'));
+    if (feeds > 0 && walk.loneLineFeeds == 0) walk.firstLoneLineFeed = line.number;
+    walk.loneLineFeeds += feeds;
+    if (walk.check.encoding != Encoding::Cp866 && !walk.wrongEncodingPlaced) {
+        if (line.number == 1 && whole.starts_with(Utf8ByteOrderMark)) whole.remove_prefix(Utf8ByteOrderMark.size());
+        if (std::any_of(whole.begin(), whole.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+            AddForFile(walk, ProblemKind::WrongEncoding, line.number);
+            walk.wrongEncodingPlaced = true;
+        }
+    }
+}
+
+// The data has ended: either right after a question, or inside one, which the
+// program refuses.
+void CheckEndOfData(Walk& walk, const exam::BankReader& reader, bool endsQuestion) {
+    if (endsQuestion) return;
+    if (reader.LinesRead() == 0) Add(walk, ProblemKind::EmptyFile, 1);
+    else Add(walk, ProblemKind::EndsInsideQuestion, walk.firstLine);
+}
+
+void CheckEndMark(Walk& walk, const exam::BankReader& reader) {
+    if (!reader.StoppedAtMark()) return;
+    const std::string_view behind = walk.bytes.substr(reader.Offset() + 1);
+    if (behind.find_first_not_of(exam::EndOfFileMark) == std::string_view::npos) return;
+    // The mark ends the last line read, or stands at the start of a line of its own.
+    const std::uint32_t line = walk.lastLineEnd == exam::LineEnd::EndOfFileMark ? reader.LinesRead()
+                                                                                : reader.LinesRead() + 1;
+    walk.check.problems.push_back({ProblemKind::DataAfterEndMark, line, 0, false, behind.size(), 0});
+}
+
+bool StopsTheTest(const Problem& problem) {
+    return problem.inTest && (problem.kind == ProblemKind::EmptyFile || problem.kind == ProblemKind::TooManyTextLines ||
+                              problem.kind == ProblemKind::EndsInsideQuestion);
+}
+
+}  // namespace
+
+bool BankCheck::Sound() const {
+    return Missing() == 0 && !refused &&
+           std::none_of(problems.begin(), problems.end(), [](const Problem& p) { return p.inTest; });
+}
+
+BankCheck CheckBank(std::string_view bytes, int asked) {
+    BankCheck check;
+    check.asked = asked;
+    check.encoding = GuessEncoding(bytes.substr(0, bytes.find(exam::EndOfFileMark)));
+    Walk walk{bytes, check};
+    if (bytes.starts_with(Utf8ByteOrderMark)) AddForFile(walk, ProblemKind::ByteOrderMark, 1);
+
+    exam::BankReader reader;
+    reader.Attach(bytes);
+    exam::TerminatorRule terminators;
+    for (;;) {
+        reader.ReadLine();  // reading memory never fails
+        const exam::BankLine& line = reader.Line();
+        const bool endsQuestion = terminators.Ends(line.text);
+        if (line.end == exam::LineEnd::DataEnded) {
+            CheckEndOfData(walk, reader, endsQuestion);
+            break;
+        }
+        if (walk.firstLine == 0) {
+            walk.firstLine = line.number;
+            walk.textLines = 0;
+        }
+        walk.lastLineEnd = line.end;
+        const std::string_view whole = bytes.substr(line.start, line.length);
+        NoteLineBytes(walk, line, whole);
+        if (endsQuestion) {
+            CheckTerminator(walk, line);
+            ++check.questions;
+            ++walk.question;
+            walk.firstLine = 0;
+        } else {
+            CheckTextLine(walk, line, whole);
+        }
+        terminators.Note(line.text);
+    }
+    if (walk.loneLineFeeds > 0) AddForFile(walk, ProblemKind::LoneLineFeed, walk.firstLoneLineFeed, walk.loneLineFeeds);
+    CheckEndMark(walk, reader);
+    check.refused = std::any_of(check.problems.begin(), check.problems.end(), StopsTheTest);
+    std::stable_sort(check.problems.begin(), check.problems.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    return check;
+}
+
+}  // namespace examcheck

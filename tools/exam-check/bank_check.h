@@ -1,0 +1,56 @@
+// Checking one question file: reads it with the program's own reader and
+// terminator rule and finds what would go wrong in a test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "tools/exam-check/encoding.h"
+
+namespace examcheck {
+
+enum class ProblemKind {
+    EmptyFile,              // no data at all: the program refuses the file
+    TooManyTextLines,       // a 17th text line: refused
+    EndsInsideQuestion,     // the data ends before the question's terminator: refused
+    NoAnswerDigit,          // the terminator is '#' alone: no answer is right
+    AnswerDigitOutOfRange,  // the terminator's second character is not 1 to 5
+    BlankQuestion,          // an empty line right after a terminator is a question of its own
+    QuestionWithoutText,    // a terminator right after a terminator: an empty panel
+    PastThePanel,           // 69 or 70 characters: the end covers the frame
+    CutWhenStored,          // over 70 characters: the rest is lost
+    RestSkipped,            // over 255 characters: the rest is not even read
+    DataAfterEndMark,       // bytes after a 0x1A are never read
+    ByteOrderMark,          // a UTF-8 byte-order mark starts the first line
+    LoneLineFeed,           // LF without CR is no line end for the program
+    WrongEncoding,          // the file is UTF-8 or Windows-1251, not code page 866
+};
+
+struct Problem {
+    ProblemKind kind;
+    std::uint32_t line = 0;  // line of the file, from 1
+    int question = 0;        // the question of the file it is in, from 1; 0 for the file as a whole
+    bool inTest = true;      // a test meets it; false when the test never reads that part
+    std::size_t amount = 0;  // characters of the line, bytes after the mark, lone LFs
+    char answer = 0;         // the terminator's second character
+};
+
+struct BankCheck {
+    std::vector<Problem> problems;
+    Encoding encoding = Encoding::Cp866;
+    int questions = 0;     // complete questions in the file, empty ones included
+    int asked = 0;         // questions a test asks of the file
+    bool refused = false;  // the program would refuse the file (error 120)
+
+    // Questions a test asks that the file does not have: they are shown blank.
+    int Missing() const { return questions < asked && !refused ? asked - questions : 0; }
+    // Nothing would misbehave in a test.
+    bool Sound() const;
+};
+
+// Checks a question file's bytes for a test of `asked` questions.
+BankCheck CheckBank(std::string_view bytes, int asked);
+
+}  // namespace examcheck

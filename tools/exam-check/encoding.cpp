@@ -1,0 +1,81 @@
+// Guessing the code page of a question file by its letters.
+#include "tools/exam-check/encoding.h"
+
+#include <cstdint>
+
+#include "tools/exam-check/cp1251.h"
+#include "tui/cp866.h"
+
+namespace examcheck {
+
+namespace {
+
+constexpr std::u32string_view CommonLetters = U"оеаинтсрОЕАИНТСР";
+
+struct Utf8Evidence {
+    std::size_t wellFormed = 0;  // multi-byte sequences that decode
+    std::size_t malformed = 0;   // bytes that do not
+};
+
+Utf8Evidence LookForUtf8(std::string_view bytes) {
+    Utf8Evidence evidence;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const tui::Utf8Step step = tui::DecodeUtf8(bytes.substr(at));
+        if (step.length == 0) {  // cut short by the end of the data
+            ++evidence.malformed;
+            break;
+        }
+        if (step.invalid) ++evidence.malformed;
+        else if (step.length > 1) ++evidence.wellFormed;
+        at += step.length;
+    }
+    return evidence;
+}
+
+bool IsCommonLetter(char32_t ch) { return CommonLetters.find(ch) != std::u32string_view::npos; }
+
+bool IsBoxDrawingIn866(std::uint8_t byte) { return byte >= 0xB0 && byte <= 0xDF; }
+
+}  // namespace
+
+Encoding GuessEncoding(std::string_view bytes) {
+    if (bytes.starts_with(Utf8ByteOrderMark)) bytes.remove_prefix(Utf8ByteOrderMark.size());
+    const Utf8Evidence utf8 = LookForUtf8(bytes);
+    // A stray damaged byte or two does not make a UTF-8 file something else.
+    if (utf8.wellFormed > 0 && utf8.malformed * 20 <= utf8.wellFormed) return Encoding::Utf8;
+
+    long score866 = 0;
+    long score1251 = 0;
+    for (const char ch : bytes) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (byte < 0x80) continue;
+        if (IsCommonLetter(tui::Cp866Glyphs[byte])) ++score866;
+        if (IsBoxDrawingIn866(byte)) --score866;
+        if (IsCommonLetter(FromWindows1251(byte))) ++score1251;
+    }
+    return score1251 > score866 ? Encoding::Windows1251 : Encoding::Cp866;
+}
+
+std::string_view EncodingName(Encoding encoding) {
+    switch (encoding) {
+        case Encoding::Utf8: return "UTF-8";
+        case Encoding::Windows1251: return "Windows-1251";
+        case Encoding::Cp866: break;
+    }
+    return "866";
+}
+
+std::size_t CharacterCount(std::string_view bytes, Encoding encoding) {
+    if (encoding != Encoding::Utf8) return bytes.size();
+    std::size_t count = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const tui::Utf8Step step = tui::DecodeUtf8(bytes.substr(at));
+        at += step.length == 0 ? 1 : step.length;  // a sequence cut short: its bytes count one by one
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace examcheck

@@ -1,0 +1,34 @@
+// Which code page a question file is written in. The program reads code page
+// 866 only; teachers' editors often save UTF-8 or Windows-1251 instead, and
+// the screen then shows the wrong letters.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace examcheck {
+
+enum class Encoding { Cp866, Utf8, Windows1251 };
+
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// The encoding the bytes most likely are in:
+//  - UTF-8 when they hold well-formed multi-byte UTF-8 sequences and hardly
+//    any malformed ones (Russian text in a single-byte code page almost never
+//    forms one: its letters are not valid continuation bytes in a row);
+//  - otherwise whichever of code page 866 and Windows-1251 reads more of the
+//    bytes as the common Russian letters о е а и н т с р, counting against
+//    code page 866 the box-drawing bytes 0xB0-0xDF that question texts hardly
+//    ever hold (they are the letters А-Я and а-п in Windows-1251);
+//  - code page 866 for plain ASCII and for a tie.
+// A byte-order mark at the start is not counted.
+Encoding GuessEncoding(std::string_view bytes);
+
+// The name of the encoding for messages: "UTF-8", "Windows-1251", "866".
+std::string_view EncodingName(Encoding encoding);
+
+// Characters in the bytes as read in the encoding: bytes for the single-byte
+// code pages, code points for UTF-8 (each malformed byte counts as one).
+std::size_t CharacterCount(std::string_view bytes, Encoding encoding);
+
+}  // namespace examcheck

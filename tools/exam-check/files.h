@@ -1,0 +1,35 @@
+// Whole-file reading and safe writing for the checker.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace examcheck {
+
+struct FileRead {
+    std::string bytes;
+    int error = 0;  // errno when the file could not be read (EISDIR for a directory)
+};
+
+FileRead ReadWholeFile(const std::string& path);
+
+bool IsDirectory(const std::string& path);
+bool Exists(const std::string& path);
+
+enum class WriteOutcome { Written, AlreadyExists, Failed };
+
+struct FileWrite {
+    WriteOutcome outcome = WriteOutcome::Failed;
+    int error = 0;  // errno when Failed
+};
+
+// Writes a new file in one piece: the bytes go to a temporary file in the same
+// folder, which then takes the name, so a failure never leaves half a file.
+// An existing file is replaced only when `replace` is set (keeping its
+// permissions); otherwise it is left alone and AlreadyExists answered.
+FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace);
+
+// A Russian explanation of an errno from reading or writing a file.
+std::string FileErrorText(int error);
+
+}  // namespace examcheck
