@@ -3,6 +3,8 @@
 // middle of a test. Each must end with the right status and output, give the
 // pane's terminal back as it was, and leave the journal with whole lines only.
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +179,41 @@ INSTANTIATE_TEST_SUITE_P(
                       Interruption{"Sigquit", nullptr, SIGQUIT, 128 + SIGQUIT, true},
                       Interruption{"Sigkill", nullptr, SIGKILL, 128 + SIGKILL, false}),
     [](const ::testing::TestParamInfo<Interruption>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Started where there is no terminal at all (a service, a cron job), the
+// program says so on standard error and ends with status 1, touching nothing.
+TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
+    const TempFolder folder("no-terminal");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();  // no controlling terminal from here on
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        if (::chdir(folder.Path().c_str()) != 0) ::_exit(99);
+        ::execl(EXAM_PROGRAM_PATH, EXAM_PROGRAM_PATH, static_cast<char*>(nullptr));
+        ::_exit(98);
+    }
+    ::close(out[1]);
+    std::string said;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(said.find("/dev/tty"), std::string::npos) << said;
+    EXPECT_EQ(FolderListing(folder.Path()), "");
+}
 
 }  // namespace
 }  // namespace e2e
