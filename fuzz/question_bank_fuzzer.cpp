@@ -43,7 +43,8 @@ public:
 };
 
 LeavingBackend Backend;
-std::string Folder;  // the private folder the loader reads its file from
+std::string Folder;   // the private folder the loader reads its file from
+int StartFolder = -1; // where libFuzzer keeps its corpus and findings
 constexpr const char* BankName = "vopros1.txt";
 constexpr std::int16_t Section = 1;
 
@@ -54,7 +55,7 @@ void RemoveFolder() {
 }
 
 void WriteBank(std::string_view bytes) {
-    const int fd = ::open(BankName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int fd = ::open((Folder + "/" + BankName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     fuzz::Check(fd >= 0, "cannot create the question file");
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -95,7 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string pattern = "/tmp/exam-fuzz-bank-XXXXXX";
     fuzz::Check(::mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
     Folder = pattern;
-    fuzz::Check(::chdir(Folder.c_str()) == 0, "cannot enter the temporary folder");
+    StartFolder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fuzz::Check(StartFolder >= 0, "cannot hold on to the current folder");
     std::atexit(RemoveFolder);
     tui::UseBackend(Backend);
     return 0;
@@ -108,7 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteBank(input.ConsumeRemainingBytesAsString());
 
     exam::ResetQuestionBank();
-    fuzz::Check(exam::OpenQuestionBank(Section) == 0, "the question file does not open");
+    // The loader opens its file in the current folder; libFuzzer's own
+    // paths may be relative to the folder it started in, so only the open
+    // happens in the private one.
+    fuzz::Check(::chdir(Folder.c_str()) == 0, "cannot enter the temporary folder");
+    const std::uint16_t opened = exam::OpenQuestionBank(Section);
+    fuzz::Check(::fchdir(StartFolder) == 0, "cannot go back to the starting folder");
+    fuzz::Check(opened == 0, "the question file does not open");
     try {
         exam::LoadQuestionBank(count, order);
     } catch (const ProgramEnded& ended) {
