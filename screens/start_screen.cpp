@@ -44,8 +44,7 @@ using SectionTitleText = tui::Text<TitleWidth>;
 inline void TitleOfWrongWidth() {}
 
 template <std::size_t N>
-consteval SectionTitleText Title(const char (&utf8)[N]) {
-    const auto bytes = tui::Cp866(utf8);
+consteval SectionTitleText Title(const tui::Cp866Text<N>& bytes) {
     if (bytes.size() != TitleWidth) TitleOfWrongWidth();
     return SectionTitleText(bytes.view());
 }
@@ -59,13 +58,13 @@ struct SectionTitle {
 // (row 18) and the data-types title beside "Раздел 7" (row 20), though the
 // data-types title is written first.
 constexpr std::array<SectionTitle, 7> SectionTitles = {{
-    {8,  Title(" Информатика. Кодирование информации. Единицы измерения.    ")},
-    {10, Title(" Алгоритмы и их запись. Исполнители. Этапы решения задач.   ")},
-    {12, Title(" Основные алгоритмические структуры.                        ")},
-    {14, Title(" Язык Паскаль. Ввод. Вывод. Алгебраические операции.        ")},
-    {16, Title(" Язык Паскаль. Основные команды.                            ")},
-    {20, Title(" Язык Паскаль. Типы данных.                                 ")},
-    {18, Title(" Язык Паскаль. Модули.                                      ")},
+    {8,  Title(tui::Cp866(" Информатика. Кодирование информации. Единицы измерения.    "))},
+    {10, Title(tui::Cp866(" Алгоритмы и их запись. Исполнители. Этапы решения задач.   "))},
+    {12, Title(tui::Cp866(" Основные алгоритмические структуры.                        "))},
+    {14, Title(tui::Cp866(" Язык Паскаль. Ввод. Вывод. Алгебраические операции.        "))},
+    {16, Title(tui::Cp866(" Язык Паскаль. Основные команды.                            "))},
+    {20, Title(tui::Cp866(" Язык Паскаль. Типы данных.                                 "))},
+    {18, Title(tui::Cp866(" Язык Паскаль. Модули.                                      "))},
 }};
 constexpr int TitleColumn = 2;
 
