@@ -141,8 +141,10 @@ BankCheck CheckBank(std::string_view bytes, int asked) {
     if (walk.loneLineFeeds > 0) AddForFile(walk, ProblemKind::LoneLineFeed, walk.firstLoneLineFeed, walk.loneLineFeeds);
     CheckEndMark(walk, reader);
     check.refused = std::any_of(check.problems.begin(), check.problems.end(), StopsTheTest);
-    std::stable_sort(check.problems.begin(), check.problems.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    // By line; on one line what concerns the whole file comes first.
+    std::stable_sort(check.problems.begin(), check.problems.end(), [](const Problem& a, const Problem& b) {
+        return a.line != b.line ? a.line < b.line : (a.question == 0 && b.question != 0);
+    });
     return check;
 }
 

@@ -20,6 +20,7 @@ struct Unconvertible {
     char32_t character = 0;    // when !malformed
     bool malformed = false;    // bytes that do not form a character
     std::uint8_t byte = 0;     // the first such byte, when malformed
+    friend bool operator==(const Unconvertible&, const Unconvertible&) = default;
 };
 
 struct Conversion {
