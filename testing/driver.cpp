@@ -27,8 +27,6 @@ constexpr std::uint8_t HidePointer = 2;
 constexpr std::int16_t Accepted = 1;  // "Да" in the confirmation
 constexpr int Transpositions = 100;
 
-// Questions of each section, 1 to 7.
-constexpr tui::OneBased<std::int16_t, 7> SectionQuestions{{20, 10, 10, 10, 10, 20, 10}};
 
 // count × percent / 100, rounded half away from zero, in whole numbers.
 constexpr std::int16_t RoundedShare(std::int16_t count, int percent) {
@@ -101,7 +99,7 @@ void RunTest() {
     Section = screens::ChooseSection();
     if (Section == ExitChoice) EndRun();
 
-    QuestionCount = SectionQuestions[static_cast<std::size_t>(Section)];
+    QuestionCount = SectionQuestionCount[static_cast<std::size_t>(Section)];
     const std::int16_t timeLimit = TimeLimitFor(QuestionCount);
     ShuffleOrder(QuestionCount);
 

@@ -10,6 +10,10 @@
 namespace exam {
 
 inline constexpr std::size_t MaxQuestions = 20;
+inline constexpr std::int16_t SectionCount = 7;
+
+// Questions asked in each section, 1 to 7.
+inline constexpr tui::OneBased<std::int16_t, SectionCount> SectionQuestionCount{{20, 10, 10, 10, 10, 20, 10}};
 
 struct CandidateRecord {
     tui::Text<255> surname;

@@ -8,6 +8,7 @@
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
 #include "tools/exam-check/files.h"
+#include "testing/test_state.h"
 #include "tools/exam-check/report.h"
 #include "tui/cp866.h"
 
@@ -15,9 +16,7 @@ namespace examcheck {
 
 namespace {
 
-constexpr int Sections = 7;
-// Questions asked per section, as the program's test driver asks them.
-constexpr std::array<int, Sections> SectionQuestions = {20, 10, 10, 10, 10, 20, 10};
+constexpr int Sections = exam::SectionCount;
 constexpr int QuestionsOfOtherNames = 10;
 
 // One file to check: where it is, how it is shown, and whether it is one of
@@ -105,7 +104,7 @@ void ReportRefused(const ConvertRequest& request, const Unconvertible& bad, Enco
 std::optional<int> QuestionsByName(const std::string& path) {
     const std::string name = BaseName(path);
     for (int section = 1; section <= Sections; ++section)
-        if (name == SectionFileName(section)) return SectionQuestions[static_cast<std::size_t>(section - 1)];
+        if (name == SectionFileName(section)) return exam::SectionQuestionCount[static_cast<std::size_t>(section)];
     return std::nullopt;
 }
 
