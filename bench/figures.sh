@@ -22,7 +22,7 @@ drift_seconds=${DRIFT_SECONDS:-60}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target exam exam_bench_present exam_bench_pointer exam_tick_drift exam_pty_figures >/dev/null
+cmake --build "$build" --target exam exam_bench_present exam_tick_drift exam_pty_figures >/dev/null
 
 heading() { printf '\n== %s\n' "$1"; }
 
@@ -31,7 +31,6 @@ heading "idle CPU of one program waiting at its start screen ($idle_seconds s)"
 
 heading "presenting a frame: full-screen change, one-cell change, pointer move (mode 0 true colour, 1 256 colours, 2 16 colours)"
 "$build/bench/exam_bench_present" --benchmark_min_time=0.2 2>/dev/null
-"$build/bench/exam_bench_pointer" --benchmark_min_time=0.2 2>/dev/null
 
 heading "the program on a pseudo-terminal: start-up, key to frame, peak memory"
 "$build/bench/exam_pty_figures" "$build/exam" "$top/banks" 200

@@ -1,5 +1,6 @@
-// Presenting frames: a change of every cell and a change of one cell, in
-// each colour mode. The renderer alone shows the cost of building a frame's
+// Presenting frames: a change of every cell, a change of one cell, and a
+// pointer moved by one cell (the cell it leaves gets its own colours back, the
+// one it enters is drawn swapped), in each colour mode. The renderer alone shows the cost of building a frame's
 // bytes (with the bytes per frame as a counter); Present adds the write(),
 // here into /dev/null.
 #include <fcntl.h>
@@ -87,6 +88,20 @@ void BM_PresentOneCellChange(benchmark::State& state) {
     PresentAlternating(state, a, b);
 }
 
+// A question screen's worth of text on a blue panel, the pointer on it.
+Frame WithPointerAt(int column) {
+    Frame frame;
+    for (std::size_t i = 0; i < frame.cells.size(); ++i) frame.cells[i] = {static_cast<std::uint8_t>(0xA0 + i % 32), 0x1F};
+    frame.pointerVisible = true;
+    frame.pointerX = column;
+    frame.pointerY = 12;
+    return frame;
+}
+
+void BM_RenderPointerMove(benchmark::State& state) { RenderAlternating(state, WithPointerAt(40), WithPointerAt(41)); }
+
+void BM_PresentPointerMove(benchmark::State& state) { PresentAlternating(state, WithPointerAt(40), WithPointerAt(41)); }
+
 void ColourModes(benchmark::internal::Benchmark* b) {
     b->ArgName("mode");  // 0 true colour, 1 256 colours, 2 16 colours
     for (const ColourMode mode : {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16})
@@ -97,5 +112,7 @@ BENCHMARK(BM_RenderFullScreenChange)->Apply(ColourModes);
 BENCHMARK(BM_RenderOneCellChange)->Apply(ColourModes);
 BENCHMARK(BM_PresentFullScreenChange)->Apply(ColourModes);
 BENCHMARK(BM_PresentOneCellChange)->Apply(ColourModes);
+BENCHMARK(BM_RenderPointerMove)->Apply(ColourModes);
+BENCHMARK(BM_PresentPointerMove)->Apply(ColourModes);
 
 }  // namespace
