@@ -4,6 +4,7 @@
 
 #include "screens/screens.h"
 #include "tui/buttons.h"
+#include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/draw.h"
@@ -11,9 +12,6 @@
 
 namespace screens {
 namespace {
-
-constexpr int LightGrey = 7;
-constexpr int White = 15;
 
 // "Вы выбрали <answer> вариант" on row 8, "     Все верно?" on row 9.
 constexpr auto YouChose = tui::Cp866("Вы выбрали ");
@@ -28,15 +26,15 @@ constexpr int TextColumn = 30;
 std::int16_t ConfirmAnswer(std::int16_t answer) {
     tui::MouseCall(2);
     // Drawn over the question screen, which stays visible around the dialog.
-    tui::DrawPanel(27, 7, 52, 13, LightGrey, White);
+    tui::DrawPanel(27, 7, 52, 13, tui::LightGrey, tui::White);
     tui::MoveCursor(TextColumn, 8);
     tui::WriteText(YouChose);
     tui::WriteNumber(answer);
     tui::WriteText(Variant);
     tui::MoveCursor(TextColumn, 9);
     tui::WriteText(IsThatRight);
-    tui::DrawButtonSet(tui::ConfirmButtons, LightGrey);
-    return tui::PickButton(tui::ConfirmButtons, LightGrey);
+    tui::DrawButtonSet(tui::ConfirmButtons, tui::LightGrey);
+    return tui::PickButton(tui::ConfirmButtons, tui::LightGrey);
 }
 
 }  // namespace screens

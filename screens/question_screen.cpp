@@ -7,6 +7,7 @@
 #include "testing/question_bank.h"
 #include "testing/test_state.h"
 #include "tui/buttons.h"
+#include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/draw.h"
@@ -14,10 +15,6 @@
 
 namespace screens {
 namespace {
-
-constexpr int Cyan = 3;
-constexpr int Blue = 1;
-constexpr int White = 15;
 
 // The fixed pieces of the header, around the numbers and the candidate:
 // "Вопрос N<slot> ─ из <count> ─ Отвечает: <surname> <class> класс ─────────────"
@@ -68,14 +65,14 @@ void WriteQuestionLines(std::int16_t slot) {
 
 std::int16_t AskQuestion(std::int16_t slot) {
     tui::MouseCall(2);
-    tui::SetBackground(Cyan);
-    tui::SetTextColor(White);
+    tui::SetBackground(tui::Cyan);
+    tui::SetTextColor(tui::White);
     tui::ClearScreen();
     WriteHeader(slot);
-    tui::DrawPanel(5, 2, 76, 21, Blue, White);
+    tui::DrawPanel(5, 2, 76, 21, tui::Blue, tui::White);
     WriteQuestionLines(slot);
-    tui::DrawButtonSet(tui::AnswerButtons, Cyan);
-    return tui::PickButton(tui::AnswerButtons, Cyan);
+    tui::DrawButtonSet(tui::AnswerButtons, tui::Cyan);
+    return tui::PickButton(tui::AnswerButtons, tui::Cyan);
 }
 
 }  // namespace screens

@@ -4,16 +4,13 @@
 
 #include "screens/screens.h"
 #include "testing/test_state.h"
+#include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/draw.h"
 
 namespace screens {
 namespace {
-
-constexpr int Cyan = 3;
-constexpr int Blue = 1;
-constexpr int White = 15;
 
 // "Результат ────── Отвечал: <surname> <class> класс ──────────"
 constexpr auto ResultWord = tui::Cp866("Результат ────── Отвечал: ");
@@ -41,7 +38,7 @@ void WriteHeader() {
 }
 
 void WriteFigures() {
-    tui::SetBackground(Blue);
+    tui::SetBackground(tui::Blue);
     tui::MoveCursor(FigureColumn, 4);
     tui::WriteText(RightAnswers);
     tui::WriteNumber(exam::CorrectCount);
@@ -59,11 +56,11 @@ void WaitForQuitKey() {
 }  // namespace
 
 void ShowResult() {
-    tui::SetBackground(Cyan);
-    tui::SetTextColor(White);
+    tui::SetBackground(tui::Cyan);
+    tui::SetTextColor(tui::White);
     tui::ClearScreen();
     WriteHeader();
-    tui::DrawPanel(5, 2, 46, 8, Blue, White);
+    tui::DrawPanel(5, 2, 46, 8, tui::Blue, tui::White);
     WriteFigures();
     WaitForQuitKey();
     WaitForQuitKey();

@@ -7,6 +7,7 @@
 #include "screens/screens.h"
 #include "testing/test_state.h"
 #include "tui/buttons.h"
+#include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/draw.h"
@@ -15,14 +16,6 @@
 
 namespace screens {
 namespace {
-
-// Colours of the screen.
-constexpr int Cyan = 3;
-constexpr int Blue = 1;
-constexpr int LightGrey = 7;
-constexpr int Green = 2;
-constexpr int Yellow = 14;
-constexpr int White = 15;
 
 constexpr auto TitleLine =
     tui::Cp866("──────────────────────────────── Выбор темы ────────────────────────────────");
@@ -79,8 +72,8 @@ constexpr Field SurnameAt = {3, 20};
 constexpr Field ClassAt = {5, 25};
 
 void DrawTitleLine() {
-    tui::SetBackground(Cyan);
-    tui::SetTextColor(White);
+    tui::SetBackground(tui::Cyan);
+    tui::SetTextColor(tui::White);
     tui::ClearScreen();
     tui::MoveCursor(2, 1);
     tui::WriteText(TitleLine);
@@ -91,7 +84,7 @@ void DrawTitleLine() {
 void DrawField(const Field& field, std::string_view label, std::string_view blank) {
     tui::MoveCursor(LabelColumn, field.row);
     tui::WriteText(label);
-    tui::SetBackground(LightGrey);
+    tui::SetBackground(tui::LightGrey);
     tui::MoveCursor(field.column, field.row);
     tui::WriteText(blank);
     tui::MoveCursor(field.column, field.row);
@@ -99,11 +92,11 @@ void DrawField(const Field& field, std::string_view label, std::string_view blan
 
 // The panel leaves white on blue current, the colours of the labels.
 void ReadCandidate() {
-    tui::DrawPanel(4, 2, 42, 6, Blue, White);
+    tui::DrawPanel(4, 2, 42, 6, tui::Blue, tui::White);
 
     DrawField(SurnameAt, SurnameLabel, SurnameField);
     // The surname echoes on blue over the grey field...
-    tui::SetBackground(Blue);
+    tui::SetBackground(tui::Blue);
     exam::Candidate.surname.Assign(tui::ReadLine());
 
     // ...while the class keeps the field's grey: the background is left as
@@ -113,8 +106,8 @@ void ReadCandidate() {
 }
 
 void DrawSectionTitles() {
-    tui::SetTextColor(Yellow);
-    tui::SetBackground(Green);
+    tui::SetTextColor(tui::Yellow);
+    tui::SetBackground(tui::Green);
     for (const SectionTitle& title : SectionTitles) {
         tui::MoveCursor(TitleColumn, title.row);
         tui::WriteText(title.text);
@@ -127,9 +120,9 @@ std::int16_t ChooseSection() {
     tui::MouseCall(2);
     DrawTitleLine();
     ReadCandidate();
-    tui::DrawButtonSet(tui::MenuButtons, Cyan);
+    tui::DrawButtonSet(tui::MenuButtons, tui::Cyan);
     DrawSectionTitles();
-    return tui::PickButton(tui::MenuButtons, Cyan);
+    return tui::PickButton(tui::MenuButtons, tui::Cyan);
 }
 
 }  // namespace screens

@@ -11,6 +11,7 @@
 #include "testing/question_bank.h"
 #include "testing/test_clock.h"
 #include "testing/test_state.h"
+#include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/one_based.h"
 #include "tui/pointer.h"
@@ -86,7 +87,7 @@ void AskQuestions() {
 }
 
 [[noreturn]] void EndRun() {
-    tui::SetBackground(0);
+    tui::SetBackground(tui::Black);
     tui::ClearScreen();
     tui::MouseCall(HidePointer);
     tui::EndProgram(0);

@@ -1,5 +1,6 @@
 #include "tui/draw.h"
 
+#include "tui/colours.h"
 #include "tui/console.h"
 
 namespace tui {
@@ -15,13 +16,6 @@ constexpr std::size_t Horizontal = 4;
 constexpr std::size_t Vertical = 5;
 
 constexpr std::uint8_t Space = 0x20;
-
-// Colours of the buttons.
-constexpr int Blue = 1;
-constexpr int Red = 4;
-constexpr int LightBlue = 9;  // as a background it acts as blue
-constexpr int Yellow = 14;
-constexpr int White = 15;
 
 constexpr unsigned PressedLookMs = 300;
 
