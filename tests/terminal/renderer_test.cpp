@@ -153,6 +153,22 @@ TEST(Renderer, EveryByteShowsAsItsGlyphAndNothingAsAControl) {
     }
 }
 
+TEST(Renderer, PointerStaysVisibleOverACellOfOneColour) {
+    // A blue panel is full blocks in blue on blue: swapping would show nothing.
+    Renderer renderer(ColourMode::TrueColour);
+    ScreenEmulator screen(ColourMode::TrueColour);
+    Frame frame;
+    frame.cells[tui::CellIndex(10, 4)] = {0xDB, 0x11};
+    frame.pointerVisible = true;
+    frame.pointerX = 10;
+    frame.pointerY = 4;
+    std::string out;
+    renderer.Render(frame, frame, Redraw::Full, out);
+    ASSERT_TRUE(screen.Feed(out));
+    EXPECT_EQ(screen.At(10, 4).foreground, 6);
+    EXPECT_EQ(screen.At(10, 4).background, 6);
+}
+
 TEST(Renderer, PointerCellInSwappedColours) {
     Renderer renderer(ColourMode::TrueColour);
     ScreenEmulator screen(ColourMode::TrueColour);

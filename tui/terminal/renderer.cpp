@@ -38,8 +38,16 @@ CellStyle StyleOf(const Frame& frame, int x, int y) {
     const Cell cell = frame.cells[CellIndex(x, y)];
     const auto foreground = static_cast<std::uint8_t>(cell.Foreground());
     const auto background = static_cast<std::uint8_t>(cell.Background());
-    // The software pointer: the cell under it in swapped colours.
-    if (PointerOn(frame, x, y)) return {background, foreground, cell.Blinking()};
+    // The software pointer: the cell under it in swapped colours. A cell of
+    // one colour only (a panel's blocks are drawn in the panel's colour on
+    // itself) would not change by swapping, so it shows inverted instead.
+    if (PointerOn(frame, x, y)) {
+        if (foreground == background) {
+            const auto inverted = static_cast<std::uint8_t>(background ^ 0x07);
+            return {inverted, inverted, cell.Blinking()};
+        }
+        return {background, foreground, cell.Blinking()};
+    }
     return {foreground, background, cell.Blinking()};
 }
 
