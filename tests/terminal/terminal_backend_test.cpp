@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "screen_emulator.h"
 #include "tui/terminal/escape_codes.h"
@@ -102,6 +103,15 @@ TEST_F(PseudoTerminal, KeysAndMouseReportsArriveAsEvents) {
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Char, 0xEF}));
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, tui::LeftButton}));
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, 0}));
+}
+
+TEST_F(PseudoTerminal, AWaitWithNoTimeLeftStillTakesWhatHasArrived) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    Type("k");
+    std::this_thread::sleep_for(20ms);  // the byte is in the terminal, not yet read
+    EXPECT_EQ(backend.NextEvent(0ns), (InputEvent{InputEvent::Kind::Char, 'k'}));
+    EXPECT_EQ(backend.NextEvent(0ns), std::nullopt);
 }
 
 TEST_F(PseudoTerminal, WaitEndsEmptyAtTheCallersTimeout) {

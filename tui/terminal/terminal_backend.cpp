@@ -108,6 +108,7 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
     const SteadyTime start = std::chrono::steady_clock::now();
     const std::optional<SteadyTime> deadline =
         timeout ? std::optional(start + std::chrono::ceil<SteadyTime::duration>(*timeout)) : std::nullopt;
+    bool looked = false;  // a wait with no time left still reads what has arrived, once
     for (;;) {
         const SteadyTime now = std::chrono::steady_clock::now();
         decoder_.Tick(now);
@@ -117,7 +118,8 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
             if (WindowTooSmall() && event->kind != InputEvent::Kind::Break) continue;
             return event;
         }
-        if (deadline && now >= *deadline) return std::nullopt;
+        if (deadline && now >= *deadline && looked) return std::nullopt;
+        looked = true;
 
         std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
         const nfds_t count = channels_.wake >= 0 ? 2 : 1;
