@@ -68,4 +68,11 @@ extern ConsoleState Console;
 // the mouse driver, the break key into Break(). False when none came in time.
 bool PumpInput(std::optional<Nanoseconds> timeout);
 
+// While a button reads as held, takes the pointer reports that have already
+// arrived up to its release. The mouse driver does this before it reports the
+// buttons, as a PC's driver follows the real button on its own: a release that
+// came during the program's pauses then counts, and a button let go is no
+// longer taken for a held one.
+void TakeArrivedRelease();
+
 }  // namespace tui::detail

@@ -38,8 +38,6 @@ void File(const InputEvent& event) {
     }
 }
 
-}  // namespace
-
 std::optional<InputEvent> Take(std::optional<Nanoseconds> timeout) {
     if (auto held = std::exchange(Console.heldBack, std::nullopt)) return held;
     return CurrentBackend().NextEvent(timeout);
@@ -49,28 +47,29 @@ bool PressesAButton(const InputEvent& event, std::uint8_t before) {
     return event.kind == InputEvent::Kind::Mouse && (event.buttons & ~before) != 0;
 }
 
+}  // namespace
+
 // A click is taken whole: after a press, the pointer reports that have
-// already arrived up to its release are filed with it. Otherwise a release
-// left waiting through the pick loop's pauses would make the button read as
-// held at the next screen, as a click that never happened.
+// already arrived up to its release are filed with it.
 bool PumpInput(std::optional<Nanoseconds> timeout) {
-    auto event = Take(timeout);
+    const auto event = Take(timeout);
     if (!event) return false;
-    std::uint8_t buttons = Console.mouseButtons;
+    const std::uint8_t before = Console.mouseButtons;
     File(*event);
-    if (!PressesAButton(*event, buttons)) return true;
-    buttons = event->buttons;
-    while (buttons != 0) {
+    if (PressesAButton(*event, before)) TakeArrivedRelease();
+    return true;
+}
+
+void TakeArrivedRelease() {
+    while (Console.mouseButtons != 0) {
         auto next = Take(Nanoseconds::zero());
-        if (!next) break;
-        if (next->kind != InputEvent::Kind::Mouse || PressesAButton(*next, buttons)) {
+        if (!next) return;
+        if (next->kind != InputEvent::Kind::Mouse || PressesAButton(*next, Console.mouseButtons)) {
             Console.heldBack = next;  // the next reader takes it
-            break;
+            return;
         }
         File(*next);
-        buttons = next->buttons;
     }
-    return true;
 }
 
 }  // namespace detail

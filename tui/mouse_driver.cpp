@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "tui/console_state.h"
 #include "tui/screen.h"
 
 namespace tui {
@@ -39,6 +40,7 @@ void MouseInterrupt(MouseRegisters& regs) {
             if (Mouse.shown > -32768) --Mouse.shown;
             break;
         case 3:
+            detail::TakeArrivedRelease();
             regs.bx = static_cast<std::uint16_t>(Mouse.held | Mouse.pressed);
             Mouse.pressed = 0;
             regs.cx = Mouse.x;

@@ -83,6 +83,23 @@ TEST_F(MouseDriver, AClickIsTakenWithItsReleaseSoTheButtonDoesNotStayDown) {
     EXPECT_EQ(tui::ReadKey(), 'a');          // the key behind it still comes
 }
 
+TEST_F(MouseDriver, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDown) {
+    using namespace std::chrono_literals;
+    // The release comes 100 ms after the press, while the program pauses.
+    backend.MouseAt(80, 16, tui::LeftButton).Pause(100ms).MouseAt(80, 16, 0);
+    tui::AwaitInput(10ms);
+    EXPECT_EQ(Call(3).bx, tui::LeftButton);
+    tui::Delay(1100);
+    EXPECT_EQ(Call(3).bx, 0) << "a button let go is not a held one";
+
+    // A button really held through the pause still reads as down.
+    backend.MouseAt(80, 16, tui::RightButton);
+    tui::AwaitInput(10ms);
+    EXPECT_EQ(Call(3).bx, tui::RightButton);
+    tui::Delay(1100);
+    EXPECT_EQ(Call(3).bx, tui::RightButton);
+}
+
 TEST_F(Timer, TheMachineHandlerCountsUntilAnotherIsAttachedAndAgainAfter) {
     static int programTicks = 0;
     programTicks = 0;

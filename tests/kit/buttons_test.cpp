@@ -245,3 +245,25 @@ TEST_F(Picking, AnEnterTypedDuringAPressCountsAtTheNextPickLoop) {
 
 }  // namespace
 }  // namespace kit_test
+
+namespace kit_test {
+namespace {
+
+TEST_F(Picking, OneClickWhoseReleaseComesLaterPicksOnce) {
+    // A terminal sends the release of a click a little after its press; it
+    // arrives while the pick loop shows the press.
+    const tui::ButtonBox& yes = tui::ConfirmButtons.boxes[1];
+    const auto x = static_cast<std::int16_t>(yes.x1 * 8);
+    const auto y = static_cast<std::int16_t>((yes.y1 - 1) * 8);
+    script.MouseAt(x, y, 0).MouseAt(x, y, tui::LeftButton).Pause(100ms).MouseAt(x, y, 0);
+    EXPECT_EQ(Pick(tui::ConfirmButtons), 1);
+    // The next pick waits for a click of its own instead of taking a phantom one.
+    script.Pause(5s);
+    ClickOn(tui::ConfirmButtons, 2);
+    const auto before = Now();
+    EXPECT_EQ(Pick(tui::ConfirmButtons), 2);
+    EXPECT_GE(Now() - before, 5s);
+}
+
+}  // namespace
+}  // namespace kit_test
