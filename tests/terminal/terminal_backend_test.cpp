@@ -194,7 +194,7 @@ TEST_F(PseudoTerminal, SessionSwitchesModesAndUndoesThemInReverse) {
                            std::string(esc::MouseMotionOn) + std::string(esc::MouseSgrOn) + std::string(esc::HideCursor));
     const std::string restore = std::string(esc::ShowCursor) + std::string(esc::MouseSgrOff) +
                                 std::string(esc::MouseMotionOff) + std::string(esc::MouseButtonsOff) +
-                                std::string(esc::LeaveAlternateScreen);
+                                std::string(esc::ResetAttributes) + std::string(esc::LeaveAlternateScreen);
     EXPECT_EQ(tui::terminal::PreparedRestoreString(), restore);
 
     tui::terminal::LeaveSession();

@@ -124,5 +124,10 @@ TEST_F(TerminalRestore, Sighup) { CheckWayOut("hup", Signal("HUP"), 128 + SIGHUP
 TEST_F(TerminalRestore, Sigint) { CheckWayOut("int", Signal("INT"), 128 + SIGINT, "", std::nullopt); }
 TEST_F(TerminalRestore, Sigquit) { CheckWayOut("quit-signal", Signal("QUIT"), 128 + SIGQUIT, "", std::nullopt); }
 TEST_F(TerminalRestore, CrashSignal) { CheckWayOut("segv", Signal("SEGV"), 128 + SIGSEGV, "", std::nullopt); }
+// Any other signal that would end the program gives the terminal back too.
+TEST_F(TerminalRestore, OtherEndingSignals) {
+    CheckWayOut("usr1", Signal("USR1"), 128 + SIGUSR1, "", std::nullopt);
+    CheckWayOut("alrm", Signal("ALRM"), 128 + SIGALRM, "", std::nullopt);
+}
 
 }  // namespace

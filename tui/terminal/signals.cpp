@@ -14,8 +14,18 @@ namespace tui::terminal {
 
 namespace {
 
-constexpr std::array<int, 4> EndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array<int, 5> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process gives the terminal back
+// first. SIGPIPE and SIGXFSZ are ignored instead: a failed write then comes
+// back as an error, and a journal past a file-size limit is reported as a
+// full disk with no partial line, not as a killed program.
+constexpr std::array<int, 10> EndingSignals = {SIGTERM, SIGHUP,   SIGINT,  SIGQUIT, SIGUSR1,
+                                               SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGXCPU};
+constexpr std::array<int, 7> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr std::array<int, 2> IgnoredSignals = {SIGPIPE, SIGXFSZ};
+
+// The crash handler runs on a stack of its own, so that even a stack overflow
+// gives the terminal back.
+alignas(16) std::array<char, 64 * 1024> crashStack{};
 
 int wakeWriteFd = -1;
 
@@ -57,8 +67,13 @@ int MakeWakePipe() {
 
 int InstallSignalHandlers() {
     const int wakeFd = MakeWakePipe();
+    stack_t alternate{};
+    alternate.ss_sp = crashStack.data();
+    alternate.ss_size = crashStack.size();
+    ::sigaltstack(&alternate, nullptr);
     for (const int signal : EndingSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
-    for (const int signal : CrashSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+    for (const int signal : CrashSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    for (const int signal : IgnoredSignals) Install(signal, SIG_IGN, 0);
     if (wakeFd >= 0) Install(SIGWINCH, OnWindowChange, SA_RESTART);
     return wakeFd;
 }

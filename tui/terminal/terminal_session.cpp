@@ -101,6 +101,9 @@ void EnterSession(int fd) {
     session.restoreLength = 0;
     EnterRawMode();
     Switch(esc::EnterAlternateScreen, esc::LeaveAlternateScreen);
+    // The frames set colours; leaving gives the terminal its own back, also
+    // where there is no alternate screen to leave (the Linux console).
+    Record({false, esc::ResetAttributes});
     Switch(esc::MouseButtonsOn, esc::MouseButtonsOff);
     Switch(esc::MouseMotionOn, esc::MouseMotionOff);
     Switch(esc::MouseSgrOn, esc::MouseSgrOff);
