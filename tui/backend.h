@@ -59,6 +59,10 @@ public:
     // queued for later reads, in order.
     virtual void Sleep(Nanoseconds span);
 
+    // True when the break key has been pressed and its event not yet taken.
+    // A back end may end a Sleep early when it comes.
+    virtual bool BreakPending() { return false; }
+
     // Monotonic time since some fixed point.
     virtual Nanoseconds Now() = 0;
 

@@ -90,6 +90,9 @@ bool KeyWaiting() {
 void Delay(unsigned ms) {
     Present();
     CurrentBackend().Sleep(Milliseconds(ms));
+    // The break key acts when the wait is over, as at a key read: a test
+    // cannot go on to score and write the journal after it.
+    if (CurrentBackend().BreakPending()) Break();
 }
 
 void AwaitInput(Milliseconds limit) {

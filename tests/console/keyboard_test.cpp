@@ -82,6 +82,24 @@ TEST_F(Keyboard, BreakDropsWaitingKeysWritesCaretCAndEndsWith255) {
     EXPECT_EQ(backend.LastFrame().cells[tui::CellIndex(5, 10)].ch, '^');
 }
 
+TEST_F(Keyboard, TheBreakKeyActsWhenADelayEnds) {
+    backend.Key('x').Pause(100ms).BreakKey();
+    try {
+        tui::Delay(500);
+        FAIL() << "the program went on after the break key";
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.status, 255);
+    }
+    EXPECT_EQ(backend.Now(), 500ms);
+}
+
+TEST_F(Keyboard, ADelayWithoutTheBreakKeyLeavesTheKeysWaiting) {
+    backend.Key('x').Pause(100ms).Key('y').Pause(1s).BreakKey();
+    tui::Delay(500);  // the break comes only later
+    EXPECT_EQ(tui::ReadKey(), 'x');
+    EXPECT_EQ(tui::ReadKey(), 'y');
+}
+
 TEST_F(Keyboard, AFullKeyboardBufferDropsKeysWhole) {
     for (int i = 0; i < 127; ++i) backend.Key('a');
     backend.ScanKey(0x48).Key('b');

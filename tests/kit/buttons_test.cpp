@@ -267,3 +267,20 @@ TEST_F(Picking, OneClickWhoseReleaseComesLaterPicksOnce) {
 
 }  // namespace
 }  // namespace kit_test
+
+namespace kit_test {
+namespace {
+
+TEST_F(Picking, TheBreakKeyDuringThePressEndsTheProgramBeforeThePickReturns) {
+    ClickOn(tui::ConfirmButtons, 1);
+    script.Pause(100ms).BreakKey();
+    try {
+        Pick(tui::ConfirmButtons);
+        FAIL() << "the pick returned after the break key";
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.status, 255);
+    }
+}
+
+}  // namespace
+}  // namespace kit_test

@@ -42,6 +42,7 @@ public:
         return script_.NextEvent(timeout);
     }
     void Sleep(tui::Nanoseconds span) override { script_.Sleep(span); }
+    bool BreakPending() override { return script_.BreakPending(); }
     tui::Nanoseconds Now() override { return script_.Now(); }
     tui::TimeOfDay LocalTime() override { return script_.LocalTime(); }
     [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override {

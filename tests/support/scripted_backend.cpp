@@ -57,18 +57,21 @@ ScriptedBackend& ScriptedBackend::BreakKey() {
 
 void ScriptedBackend::Advance(Nanoseconds span) {
     // Time that passes while the program does not read input still brings the
-    // next scripted events closer: a key scripted for "200 ms later" has
-    // arrived after a delay of 500 ms.
+    // next scripted events in: what has arrived stays queued, and the pauses
+    // after it run down.
     Nanoseconds left = span;
-    while (left > Nanoseconds::zero() && !script_.empty()) {
-        auto* gap = std::get_if<Nanoseconds>(&script_.front());
-        if (gap == nullptr) break;
+    for (auto step = script_.begin(); left > Nanoseconds::zero() && step != script_.end();) {
+        auto* gap = std::get_if<Nanoseconds>(&*step);
+        if (gap == nullptr) {
+            ++step;
+            continue;
+        }
         if (*gap > left) {
             *gap -= left;
             break;
         }
         left -= *gap;
-        script_.pop_front();
+        step = script_.erase(step);
     }
     PassTime(span);
 }
@@ -111,6 +114,16 @@ std::optional<InputEvent> ScriptedBackend::NextEvent(std::optional<Nanoseconds> 
     if (now_ - lastScripted_ > IdleLimit) throw ScriptExhausted("the program is still waiting hours after the end of the script");
     PassTime(*timeout);
     return std::nullopt;
+}
+
+bool ScriptedBackend::BreakPending() {
+    // Only what has arrived by now: the events up to the next pause.
+    for (const Step& step : script_) {
+        const auto* event = std::get_if<InputEvent>(&step);
+        if (event == nullptr) return false;
+        if (event->kind == InputEvent::Kind::Break) return true;
+    }
+    return false;
 }
 
 void ScriptedBackend::Leave(int status, std::string_view report, std::string_view message) {

@@ -57,6 +57,7 @@ public:
     void Present(const tui::Frame& frame) override;
     std::optional<tui::InputEvent> NextEvent(std::optional<tui::Nanoseconds> timeout) override;
     void Sleep(tui::Nanoseconds span) override { Advance(span); }
+    bool BreakPending() override;
     tui::Nanoseconds Now() override { return now_; }
     tui::TimeOfDay LocalTime() override { return localTime_; }
     [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override;

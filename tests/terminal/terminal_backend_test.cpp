@@ -114,6 +114,22 @@ TEST_F(PseudoTerminal, AWaitWithNoTimeLeftStillTakesWhatHasArrived) {
     EXPECT_EQ(backend.NextEvent(0ns), std::nullopt);
 }
 
+TEST_F(PseudoTerminal, SleepKeepsInputAndEndsEarlyOnTheBreakKey) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    Type("a");
+    backend.Sleep(30ms);
+    EXPECT_FALSE(backend.BreakPending());
+    Type("\x03");
+    const auto start = std::chrono::steady_clock::now();
+    backend.Sleep(10s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_TRUE(backend.BreakPending());
+    // What came before the break is still there, in order.
+    EXPECT_EQ(backend.NextEvent(0ns), (InputEvent{InputEvent::Kind::Char, 'a'}));
+    EXPECT_EQ(backend.NextEvent(0ns), (InputEvent{InputEvent::Kind::Break}));
+}
+
 TEST_F(PseudoTerminal, WaitEndsEmptyAtTheCallersTimeout) {
     MakeRaw();
     TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);

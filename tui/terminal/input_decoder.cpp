@@ -233,6 +233,11 @@ std::optional<SteadyTime> InputDecoder::Deadline() const {
     return pendingSince_ + EscTimeout;
 }
 
+bool InputDecoder::HasBreak() const {
+    return std::any_of(events_.begin(), events_.end(),
+                       [](const InputEvent& e) { return e.kind == InputEvent::Kind::Break; });
+}
+
 std::optional<InputEvent> InputDecoder::NextEvent() {
     if (events_.empty()) return std::nullopt;
     const InputEvent event = events_.front();

@@ -72,6 +72,7 @@ public:
     std::optional<SteadyTime> Deadline() const;
 
     bool HasEvent() const { return !events_.empty(); }
+    bool HasBreak() const;  // the break key is among the events not yet taken
     std::optional<InputEvent> NextEvent();
 
     // Forgets waiting bytes, events and the buttons held.

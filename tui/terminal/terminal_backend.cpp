@@ -121,19 +121,41 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
         if (deadline && now >= *deadline && looked) return std::nullopt;
         looked = true;
 
-        std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
-        const nfds_t count = channels_.wake >= 0 ? 2 : 1;
-        // One wait for whichever comes first: input, a window change, the
-        // caller's deadline, or the end of an Esc's wait for its sequence.
-        const int ready = ::poll(watched.data(), count, PollTimeout(Earlier(deadline, decoder_.Deadline()), now));
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            EndOnHangUp();
-        }
-        if (count == 2 && (watched[1].revents & POLLIN)) OnWindowChange();
-        if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !ReadInput(std::chrono::steady_clock::now()))
-            EndOnHangUp();
+        AwaitActivity(deadline, now);
     }
+}
+
+// One wait for whichever comes first: input, a window change, `wakeAt`, or
+// the end of an Esc's wait for its sequence; then what came is taken in.
+void TerminalBackend::AwaitActivity(std::optional<SteadyTime> wakeAt, SteadyTime now) {
+    std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
+    const nfds_t count = channels_.wake >= 0 ? 2 : 1;
+    const int ready = ::poll(watched.data(), count, PollTimeout(Earlier(wakeAt, decoder_.Deadline()), now));
+    if (ready < 0) {
+        if (errno == EINTR) return;
+        EndOnHangUp();
+    }
+    if (count == 2 && (watched[1].revents & POLLIN)) OnWindowChange();
+    if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !ReadInput(std::chrono::steady_clock::now()))
+        EndOnHangUp();
+}
+
+// Time passes without input being handed out; what arrives is read and kept,
+// so that the break key can end the wait at once.
+void TerminalBackend::Sleep(Nanoseconds span) {
+    const SteadyTime end = std::chrono::steady_clock::now() + std::chrono::ceil<SteadyTime::duration>(span);
+    for (;;) {
+        const SteadyTime now = std::chrono::steady_clock::now();
+        decoder_.Tick(now);
+        if (decoder_.HasBreak() || now >= end) return;
+        AwaitActivity(end, now);
+    }
+}
+
+bool TerminalBackend::BreakPending() {
+    const SteadyTime now = std::chrono::steady_clock::now();
+    AwaitActivity(now, now);  // takes in what has arrived, without waiting
+    return decoder_.HasBreak();
 }
 
 bool TerminalBackend::ReadInput(SteadyTime now) {

@@ -26,6 +26,8 @@ public:
 
     void Present(const Frame& frame) override;
     std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) override;
+    void Sleep(Nanoseconds span) override;
+    bool BreakPending() override;
     Nanoseconds Now() override;
     TimeOfDay LocalTime() override;
     [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override;
@@ -39,6 +41,7 @@ private:
     void ReadWindowSize();
     void OnWindowChange();
     void Show(Redraw redraw);
+    void AwaitActivity(std::optional<SteadyTime> wakeAt, SteadyTime now);
     bool ReadInput(SteadyTime now);
     [[noreturn]] void EndOnHangUp();
     void Write(std::string_view bytes);
