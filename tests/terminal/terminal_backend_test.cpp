@@ -172,8 +172,11 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     EXPECT_EQ(screen.At(1, 3).glyph, U'В');
     EXPECT_EQ(screen.At(6, 3).glyph, U'с');
 
-    // In the larger window a click right of the screen lands on its edge.
+    // In the larger window the pointer stops at the screen's edge, and a
+    // click out there clicks nothing.
     Type("\x1b[<0;95;28M");
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, 0}));
+    Type("\x1b[<0;80;25M");
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, tui::LeftButton}));
 }
 

@@ -82,8 +82,11 @@ std::optional<std::size_t> ParseNumbers(std::string_view params, std::array<int,
 }
 
 // A pointer report at 1-based cell (column, row). A terminal larger than the
-// screen reports cells beyond it; they stand for the nearest edge cell.
-InputEvent MouseReport(int column, int row, std::uint8_t buttons) {
+// screen reports cells beyond it: the pointer stops at the nearest edge cell,
+// but a button pressed out there is no click on that cell.
+InputEvent MouseReport(int column, int row, std::uint8_t buttons, std::uint8_t held) {
+    const bool offScreen = column < 1 || column > ScreenWidth || row < 1 || row > ScreenHeight;
+    if (offScreen) buttons = static_cast<std::uint8_t>(buttons & held);
     column = std::clamp(column, 1, ScreenWidth);
     row = std::clamp(row, 1, ScreenHeight);
     InputEvent event{InputEvent::Kind::Mouse};
@@ -119,7 +122,7 @@ DecodeStep DecodeSgrMouse(std::size_t length, std::string_view params, char fina
     if (ParseNumbers(params, numbers) != 3 || (final != 'M' && final != 'm')) return Dropped(length);
     const int code = numbers[0];
     if (code & WheelOrExtraFlags) return Dropped(length);  // the wheel is no button
-    return Event(length, MouseReport(numbers[1], numbers[2], ButtonsAfter(code, final == 'm', held)));
+    return Event(length, MouseReport(numbers[1], numbers[2], ButtonsAfter(code, final == 'm', held), held));
 }
 
 // ESC [ M code column row, each byte 32 more than its value: the old form,
@@ -130,7 +133,7 @@ DecodeStep DecodeX10Mouse(std::string_view bytes, std::uint8_t held) {
     const auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
     const int code = value(3);
     if (code < 0 || (code & WheelOrExtraFlags)) return Dropped(length);
-    return Event(length, MouseReport(value(4), value(5), ButtonsAfter(code, false, held)));
+    return Event(length, MouseReport(value(4), value(5), ButtonsAfter(code, false, held), held));
 }
 
 // What a complete CSI sequence means: `params` between "ESC [" and `final`.
