@@ -142,7 +142,9 @@ std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade) {
 std::uint16_t CloseJournal() {
     const int fd = JournalFd;
     JournalFd = -1;
-    if (Retry([fd] { return ::fsync(fd); }) != 0) {
+    // A journal that cannot be synchronised (a device such as /dev/null) has
+    // taken its line all the same: only real failures count.
+    if (Retry([fd] { return ::fsync(fd); }) != 0 && errno != EINVAL) {
         const int err = errno;
         ::close(fd);
         return ErrorNumber(err, Transfer::Write);

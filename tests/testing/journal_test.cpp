@@ -164,6 +164,12 @@ TEST_F(JournalTest, AStopBetweenHeadAndTailLeavesTheJournalAsItWas) {
     EXPECT_EQ(ReadFile("ball.txt"), "old\r\n");
 }
 
+TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheTest) {
+    // An administrator who keeps no results links the journal to /dev/null.
+    ASSERT_EQ(::symlink("/dev/null", "ball.txt"), 0);
+    EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);
+}
+
 // A file size limit lets only part of the line into the file.
 int WriteUnderSizeLimit(rlim_t limit) {
     std::signal(SIGXFSZ, SIG_IGN);
