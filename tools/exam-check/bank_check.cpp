@@ -58,6 +58,15 @@ void CheckTextLine(Walk& walk, const exam::BankLine& line, std::string_view whol
     if (length > exam::ReadLineLength) Add(walk, ProblemKind::RestSkipped, line.number, length);
     else if (length > exam::StoredLineLength) Add(walk, ProblemKind::CutWhenStored, line.number, length);
     else if (length > PanelWidth) Add(walk, ProblemKind::PastThePanel, line.number, length);
+    // The screen writes a line as it stands: a backspace moves the text back,
+    // a bell vanishes, a tab shows as a small circle. (Lone LFs are counted
+    // for the whole file.)
+    const auto control = std::find_if(whole.begin(), whole.end(), [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte < 0x20 && ch != '\n';
+    });
+    if (control != whole.end())
+        Add(walk, ProblemKind::ControlCharacter, line.number, static_cast<unsigned char>(*control));
 }
 
 void NoteLineBytes(Walk& walk, const exam::BankLine& line, std::string_view whole) {

@@ -25,6 +25,7 @@ enum class ProblemKind {
     DataAfterEndMark,       // bytes after a 0x1A are never read
     ByteOrderMark,          // a UTF-8 byte-order mark starts the first line
     LoneLineFeed,           // LF without CR is no line end for the program
+    ControlCharacter,       // a tab, backspace, bell or other control byte in a text line
     WrongEncoding,          // the file is UTF-8 or Windows-1251, not code page 866
 };
 
@@ -33,7 +34,7 @@ struct Problem {
     std::uint32_t line = 0;  // line of the file, from 1
     int question = 0;        // the question of the file it is in, from 1; 0 for the file as a whole
     bool inTest = true;      // a test meets it; false when the test never reads that part
-    std::size_t amount = 0;  // characters of the line, bytes after the mark, lone LFs
+    std::size_t amount = 0;  // characters of the line, bytes after the mark, lone LFs, a control byte's code
     char answer = 0;         // the terminator's second character
 };
 

@@ -64,6 +64,10 @@ std::string Message(std::string_view file, const Problem& p, const BankCheck& ch
             return "конец строки LF без CR (всего таких " + Number(p.amount) +
                    ") — программа не считает его концом строки, строки сливаются" + std::string(ConvertHint) +
                    std::string(file);
+        case ProblemKind::ControlCharacter:
+            return "в строке управляющий символ с кодом " + Number(p.amount) +
+                   (p.amount == 9 ? " (табуляция)" : "") +
+                   " — на экране он не станет пробелом или буквой: текст сдвинется или появится значок";
         case ProblemKind::WrongEncoding:
             return "файл, похоже, в кодировке " + std::string(EncodingName(check.encoding)) +
                    ", а не в кодовой странице 866 — русские буквы на экране будут искажены" +
