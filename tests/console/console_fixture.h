@@ -14,10 +14,7 @@
 class ConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tui::ResetConsole();
-        tui::ResetMouse();
-        tui::ResetTimer();
-        tui::SetReleaseHook(nullptr);
+        scripted::ResetMachine();
         tui::UseBackend(backend);
     }
 

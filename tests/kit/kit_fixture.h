@@ -59,10 +59,7 @@ private:
 class KitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        tui::ResetConsole();
-        tui::ResetMouse();
-        tui::ResetTimer();
-        tui::SetReleaseHook(nullptr);
+        scripted::ResetMachine();
         tui::UseBackend(recorder);
     }
 

@@ -23,17 +23,13 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tui::UseBackend(backend);
-        tui::ResetConsole();
-        tui::ResetMouse();
-        tui::ResetTimer();
+        scripted::ResetMachine();
         exam::ResetTestState();
         exam::ResetQuestionBank();
     }
 
     void TearDown() override {
-        tui::ResetConsole();
-        tui::ResetMouse();
-        tui::ResetTimer();
+        scripted::ResetMachine();
         exam::ResetTestState();
         exam::ResetQuestionBank();
     }

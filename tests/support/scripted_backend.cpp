@@ -1,11 +1,21 @@
 #include "tests/support/scripted_backend.h"
 
+#include "tui/console.h"
+#include "tui/mouse_driver.h"
+#include "tui/program_exit.h"
 #include "tui/timer.h"
 
 namespace scripted {
 
 using tui::InputEvent;
 using tui::Nanoseconds;
+
+void ResetMachine() {
+    tui::ResetConsole();
+    tui::ResetMouse();
+    tui::ResetTimer();
+    tui::SetReleaseHook(nullptr);
+}
 
 Nanoseconds TickTime(std::uint64_t k) {
     constexpr std::uint64_t divisor = tui::TimerInputHz;

@@ -76,6 +76,10 @@ private:
     static constexpr tui::Nanoseconds IdleLimit = std::chrono::hours(3);
 };
 
+// The console, mouse driver and timer as at program start, with no release
+// hook: what every test begins from.
+void ResetMachine();
+
 // The time of timer tick k after the start, exactly: k * 65536 / 1193182 s.
 tui::Nanoseconds TickTime(std::uint64_t k);
 

@@ -1,5 +1,7 @@
 #include "tests/testing/folder.h"
 
+#include "tests/support/scripted_backend.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,10 +65,7 @@ std::string ListFolder() {
 
 void ResetEverything() {
     exam::ResetTestClock();
-    tui::SetReleaseHook(nullptr);
-    tui::ResetConsole();
-    tui::ResetMouse();
-    tui::ResetTimer();
+    scripted::ResetMachine();
     exam::ResetTestState();
     exam::ResetQuestionBank();
     exam::ResetJournal();
