@@ -10,7 +10,7 @@
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-program=${1:-$here/build/tests/terminal/terminal_probe}
+program=${1:-$here/build/tests/tui/terminal/terminal_probe}
 seconds=${2:-10}
 socket="exam-idle-$$"
 tmux_() { tmux -L "$socket" -f /dev/null "$@"; }

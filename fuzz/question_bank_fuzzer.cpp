@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "testing/error_numbers.h"
-#include "testing/question_bank.h"
-#include "testing/test_state.h"
+#include "core/error_numbers.h"
+#include "core/question_bank.h"
+#include "core/test_state.h"
 #include "tui/backend.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "screens/screens.h"
-#include "testing/question_bank.h"
-#include "testing/test_state.h"
+#include "core/question_bank.h"
+#include "core/test_state.h"
 #include "tui/buttons.h"
 #include "tui/colours.h"
 #include "tui/console.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "screens/screens.h"
-#include "testing/test_state.h"
+#include "core/test_state.h"
 #include "tui/buttons.h"
 #include "tui/colours.h"
 #include "tui/console.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/error_places.h"
+#include "core/error_places.h"
 #include "tests/e2e/exam_fixture.h"
 #include "tui/cp866.h"
 

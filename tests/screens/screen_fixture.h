@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "testing/question_bank.h"
-#include "testing/test_state.h"
+#include "core/question_bank.h"
+#include "core/test_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/screen_picture.h"
 #include "tui/console.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "testing/bank_reader.h"
-#include "testing/question_bank.h"
+#include "core/bank_reader.h"
+#include "core/limits.h"
 
 namespace examcheck {
 

@@ -8,7 +8,7 @@
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
 #include "tools/exam-check/files.h"
-#include "testing/test_state.h"
+#include "core/limits.h"
 #include "tools/exam-check/report.h"
 #include "tui/cp866.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "testing/test_state.h"
+#include "core/limits.h"
 #include "tools/exam-check/commands.h"
 
 namespace {

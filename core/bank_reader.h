@@ -1,0 +1,98 @@
+// Reading a question file line by line, and telling which lines end a
+// question. The program's loader and the exam-check tool share this, so the
+// tool sees a file exactly as a test would.
+//
+// A line ends at a CR; a LF right after that CR belongs to the line end, any
+// other LF is part of the line. Of a line at most 255 bytes are kept, the rest
+// is skipped. A byte 0x1A is an end-of-file mark: it and everything after it
+// are never read. Once the data has ended every line read is empty.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/limits.h"
+#include "tui/text.h"
+
+namespace exam {
+
+inline constexpr char EndOfFileMark = 0x1A;
+inline constexpr char TerminatorMark = '#';
+
+// How a line came to its end.
+enum class LineEnd : std::uint8_t {
+    CarriageReturn,          // a CR alone
+    CarriageReturnLineFeed,  // a CR and the LF right after it
+    EndOfData,               // the file ended
+    EndOfFileMark,           // a 0x1A stopped it; the mark itself is not taken
+    DataEnded,               // no line at all: the data had already ended
+};
+
+struct BankLine {
+    tui::Text<ReadLineLength> text;  // the line as read: its first 255 bytes
+    std::size_t length = 0;          // bytes of the whole line, its line end not counted
+    std::size_t start = 0;           // offset of its first byte from the start of the data
+    std::uint32_t number = 0;        // 1 for the first line of the file; 0 once the data has ended
+    LineEnd end = LineEnd::DataEnded;
+};
+
+class BankReader {
+public:
+    BankReader() = default;
+    // window_ may point into block_: a copy would read the other reader's block.
+    BankReader(const BankReader&) = delete;
+    BankReader& operator=(const BankReader&) = delete;
+
+    // Reads an open file descriptor from where it stands, in blocks of 4 KiB.
+    void Attach(int fd);
+    // Reads bytes in memory; the caller keeps them alive while reading.
+    void Attach(std::string_view bytes);
+
+    // Reads the next line into Line(). Answers 0, or the errno of a failed
+    // read of the descriptor (the line is then unfinished).
+    int ReadLine();
+
+    const BankLine& Line() const { return line_; }
+    bool DataEnded() const { return dataEnded_; }
+    // True when the data ended at an end-of-file mark rather than at the end of the file.
+    bool StoppedAtMark() const { return stoppedAtMark_; }
+    std::uint32_t LinesRead() const { return linesRead_; }
+    // Bytes taken from the data so far; after StoppedAtMark() the offset of the mark.
+    std::size_t Offset() const { return taken_; }
+
+private:
+    static constexpr int NoByte = -1;   // the end of the file
+    static constexpr int Failed = -2;   // a read of the descriptor failed
+
+    void Restart();
+    int PeekByte();
+    void TakeByte();
+
+    int fd_ = -1;
+    std::string_view window_;           // bytes at hand: the block last read, or the memory
+    std::size_t at_ = 0;                // next unread byte of window_
+    std::size_t taken_ = 0;
+    int readError_ = 0;
+    bool dataEnded_ = false;
+    bool stoppedAtMark_ = false;
+    std::uint32_t linesRead_ = 0;
+    BankLine line_;
+    std::array<char, 4096> block_{};
+};
+
+// Decides which lines end a question: a line that begins with '#', or an empty
+// line when the most recent non-empty line read began with '#'. Before the
+// first non-empty line of the file an empty line is a text line.
+class TerminatorRule {
+public:
+    bool Ends(std::string_view line) const;
+    // To be told of every line read, after Ends() was asked about it.
+    void Note(std::string_view line);
+
+private:
+    char lastFirstChar_ = 0;  // first character of the last non-empty line; 0 before there is one
+};
+
+}  // namespace exam

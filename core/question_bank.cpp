@@ -1,0 +1,153 @@
+// The question bank loader: reads vopros<N>.txt line by line through the
+// shared bank reader and puts the blocks into their shuffled slots.
+#include "core/question_bank.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "core/error_numbers.h"
+#include "core/error_places.h"
+#include "tui/program_exit.h"
+
+namespace exam {
+
+QuestionBankTable QuestionBank{};
+
+namespace {
+
+using FileName = tui::Text<16>;
+
+// The open question file and where the reader stands in it.
+struct BankFile {
+    int fd = -1;
+    FileName name;
+    BankReader reader;
+    TerminatorRule terminators;
+};
+
+BankFile File;
+
+// Back to no file open, nothing read.
+void ForgetFile() {
+    File.fd = -1;
+    File.name.Clear();
+    File.reader.Attach(std::string_view{});
+    File.terminators = TerminatorRule{};
+}
+
+// Reads one line; a failed read stops the program.
+std::string_view ReadBankLine() {
+    if (const int err = File.reader.ReadLine(); err != 0)
+        tui::RunError(ErrorNumber(err, Transfer::Read), places::BankRead);
+    return File.reader.Line().text;
+}
+
+void AppendNumber(tui::Text<255>& text, std::uint32_t value) {
+    std::array<char, 12> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    text.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
+
+// Stops the program before any question is asked: the file cannot be used as
+// it stands. The line on standard error tells the teacher where to look.
+[[noreturn]] void RefuseBlock(std::int16_t question, std::uint32_t line, std::string_view problem) {
+    tui::Text<255> message;
+    message.Append(File.name);
+    message.Append(": вопрос ");
+    AppendNumber(message, static_cast<std::uint32_t>(question));
+    message.Append(", строка ");
+    AppendNumber(message, line);
+    message.Append(": ");
+    message.Append(problem);
+    tui::RunError(MalformedBank, places::BankRefused, message);
+}
+
+// Reads the question-th block of the file into `slot`.
+void LoadBlock(std::int16_t question, std::int16_t slot) {
+    auto& lineCount = QuestionBank.LineCount[static_cast<std::size_t>(slot)];
+    const std::uint32_t firstLine = File.reader.LinesRead() + 1;
+    lineCount = 1;
+    for (;;) {
+        const std::string_view line = ReadBankLine();
+        const bool terminator = File.terminators.Ends(line);
+        // From here on every line is empty and none can end the block.
+        if (!terminator && File.reader.DataEnded() && line.empty())
+            RefuseBlock(question, firstLine, "файл кончается внутри вопроса");
+        QuestionBank.QuestionText[static_cast<std::size_t>(lineCount)][static_cast<std::size_t>(slot)].Assign(line);
+        ++lineCount;
+        File.terminators.Note(line);
+        if (terminator) return;
+        if (static_cast<std::size_t>(lineCount) > MaxBlockLines)
+            RefuseBlock(question, File.reader.LinesRead(), "больше 16 строк текста");
+    }
+}
+
+void CloseIfOpen() {
+    if (File.fd >= 0) ::close(File.fd);
+    File.fd = -1;
+}
+
+}  // namespace
+
+std::uint16_t OpenQuestionBank(std::int16_t section) {
+    CloseIfOpen();
+    ForgetFile();
+    File.name.Append("vopros");
+    std::array<char, 8> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), section).ptr;
+    File.name.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    File.name.Append(".txt");
+
+    std::array<char, 17> path{};
+    std::copy_n(File.name.View().begin(), File.name.Size(), path.begin());
+    const int fd = ::open(path.data(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ErrorNumber(errno, Transfer::Read);
+    // A directory opens for reading here; as a question file it is refused.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return ErrorNumber(err, Transfer::Read);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return AccessDenied;
+    }
+    File.fd = fd;
+    File.reader.Attach(fd);
+    return 0;
+}
+
+void LoadQuestionBank(std::int16_t count, const OrderTable& order) {
+    for (std::int16_t i = 1; i <= count; ++i) LoadBlock(i, order[static_cast<std::size_t>(i)]);
+}
+
+bool IsRightAnswer(std::int16_t slot, std::int16_t answer) {
+    if (slot < 1 || static_cast<std::size_t>(slot) > MaxQuestions || answer < 1 || answer > 5) return false;
+    const std::int16_t lineCount = QuestionBank.LineCount[static_cast<std::size_t>(slot)];
+    if (lineCount < 2) return false;
+    const std::string_view terminator =
+        QuestionBank.QuestionText[static_cast<std::size_t>(lineCount - 1)][static_cast<std::size_t>(slot)];
+    return terminator.size() >= 2 && terminator[1] == static_cast<char>('0' + answer);
+}
+
+std::uint16_t CloseQuestionBank() {
+    const int fd = File.fd;
+    File.fd = -1;
+    if (::close(fd) != 0) return ErrorNumber(errno, Transfer::Read);
+    return 0;
+}
+
+void ResetQuestionBank() {
+    CloseIfOpen();
+    ForgetFile();
+    QuestionBank = {};
+}
+
+}  // namespace exam

@@ -1,0 +1,45 @@
+// Question bank files vopros1.txt to vopros7.txt, and the table that holds
+// the questions of one test in their shuffled slots.
+//
+// A file is a sequence of blocks: text lines, then a terminator line that
+// begins with '#' and whose second character is the right answer's digit.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bank_reader.h"
+#include "core/limits.h"
+#include "core/test_state.h"
+#include "tui/one_based.h"
+#include "tui/text.h"
+
+namespace exam {
+
+using QuestionLine = tui::Text<StoredLineLength>;
+
+struct QuestionBankTable {
+    // QuestionText[line][slot]: the lines of each slot's block, terminator last.
+    tui::OneBased<tui::OneBased<QuestionLine, MaxQuestions>, MaxBlockLines> QuestionText{};
+    // Number of stored lines of the slot plus one.
+    tui::OneBased<std::int16_t, MaxQuestions> LineCount{};
+};
+
+extern QuestionBankTable QuestionBank;
+
+// Opens vopros<section>.txt for reading. 0, or the error number.
+std::uint16_t OpenQuestionBank(std::int16_t section);
+
+// Reads `count` blocks; the i-th goes into slot order[i]. A failed read, or a
+// block the table cannot hold, stops the program with a run-time error.
+void LoadQuestionBank(std::int16_t count, const OrderTable& order);
+
+// True when `answer` (1 to 5) is the right answer of the slot's question.
+bool IsRightAnswer(std::int16_t slot, std::int16_t answer);
+
+// Closes the file. 0, or the error number.
+std::uint16_t CloseQuestionBank();
+
+// Closes the file if open and empties the table, as at program start (for tests).
+void ResetQuestionBank();
+
+}  // namespace exam

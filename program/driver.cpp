@@ -1,0 +1,126 @@
+#include "program/driver.h"
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <utility>
+
+#include "screens/screens.h"
+#include "core/error_places.h"
+#include "core/journal.h"
+#include "core/question_bank.h"
+#include "core/test_clock.h"
+#include "core/test_state.h"
+#include "tui/colours.h"
+#include "tui/console.h"
+#include "tui/one_based.h"
+#include "tui/pointer.h"
+#include "tui/program_exit.h"
+#include "tui/timer.h"
+
+namespace exam {
+
+namespace {
+
+constexpr std::int16_t ExitChoice = 8;
+constexpr std::uint8_t ShowPointer = 1;
+constexpr std::uint8_t HidePointer = 2;
+constexpr std::int16_t Accepted = 1;  // "Да" in the confirmation
+constexpr int Transpositions = 100;
+
+
+// count × percent / 100, rounded half away from zero, in whole numbers.
+constexpr std::int16_t RoundedShare(std::int16_t count, int percent) {
+    const int twice = 2 * count * percent;
+    const int rounded = twice >= 0 ? (twice + 100) / 200 : -((-twice + 100) / 200);
+    return static_cast<std::int16_t>(rounded);
+}
+
+// One and a half counted minutes a question.
+constexpr std::int16_t TimeLimitFor(std::int16_t count) { return RoundedShare(count, 150); }
+
+// Three separate tests, each against the full number of questions.
+constexpr std::int16_t GradeFor(std::int16_t correct, std::int16_t count) {
+    std::int16_t grade = 2;
+    if (correct >= RoundedShare(count, 50)) grade = 3;
+    if (correct >= RoundedShare(count, 75)) grade = 4;
+    if (correct >= RoundedShare(count, 85)) grade = 5;
+    return grade;
+}
+
+static_assert(TimeLimitFor(10) == 15 && TimeLimitFor(20) == 30);
+static_assert(RoundedShare(10, 50) == 5 && RoundedShare(10, 75) == 8 && RoundedShare(10, 85) == 9);
+static_assert(RoundedShare(20, 50) == 10 && RoundedShare(20, 75) == 15 && RoundedShare(20, 85) == 17);
+
+// A failed file operation stops the program at its place.
+void Check(std::uint16_t outcome, tui::ErrorPlace place) {
+    if (outcome != 0) tui::RunError(outcome, place);
+}
+
+std::uint32_t SeedFromTimeOfDay() {
+    const tui::TimeOfDay now = tui::GetTime();
+    return ((now.hours * 60U + now.minutes) * 60U + now.seconds) * 100U + now.hundredths;
+}
+
+// Order[i] := i, then 100 random transpositions (not a uniform shuffle; the
+// order may come out as it was).
+void ShuffleOrder(std::int16_t count) {
+    std::minstd_rand generator(SeedFromTimeOfDay());
+    std::uniform_int_distribution<int> draw(1, count);
+    for (std::int16_t i = 1; i <= count; ++i) Order[static_cast<std::size_t>(i)] = i;
+    for (int n = 0; n < Transpositions; ++n) {
+        const auto j = static_cast<std::size_t>(draw(generator));
+        const auto k = static_cast<std::size_t>(draw(generator));
+        std::swap(Order[j], Order[k]);
+    }
+}
+
+// Asks every slot in turn while time is left. A question on the screen when
+// the time runs out is still answered and scored.
+void AskQuestions() {
+    for (std::int16_t i = 1; i <= QuestionCount && !TestClock.TimeUp.load(std::memory_order_relaxed); ++i) {
+        do {
+            Answer = screens::AskQuestion(i);
+        } while (screens::ConfirmAnswer(Answer) != Accepted);
+        if (IsRightAnswer(i, Answer)) ++CorrectCount;
+    }
+}
+
+[[noreturn]] void EndRun() {
+    tui::SetBackground(tui::Black);
+    tui::ClearScreen();
+    tui::MouseCall(HidePointer);
+    tui::EndProgram(0);
+}
+
+}  // namespace
+
+void RunTest() {
+    tui::MouseCall(ShowPointer);
+    Section = screens::ChooseSection();
+    if (Section == ExitChoice) EndRun();
+
+    QuestionCount = SectionQuestionCount[static_cast<std::size_t>(Section)];
+    const std::int16_t timeLimit = TimeLimitFor(QuestionCount);
+    ShuffleOrder(QuestionCount);
+
+    StartClock(timeLimit);
+    Check(OpenQuestionBank(Section), places::BankOpen);
+    Check(OpenJournal(), places::JournalOpen);
+    Check(WriteJournalHead(Candidate, Section), places::JournalHead);
+    CorrectCount = 0;
+    LoadQuestionBank(QuestionCount, Order);
+
+    AskQuestions();
+    StopClock();
+    Grade = GradeFor(CorrectCount, QuestionCount);
+
+    Check(WriteJournalTail(CorrectCount, Grade), places::JournalTail);
+    Check(CloseJournal(), places::JournalClose);
+    Check(CloseQuestionBank(), places::BankClose);
+    tui::MouseCall(HidePointer);
+    screens::ShowResult();
+    EndRun();
+}
+
+}  // namespace exam

@@ -1,8 +1,0 @@
-#include "testing/driver.h"
-#include "tui/backend.h"
-#include "tui/terminal/terminal.h"
-
-int main() {
-    tui::UseBackend(tui::StartTerminal());
-    exam::RunTest();
-}

@@ -1,0 +1,242 @@
+// The results journal: field layout, the end-of-file mark, failures, and
+// whole lines under short writes and concurrent tests.
+#include "core/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/test_state.h"
+#include "tests/support/folder.h"
+#include "tui/cp866.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+constexpr std::string_view CRLF = "\r\n";
+
+template <std::size_t N>
+std::string Text866(const tui::Cp866Text<N>& text) {
+    return std::string(text.view());
+}
+
+exam::CandidateRecord Student(std::string_view surname, std::string_view className) {
+    exam::CandidateRecord candidate;
+    candidate.surname.Assign(surname);
+    candidate.className.Assign(className);
+    return candidate;
+}
+
+// Open, head, tail, close: what one completed test does to the journal.
+// 0, or the first error number met.
+std::uint16_t WriteResult(const exam::CandidateRecord& candidate, std::int16_t section, std::int16_t correct,
+                          std::int16_t grade) {
+    if (const auto e = exam::OpenJournal()) return e;
+    if (const auto e = exam::WriteJournalHead(candidate, section)) return e;
+    if (const auto e = exam::WriteJournalTail(correct, grade)) return e;
+    return exam::CloseJournal();
+}
+
+// Runs `body` in a child process and gives its exit status.
+template <typename Body>
+int InChild(Body body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Root may write anything, so the "may not be written" cases run as nobody.
+void BecomeOrdinaryUser() {
+    if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(98);
+}
+
+class JournalTest : public ::testing::Test {
+protected:
+    void SetUp() override { testing_support::ResetEverything(); }
+    void TearDown() override { testing_support::ResetEverything(); }
+    testing_support::TempFolder folder_;
+};
+
+struct LayoutCase {
+    std::string surname;
+    std::string className;
+    std::int16_t section;
+    std::int16_t correct;
+    std::int16_t grade;
+    std::string line;  // without its line end
+};
+
+TEST_F(JournalTest, FieldsStandInTheirColumns) {
+    const std::vector<LayoutCase> cases = {
+        {"", "", 1, 0, 2, Text866(tui::Cp866("                              тема: 1  правильно   0 ,,балл: 2"))},
+        {Text866(tui::Cp866("Иванов")), Text866(tui::Cp866("10а")), 3, 8, 4,
+         Text866(tui::Cp866("              Иванов     10а  тема: 3  правильно   8 ,,балл: 4"))},
+        {Text866(tui::Cp866("Абвгдеёжзийклмнопрст")), Text866(tui::Cp866("11бвг")), 7, 17, 5,
+         Text866(tui::Cp866("Абвгдеёжзийклмнопрст   11бвг  тема: 7  правильно  17 ,,балл: 5"))},
+        {Text866(tui::Cp866("Римский-Корсаков-Голенище")), Text866(tui::Cp866("10-й кл")), 6, 10, 3,
+         Text866(tui::Cp866("Римский-Корсаков-Голенище   10-й кл  тема: 6  правильно  10 ,,балл: 3"))},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteFile("ball.txt", "");
+        ASSERT_EQ(WriteResult(Student(c.surname, c.className), c.section, c.correct, c.grade), 0);
+        EXPECT_EQ(ReadFile("ball.txt"), c.line + "\r\n");
+    }
+}
+
+TEST_F(JournalTest, NewLinesFollowTheOldOnes) {
+    const std::string old = Bytes(tui::Cp866("старая строка"), CRLF);
+    WriteFile("ball.txt", old);
+    ASSERT_EQ(WriteResult(Student("A", "1"), 2, 5, 3), 0);
+    ASSERT_EQ(WriteResult(Student("B", "2"), 4, 9, 5), 0);
+    const std::string all = ReadFile("ball.txt");
+    ASSERT_EQ(all.size(), old.size() + 2 * 64);
+    EXPECT_EQ(all.substr(0, old.size()), old);
+    EXPECT_EQ(all.substr(old.size() + 19, 1), "A");
+    EXPECT_EQ(all.substr(old.size() + 64 + 19, 1), "B");
+}
+
+struct MarkCase {
+    const char* name;
+    std::string before;  // the journal before the test
+    std::string kept;    // what of it stays in front of the new line
+};
+
+TEST_F(JournalTest, EndOfFileMarkAmongTheLastBytesIsCut) {
+    const std::string lines = Bytes("first", CRLF, "second", CRLF);
+    const std::string old(200, 'x');
+    const std::vector<MarkCase> cases = {
+        {"MarkAfterTheLastLine", lines + "\x1A", lines},
+        {"MarkAndRubbish", lines + "\x1A" + "rubbish\x1A", lines},
+        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), old.substr(0, 72)},
+        {"JustBeforeTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 128),
+         old.substr(0, 72) + "\x1A" + old.substr(0, 128)},
+        {"FarBeforeTheEnd", "\x1A" + old, "\x1A" + old},
+        {"ShortFileMarkFirst", "\x1A", ""},
+        {"EmptyJournal", "", ""},
+    };
+    const std::string line = Text866(tui::Cp866("              Петров      9б  тема: 5  правильно   7 ,,балл: 3\r\n"));
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("ball.txt", c.before);
+        ASSERT_EQ(WriteResult(Student(Text866(tui::Cp866("Петров")), Text866(tui::Cp866("9б"))), 5, 7, 3), 0);
+        EXPECT_EQ(ReadFile("ball.txt"), c.kept + line);
+    }
+}
+
+TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
+    EXPECT_EQ(exam::OpenJournal(), 2) << "no ball.txt";
+    EXPECT_FALSE(testing_support::Exists("ball.txt")) << "the journal is never created";
+
+    ASSERT_EQ(::mkdir("ball.txt", 0755), 0);
+    EXPECT_EQ(exam::OpenJournal(), 5) << "a directory named ball.txt";
+    ASSERT_EQ(::rmdir("ball.txt"), 0);
+
+    WriteFile("ball.txt", "old\r\n");
+    ASSERT_EQ(::chmod("ball.txt", 0444), 0);
+    EXPECT_EQ(InChild([] {
+                  BecomeOrdinaryUser();
+                  return static_cast<int>(exam::OpenJournal());
+              }),
+              5)
+        << "a journal that may not be written";
+    EXPECT_EQ(ReadFile("ball.txt"), "old\r\n");
+}
+
+TEST_F(JournalTest, AStopBetweenHeadAndTailLeavesTheJournalAsItWas) {
+    WriteFile("ball.txt", "old\r\n");
+    ASSERT_EQ(exam::OpenJournal(), 0);
+    ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+    exam::ResetJournal();  // the program ended here
+    EXPECT_EQ(ReadFile("ball.txt"), "old\r\n");
+}
+
+TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheTest) {
+    // An administrator who keeps no results links the journal to /dev/null.
+    ASSERT_EQ(::symlink("/dev/null", "ball.txt"), 0);
+    EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);
+}
+
+// A file size limit lets only part of the line into the file.
+int WriteUnderSizeLimit(rlim_t limit) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit fileSize{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 97;
+    return WriteResult(Student("Kuznetsov", "7"), 2, 6, 3);
+}
+
+TEST_F(JournalTest, AShortWriteLeavesNoPartOfTheLine) {
+    const std::string old = Bytes("old line", CRLF);
+    struct LimitCase {
+        const char* name;
+        rlim_t limit;
+    };
+    for (const LimitCase& c : {LimitCase{"HalfALineFits", old.size() + 30}, LimitCase{"NothingFits", old.size()}}) {
+        SCOPED_TRACE(c.name);
+        WriteFile("ball.txt", old);
+        EXPECT_EQ(InChild([&] { return WriteUnderSizeLimit(c.limit); }), 101);
+        EXPECT_EQ(ReadFile("ball.txt"), old);
+    }
+}
+
+TEST_F(JournalTest, ConcurrentTestsKeepEveryLineWhole) {
+    constexpr int Writers = 12;
+    constexpr int LinesEach = 25;
+    WriteFile("ball.txt", "");
+    std::vector<pid_t> children;
+    for (int w = 0; w < Writers; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const std::string surname = "Writer" + std::to_string(w);
+            for (int n = 0; n < LinesEach; ++n)
+                if (WriteResult(Student(surname, std::to_string(n)), 1, static_cast<std::int16_t>(n), 2) != 0)
+                    ::_exit(1);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string all = ReadFile("ball.txt");
+    std::map<std::string, int> seen;
+    std::size_t at = 0;
+    while (at < all.size()) {
+        const std::size_t end = all.find(CRLF, at);
+        ASSERT_NE(end, std::string::npos) << "the journal ends inside a line";
+        seen[all.substr(at, end - at)] += 1;
+        at = end + 2;
+    }
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(Writers * LinesEach));
+    for (int w = 0; w < Writers; ++w) {
+        for (int n = 0; n < LinesEach; ++n) {
+            const std::string surname = "Writer" + std::to_string(w);
+            const std::string className = std::to_string(n);
+            const std::string correct = std::to_string(n);
+            const std::string expected = std::string(20 - surname.size(), ' ') + surname + "   " +
+                                         std::string(5 - className.size(), ' ') + className +
+                                         Text866(tui::Cp866("  тема: 1  правильно ")) +
+                                         std::string(3 - correct.size(), ' ') + correct +
+                                         Text866(tui::Cp866(" ,,балл: 2"));
+            EXPECT_EQ(seen[expected], 1) << expected;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Whole runs of the driver with stand-in screens and virtual time.
+#include "program/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/question_bank.h"
+#include "core/test_clock.h"
+#include "core/test_state.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/folder.h"
+#include "tests/program/stand_in_screens.h"
+#include "tui/console.h"
+#include "tui/cp866.h"
+#include "tui/mouse_driver.h"
+#include "tui/pointer.h"
+#include "tui/program_exit.h"
+#include "tui/timer.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+const std::string QuestionWord(tui::Cp866("Вопрос ").view());
+const std::string Surname(tui::Cp866("Иванов").view());
+const std::string ClassName(tui::Cp866("10а").view());
+
+// `blocks` questions "Вопрос k", the right answer of question k being k mod 5 + 1.
+std::string Bank(int blocks) {
+    std::string file;
+    for (int k = 1; k <= blocks; ++k)
+        file += QuestionWord + std::to_string(k) + "\r\n#" + std::to_string(k % 5 + 1) + "\r\n";
+    return file;
+}
+
+// The journal line a run leaves, for this student and section.
+std::string JournalLine(int section, int correct, int grade) {
+    std::string correctText = std::to_string(correct);
+    correctText.insert(0, 3 - correctText.size(), ' ');
+    return std::string(14, ' ') + Surname + "     " + ClassName + std::string(tui::Cp866("  тема: ").view()) +
+           std::to_string(section) + std::string(tui::Cp866("  правильно ").view()) + correctText +
+           std::string(tui::Cp866(" ,,балл: ").view()) + std::to_string(grade) + "\r\n";
+}
+
+// Right answers for the first `right` questions asked, wrong ones after.
+stand_in::Script RightForFirst(std::int16_t section, int right) {
+    stand_in::Script script;
+    script.section = section;
+    script.surname = Surname;
+    script.className = ClassName;
+    script.answer = [right](std::int16_t slot, int) {
+        return slot <= right ? stand_in::RightAnswer(slot) : stand_in::WrongAnswer(slot);
+    };
+    return script;
+}
+
+class DriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetEverything();
+        tui::UseBackend(backend_);
+    }
+    void TearDown() override { testing_support::ResetEverything(); }
+
+    scripted::ProgramEnded Run(stand_in::Script script) {
+        stand_in::Use(std::move(script));
+        try {
+            exam::RunTest();
+        } catch (const scripted::ProgramEnded& end) {
+            return end;
+        }
+    }
+
+    // The handler attached before the run is back and counts the ticks again.
+    void ExpectMachineTickAttached() {
+        EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
+        const auto before = tui::MachineTickCount();
+        backend_.Advance(std::chrono::seconds(1));
+        EXPECT_GT(tui::MachineTickCount(), before);
+    }
+
+    void ExpectBlackClearedScreen() {
+        for (int y = 1; y <= tui::ScreenHeight; ++y)
+            for (int x = 1; x <= tui::ScreenWidth; ++x) {
+                const tui::Cell cell = tui::CellAt(x, y);
+                ASSERT_EQ(cell.ch, ' ') << x << "," << y;
+                ASSERT_EQ(cell.Background(), 0) << x << "," << y;
+            }
+    }
+
+    testing_support::TempFolder folder_;
+    scripted::ScriptedBackend backend_;
+};
+
+struct GradeCase {
+    std::int16_t section;
+    int right;
+    int grade;
+};
+
+TEST_F(DriverTest, GradesAgainstTheThresholdsOfTheQuestionCount) {
+    const std::vector<GradeCase> cases = {
+        {2, 4, 2}, {2, 5, 3}, {2, 7, 3}, {2, 8, 4}, {2, 9, 5}, {2, 10, 5},
+        {1, 9, 2}, {1, 10, 3}, {1, 14, 3}, {1, 15, 4}, {1, 16, 4}, {1, 17, 5},
+    };
+    for (const GradeCase& c : cases) {
+        SCOPED_TRACE("section " + std::to_string(c.section) + ", " + std::to_string(c.right) + " right");
+        testing_support::ResetEverything();
+        const testing_support::TempFolder run;
+        WriteFile("vopros" + std::to_string(c.section) + ".txt", Bank(20));
+        WriteFile("ball.txt", "");
+        const auto end = Run(RightForFirst(c.section, c.right));
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.report, "");
+        EXPECT_EQ(exam::QuestionCount, c.section == 1 ? 20 : 10);
+        EXPECT_EQ(stand_in::Record.asked.size(), static_cast<std::size_t>(exam::QuestionCount));
+        EXPECT_EQ(stand_in::Record.resultCorrect, c.right);
+        EXPECT_EQ(stand_in::Record.resultGrade, c.grade);
+        EXPECT_EQ(ReadFile("ball.txt"), JournalLine(c.section, c.right, c.grade));
+    }
+}
+
+TEST_F(DriverTest, NoAsksTheSameQuestionAgainAndOnlyTheConfirmedAnswerCounts) {
+    WriteFile("vopros3.txt", Bank(10));
+    WriteFile("ball.txt", "");
+    stand_in::Script script = RightForFirst(3, 10);
+    script.refusals = [](std::int16_t slot) { return slot == 1 ? 3 : slot == 2 ? 2 : 0; };
+    // Slot 1: right three times but refused, then a wrong answer accepted.
+    // Slot 2: wrong twice and refused, then the right answer accepted.
+    script.answer = [](std::int16_t slot, int attempt) {
+        if (slot == 1) return attempt <= 3 ? stand_in::RightAnswer(slot) : stand_in::WrongAnswer(slot);
+        if (slot == 2) return attempt <= 2 ? stand_in::WrongAnswer(slot) : stand_in::RightAnswer(slot);
+        return stand_in::RightAnswer(slot);
+    };
+    const auto end = Run(script);
+    EXPECT_EQ(end.status, 0);
+    const std::vector<std::int16_t> asked = {1, 1, 1, 1, 2, 2, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(stand_in::Record.asked, asked);
+    EXPECT_EQ(stand_in::Record.confirmed.size(), asked.size());
+    EXPECT_EQ(stand_in::Record.resultCorrect, 9);
+    EXPECT_EQ(stand_in::Record.resultGrade, 5);
+}
+
+struct TimeCase {
+    const char* name;
+    std::uint64_t ticksBy;  // the tick reached while question 3 is on the screen
+    std::size_t asked;
+    int correct;
+    int grade;
+};
+
+TEST_F(DriverTest, TimeRunningOutEndsTheTestAfterTheQuestionOnTheScreen) {
+    for (const TimeCase& c : {TimeCase{"TimeUpDuringQuestion3", 16'320, 3, 3, 2},
+                              TimeCase{"OneTickShort", 16'319, 10, 10, 5}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::ResetEverything();
+        scripted::ScriptedBackend backend;
+        tui::UseBackend(backend);
+        const testing_support::TempFolder run;
+        WriteFile("vopros4.txt", Bank(10));
+        WriteFile("ball.txt", "");
+        stand_in::Script script = RightForFirst(4, 10);
+        script.whileAsked = [&backend, &c](std::int16_t slot, int attempt) {
+            if (slot == 3 && attempt == 1) backend.Advance(scripted::TickTime(c.ticksBy) - backend.Now());
+        };
+        const auto end = Run(script);
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(backend.TicksDispatched(), c.ticksBy);
+        EXPECT_EQ(stand_in::Record.asked.size(), c.asked);
+        EXPECT_EQ(stand_in::Record.resultCorrect, c.correct);
+        EXPECT_EQ(stand_in::Record.resultGrade, c.grade);
+        EXPECT_EQ(ReadFile("ball.txt"), JournalLine(4, c.correct, c.grade));
+    }
+    tui::UseBackend(backend_);
+}
+
+TEST_F(DriverTest, AsksEachOfTheFirstQuestionsOfTheFileOnce) {
+    WriteFile("vopros5.txt", Bank(12));
+    WriteFile("ball.txt", "");
+    const auto end = Run(RightForFirst(5, 0));
+    EXPECT_EQ(end.status, 0);
+    const std::vector<std::int16_t> slots = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(stand_in::Record.asked, slots);
+    std::multiset<std::string> questions(stand_in::Record.askedFirstLine.begin(), stand_in::Record.askedFirstLine.end());
+    for (int k = 1; k <= 10; ++k) EXPECT_EQ(questions.count(QuestionWord + std::to_string(k)), 1u) << k;
+    // Question i of the file is asked in place Order[i].
+    for (std::size_t i = 1; i <= 10; ++i)
+        EXPECT_EQ(stand_in::Record.askedFirstLine[static_cast<std::size_t>(exam::Order[i]) - 1],
+                  QuestionWord + std::to_string(i));
+}
+
+TEST_F(DriverTest, TheOrderComesFromTheTimeOfDay) {
+    auto askingOrder = [this](tui::TimeOfDay time) {
+        testing_support::ResetEverything();
+        tui::UseBackend(backend_);
+        backend_.SetLocalTime(time);
+        const testing_support::TempFolder run;
+        WriteFile("vopros6.txt", Bank(20));
+        WriteFile("ball.txt", "");
+        EXPECT_EQ(Run(RightForFirst(6, 0)).status, 0);
+        return stand_in::Record.askedFirstLine;
+    };
+    const auto first = askingOrder({9, 15, 0, 0});
+    EXPECT_EQ(askingOrder({9, 15, 0, 0}), first);
+    EXPECT_NE(askingOrder({9, 15, 0, 1}), first);
+    EXPECT_NE(askingOrder({14, 2, 31, 77}), first);
+}
+
+TEST_F(DriverTest, FinishesAfterAHiddenPointerClosedFilesAndBlackScreen) {
+    WriteFile("vopros7.txt", Bank(10));
+    WriteFile("ball.txt", "");
+    const auto end = Run(RightForFirst(7, 6));
+    EXPECT_EQ(end.status, 0);
+    EXPECT_TRUE(stand_in::Record.pointerShownAtStart);
+    EXPECT_TRUE(stand_in::Record.resultShown);
+    EXPECT_TRUE(stand_in::Record.pointerHiddenAtResult);
+    EXPECT_FALSE(stand_in::Record.clockAttachedAtResult);
+    EXPECT_EQ(stand_in::Record.filesOpenAtResult, 0);
+    ExpectBlackClearedScreen();
+    // Hidden twice after one show: one more show does not bring it back.
+    tui::MouseCall(1);
+    EXPECT_FALSE(tui::PointerVisible());
+    ExpectMachineTickAttached();
+}
+
+TEST_F(DriverTest, ExitOpensNoFileAndNeverStartsTheClock) {
+    stand_in::Script script = RightForFirst(8, 0);
+    const auto end = Run(script);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(testing_support::ListFolder(), "") << "no file is needed or made";
+    EXPECT_FALSE(stand_in::Record.resultShown);
+    EXPECT_TRUE(stand_in::Record.asked.empty());
+    EXPECT_EQ(exam::TestClock.SavedHandler.load(), nullptr) << "the clock was started";
+    EXPECT_FALSE(tui::PointerVisible());
+    ExpectBlackClearedScreen();
+    ExpectMachineTickAttached();
+}
+
+struct FailureCase {
+    const char* name;
+    bool bank;
+    std::string bankBytes;
+    bool journal;
+    int status;
+    std::string report;
+};
+
+TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
+    const std::string oldJournal = "old line\r\n";
+    const std::vector<FailureCase> cases = {
+        {"NoBankNoJournal", false, "", false, 2, "Runtime error 002 at 0001:0010!\n"},
+        {"NoBank", false, "", true, 2, "Runtime error 002 at 0001:0010!\n"},
+        {"NoJournal", true, Bank(10), false, 2, "Runtime error 002 at 0002:0010!\n"},
+        {"BankEndsInsideAQuestion", true, Bank(3) + "unfinished\r\n", true, 120, "Runtime error 120 at 0001:0030!\n"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ResetEverything();
+        tui::UseBackend(backend_);
+        const testing_support::TempFolder run;
+        if (c.bank) WriteFile("vopros2.txt", c.bankBytes);
+        if (c.journal) WriteFile("ball.txt", oldJournal);
+        const auto end = Run(RightForFirst(2, 10));
+        EXPECT_EQ(end.status, c.status);
+        EXPECT_EQ(end.report, c.report);
+        EXPECT_TRUE(stand_in::Record.asked.empty()) << "no question is asked";
+        if (c.journal) {
+            EXPECT_EQ(ReadFile("ball.txt"), oldJournal) << "the journal is left as it was";
+        } else {
+            EXPECT_FALSE(testing_support::Exists("ball.txt"));
+        }
+        ExpectMachineTickAttached();
+    }
+}
+
+TEST_F(DriverTest, TheRefusedBankIsNamedOnStandardError) {
+    WriteFile("vopros2.txt", Bank(3) + "unfinished\r\n");
+    WriteFile("ball.txt", "");
+    const auto end = Run(RightForFirst(2, 10));
+    EXPECT_EQ(end.status, 120);
+    EXPECT_EQ(end.message, "vopros2.txt: вопрос 4, строка 7: файл кончается внутри вопроса\n");
+}
+
+TEST_F(DriverTest, ABreakDuringAQuestionReleasesTheClock) {
+    WriteFile("vopros2.txt", Bank(10));
+    WriteFile("ball.txt", "");
+    stand_in::Script script = RightForFirst(2, 10);
+    script.whileAsked = [](std::int16_t slot, int) {
+        if (slot == 2) tui::Break();
+    };
+    const auto end = Run(script);
+    EXPECT_EQ(end.status, 255);
+    EXPECT_EQ(ReadFile("ball.txt"), "");
+    ExpectMachineTickAttached();
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "tests/support/folder.h"
+
+#include "tests/support/scripted_backend.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/journal.h"
+#include "core/question_bank.h"
+#include "core/test_clock.h"
+#include "core/test_state.h"
+#include "tui/console.h"
+#include "tui/mouse_driver.h"
+#include "tui/program_exit.h"
+#include "tui/timer.h"
+
+namespace testing_support {
+
+TempFolder::TempFolder() : previous_(std::filesystem::current_path().string()) {
+    std::array<char, 32> pattern{"/tmp/exam-testing-XXXXXX"};
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern.data();
+    std::filesystem::current_path(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& name, std::string_view bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name);
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + name);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+
+std::string ListFolder() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string list;
+    for (const auto& name : names) list += name + " ";
+    return list;
+}
+
+void ResetEverything() {
+    exam::ResetTestClock();
+    scripted::ResetMachine();
+    exam::ResetTestState();
+    exam::ResetQuestionBank();
+    exam::ResetJournal();
+}
+
+}  // namespace testing_support

@@ -1,0 +1,45 @@
+// Helpers for the tests of the exam core and the tools: a fresh temporary working
+// directory per test, whole-file reads and writes, and a reset of every
+// global the program has.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// Makes a fresh directory under /tmp, works in it, and on destruction goes
+// back to the directory it came from and removes it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+void WriteFile(const std::string& name, std::string_view bytes);
+std::string ReadFile(const std::string& name);
+bool Exists(const std::string& name);
+// Names of the entries of the current directory, sorted.
+std::string ListFolder();
+
+// Everything global back to program start: console, mouse, timer, release
+// hook, test state, question bank, journal, test clock.
+void ResetEverything();
+
+// Joins byte pieces (CP866 texts and control bytes) into one fixture.
+template <typename... Pieces>
+std::string Bytes(const Pieces&... pieces) {
+    std::string all;
+    (all.append(std::string_view(pieces)), ...);
+    return all;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,95 @@
+// The checker's findings on small faulty question files, and on the sample banks.
+#include "tools/exam-check/bank_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/folder.h"
+#include "tests/tools/exam-check/faulty_banks.h"
+#include "tools/exam-check/commands.h"
+#include "tools/exam-check/report.h"
+
+namespace {
+
+using toolstest::ExpectedProblem;
+
+std::vector<ExpectedProblem> Found(const examcheck::BankCheck& check) {
+    std::vector<ExpectedProblem> found;
+    for (const examcheck::Problem& p : check.problems) found.push_back({p.kind, p.line, p.question, p.inTest});
+    return found;
+}
+
+TEST(BankCheckTest, FindsEachFaultAtItsLine) {
+    for (const toolstest::BankCase& c : toolstest::BankCases()) {
+        SCOPED_TRACE(c.name);
+        const examcheck::BankCheck check = examcheck::CheckBank(c.file, c.asked);
+        EXPECT_EQ(Found(check), c.problems);
+        EXPECT_EQ(check.questions, c.questions);
+        EXPECT_EQ(check.Sound(), c.sound);
+        if (!c.phrase.empty()) {
+            ASSERT_FALSE(check.problems.empty());
+            EXPECT_NE(examcheck::ProblemLine("f", check.problems.front(), check).find(c.phrase), std::string::npos)
+                << examcheck::ProblemLine("f", check.problems.front(), check);
+        }
+    }
+}
+
+TEST(BankCheckTest, AnswersTheAmountsInItsMessages) {
+    const auto lines = toolstest::BankCases();
+    const auto find = [&](std::string_view name) {
+        for (const auto& c : lines)
+            if (c.name == name) return examcheck::CheckBank(c.file, c.asked);
+        ADD_FAILURE() << name;
+        return examcheck::BankCheck{};
+    };
+    EXPECT_EQ(find("Line256").problems.at(0).amount, 256u);
+    EXPECT_EQ(find("Utf8LengthsInCharacters").problems.at(1).amount, 69u);
+    EXPECT_EQ(find("DigitSeven").problems.at(0).answer, '7');
+    EXPECT_EQ(find("FewerQuestionsThanAsked").Missing(), 2);
+    EXPECT_EQ(find("SeventeenTextLines").Missing(), 0) << "a refused file has no blank questions";
+    EXPECT_TRUE(find("SeventeenTextLines").refused);
+    EXPECT_FALSE(find("UnfinishedQuestionNeverRead").refused) << "the test stops reading before it";
+}
+
+TEST(BankCheckTest, SummaryCountsQuestionsAgainstTheTest) {
+    const auto summary = [](const std::string& file, int asked) {
+        return examcheck::SummaryLine("vopros2.txt", examcheck::CheckBank(file, asked));
+    };
+    const std::string block = "Q\r\n#1\r\n";
+    EXPECT_EQ(summary(block + block, 2), "vopros2.txt: вопросов в файле 2, тест задаёт 2 — в порядке");
+    EXPECT_EQ(summary(block, 3),
+              "vopros2.txt: вопросов в файле 1, тест задаёт 3; недостающие 2 будут пустыми, ответить на них "
+              "правильно нельзя — ошибок: 1");
+    EXPECT_EQ(summary(block + block + "\r\n", 1),
+              "vopros2.txt: вопросов в файле 3, тест задаёт 1; вопросы после 1-го тест не читает — в порядке "
+              "(замечаний: 1)");
+    EXPECT_EQ(summary("Q\r\n", 1),
+              "vopros2.txt: вопросов в файле 0, тест задаёт 1; программа не примет файл (ошибка 120) — ошибок: 1");
+}
+
+TEST(BankCheckTest, EverySampleBankIsSound) {
+    for (int section = 1; section <= 7; ++section) {
+        const std::string name = "vopros" + std::to_string(section) + ".txt";
+        SCOPED_TRACE(name);
+        const std::string bytes = testing_support::ReadFile(std::string(EXAM_SAMPLE_BANKS_DIR) + "/" + name);
+        const auto asked = examcheck::QuestionsByName(name);
+        ASSERT_TRUE(asked.has_value());
+        const examcheck::BankCheck check = examcheck::CheckBank(bytes, *asked);
+        EXPECT_TRUE(check.Sound()) << examcheck::SummaryLine(name, check);
+        EXPECT_EQ(check.encoding, examcheck::Encoding::Cp866);
+        EXPECT_GE(check.questions, *asked);
+    }
+}
+
+TEST(BankCheckTest, QuestionsComeFromTheSectionInTheName) {
+    EXPECT_EQ(examcheck::QuestionsByName("vopros1.txt"), 20);
+    EXPECT_EQ(examcheck::QuestionsByName("/srv/exam/9a/vopros6.txt"), 20);
+    EXPECT_EQ(examcheck::QuestionsByName("lesson/vopros3.txt"), 10);
+    EXPECT_EQ(examcheck::QuestionsByName("vopros7.txt"), 10);
+    EXPECT_EQ(examcheck::QuestionsByName("vopros8.txt"), std::nullopt);
+    EXPECT_EQ(examcheck::QuestionsByName("vopros01.txt"), std::nullopt) << "the program writes no leading zero";
+    EXPECT_EQ(examcheck::QuestionsByName("vopros1.txt.866"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "tests/tools/exam-check/faulty_banks.h"
+
+#include "tests/support/folder.h"
+#include "tools/exam-check/cp1251.h"
+#include "tui/cp866.h"
+
+namespace toolstest {
+
+namespace {
+
+using examcheck::ProblemKind;
+using testing_support::Bytes;
+
+constexpr std::string_view CRLF = "\r\n";
+constexpr auto Question = tui::Cp866("Сколько будет 2+2?");
+constexpr auto Variants = tui::Cp866("1) три  2) четыре  3) пять");
+constexpr auto Letter = tui::Cp866("ж");
+
+// A question of the file: its text lines, then "#<answer>".
+std::string Block(char answer = '2') { return Bytes(Question, CRLF, Variants, CRLF, "#", std::string(1, answer), CRLF); }
+
+std::string Repeated(std::string_view piece, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) all += piece;
+    return all;
+}
+
+}  // namespace
+
+std::string Windows1251(std::string_view utf8) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const tui::Utf8Step step = tui::DecodeUtf8(utf8.substr(at));
+        at += step.length;
+        for (unsigned byte = 0; byte < 256; ++byte)
+            if (examcheck::FromWindows1251(static_cast<std::uint8_t>(byte)) == step.codePoint) {
+                out += static_cast<char>(byte);
+                break;
+            }
+    }
+    return out;
+}
+
+std::vector<BankCase> BankCases() {
+    std::string seventeen;
+    for (int k = 1; k <= 17; ++k) seventeen += Bytes(tui::Cp866("строка "), std::to_string(k), CRLF);
+    const std::string utf8Question = "Сколько будет 2+2?";
+    return {
+        {"Sound", Bytes(Block('3'), Block('5')), 2, {}, 2, true, ""},
+        {"MoreQuestionsThanAsked", Bytes(Block(), Block(), Block()), 2, {}, 3, true, ""},
+        {"FewerQuestionsThanAsked", Block(), 3, {}, 1, false, ""},
+        {"SeventeenTextLines", Bytes(Block(), seventeen, "#2", CRLF), 2,
+         {{ProblemKind::TooManyTextLines, 20, 2, true}}, 2, false, "больше 16 строк текста"},
+        {"SixteenTextLinesFit", Bytes(Repeated(Bytes(Letter, CRLF), 16), "#1", CRLF), 1, {}, 1, true, ""},
+        {"DataEndsInsideAQuestion", Bytes(Block(), Question, CRLF, Variants, CRLF), 2,
+         {{ProblemKind::EndsInsideQuestion, 4, 2, true}}, 1, false, "файл кончается внутри вопроса"},
+        {"UnfinishedQuestionNeverRead", Bytes(Block(), Question, CRLF), 1,
+         {{ProblemKind::EndsInsideQuestion, 4, 2, false}}, 1, true, "замечание: вопрос 2"},
+        {"EmptyFile", "", 1, {{ProblemKind::EmptyFile, 1, 1, true}}, 0, false, "файл пуст"},
+        {"HashAlone", Bytes(Question, CRLF, "#", CRLF), 1, {{ProblemKind::NoAnswerDigit, 2, 1, true}}, 1, false,
+         "нет цифры ответа"},
+        {"DigitSeven", Bytes(Block(), Question, CRLF, "#7 ", tui::Cp866("верно"), CRLF), 2,
+         {{ProblemKind::AnswerDigitOutOfRange, 5, 2, true}}, 2, false, "стоит «7»"},
+        {"DigitZero", Bytes(Question, CRLF, "#0", CRLF), 1, {{ProblemKind::AnswerDigitOutOfRange, 2, 1, true}}, 1,
+         false, "стоит «0»"},
+        {"EmptyLineAfterTerminator", Bytes(Block(), CRLF, Block()), 3, {{ProblemKind::BlankQuestion, 4, 2, true}}, 3,
+         false, "отдельный пустой вопрос"},
+        {"TrailingEmptyLineNeverRead", Bytes(Block(), CRLF), 1, {{ProblemKind::BlankQuestion, 4, 2, false}}, 2, true,
+         "этот вопрос тест не читает"},
+        {"TerminatorAfterTerminator", Bytes(Block(), "#3", CRLF), 2,
+         {{ProblemKind::QuestionWithoutText, 4, 2, true}}, 2, false, "вопрос без текста"},
+        {"EmptyLinesInsideAQuestion", Bytes(Question, CRLF, CRLF, Variants, CRLF, "#1", CRLF), 1, {}, 1, true, ""},
+        {"Line68Fits", Bytes(Repeated(Letter, 68), CRLF, "#1", CRLF), 1, {}, 1, true, ""},
+        {"Line69", Bytes(Repeated(Letter, 69), CRLF, "#1", CRLF), 1, {{ProblemKind::PastThePanel, 1, 1, true}}, 1,
+         false, "строка длиной 69 символов"},
+        {"Line70", Bytes(Repeated(Letter, 70), CRLF, "#1", CRLF), 1, {{ProblemKind::PastThePanel, 1, 1, true}}, 1,
+         false, "лягут на рамку"},
+        {"Line71", Bytes(Question, CRLF, Repeated(Letter, 71), CRLF, "#1", CRLF), 1,
+         {{ProblemKind::CutWhenStored, 2, 1, true}}, 1, false, "после 70-го программа не хранит"},
+        {"Line256", Bytes(Repeated(Letter, 256), CRLF, "#1", CRLF), 1, {{ProblemKind::RestSkipped, 1, 1, true}}, 1,
+         false, "строка длиной 256"},
+        {"LongTerminatorIsNeverShown", Bytes(Question, CRLF, "#1", Repeated(Letter, 300), CRLF), 1, {}, 1, true, ""},
+        {"DataAfterTheEndMark", Bytes(Block(), "\x1A", Block()), 1, {{ProblemKind::DataAfterEndMark, 4, 0, false}}, 1,
+         true, "после метки конца файла"},
+        {"MarkInsideATerminator", Bytes(Question, CRLF, "#1\x1A", "7", CRLF), 1,
+         {{ProblemKind::DataAfterEndMark, 2, 0, false}}, 1, true, "ещё 3 байт"},
+        {"EndMarkAtTheEndIsHarmless", Bytes(Block(), "\x1A"), 1, {}, 1, true, ""},
+        {"QuestionsBehindTheMarkAreMissing", Bytes(Block(), "\x1A", Block()), 2,
+         {{ProblemKind::DataAfterEndMark, 4, 0, false}}, 1, false, "после метки конца файла"},
+        // The mark makes the program's first line begin with three bytes, so
+        // "#1" is no terminator there and the first question runs on.
+        {"ByteOrderMark", Bytes("\xEF\xBB\xBF", "#1", CRLF, Block()), 1, {{ProblemKind::ByteOrderMark, 1, 0, true}},
+         1, false, "метки порядка байтов"},
+        // The LF stays inside the line: the question's two lines are one.
+        {"LoneLineFeed", Bytes(Question, "\n", Variants, CRLF, "#1", CRLF), 1,
+         {{ProblemKind::LoneLineFeed, 1, 0, true}}, 1, false, "LF без CR (всего таких 1)"},
+        // With LF alone throughout, the whole file is one line that never ends a question.
+        {"LineFeedsOnly", Bytes(Question, "\n", Variants, "\n", "#1", "\n"), 1,
+         {{ProblemKind::LoneLineFeed, 1, 0, true}, {ProblemKind::EndsInsideQuestion, 1, 1, true}}, 0, false,
+         "LF без CR (всего таких 3)"},
+        {"Tab", Bytes(Question, "\t", Variants, CRLF, "#1", CRLF), 1,
+         {{ProblemKind::ControlCharacter, 1, 1, true}}, 1, false, "управляющий символ с кодом 9 (табуляция)"},
+        {"Backspace", Bytes(Question, CRLF, "1) \b2", CRLF, "#1", CRLF), 1,
+         {{ProblemKind::ControlCharacter, 2, 1, true}}, 1, false, "управляющий символ с кодом 8"},
+        {"CarriageReturnAloneIsFine", Bytes(Question, "\r", Variants, "\r", "#1", "\r"), 1, {}, 1, true, ""},
+        {"Utf8", Bytes("A", CRLF, utf8Question, CRLF, "#1", CRLF), 1, {{ProblemKind::WrongEncoding, 2, 0, true}}, 1,
+         false, "в кодировке UTF-8"},
+        // 69 letters are 138 bytes in UTF-8; they count as 69 characters.
+        {"Utf8LengthsInCharacters", Bytes(Repeated("я", 69), CRLF, "#1", CRLF), 1,
+         {{ProblemKind::WrongEncoding, 1, 0, true}, {ProblemKind::PastThePanel, 1, 1, true}}, 1, false,
+         "в кодировке UTF-8"},
+        {"Windows1251", Bytes(Windows1251("Сколько будет 2+2? Столица Франции?"), CRLF, "#1", CRLF), 1,
+         {{ProblemKind::WrongEncoding, 1, 0, true}}, 1, false, "в кодировке Windows-1251"},
+    };
+}
+
+}  // namespace toolstest

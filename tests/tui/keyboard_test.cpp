@@ -1,0 +1,117 @@
+#include "tests/tui/console_fixture.h"
+
+namespace {
+
+using Keyboard = ConsoleTest;
+using namespace std::chrono_literals;
+
+TEST_F(Keyboard, KeysWithoutACharacterCodeReadAsZeroThenTheScanCode) {
+    backend.Key('a').ScanKey(0x4B).ScanKey(0x51).Key(13);
+    const std::uint8_t expected[] = {'a', 0, 0x4B, 0, 0x51, 13};
+    for (std::uint8_t byte : expected) EXPECT_EQ(tui::ReadKey(), byte);
+}
+
+TEST_F(Keyboard, KeyTestConsumesNothing) {
+    backend.Key('z');
+    EXPECT_TRUE(tui::KeyWaiting());
+    EXPECT_TRUE(tui::KeyWaiting());
+    EXPECT_EQ(tui::ReadKey(), 'z');
+    EXPECT_FALSE(tui::KeyWaiting());
+}
+
+TEST_F(Keyboard, KeyTestSeesTheScanCodeHalfToo) {
+    backend.ScanKey(0x3B);
+    EXPECT_EQ(tui::ReadKey(), 0);
+    EXPECT_TRUE(tui::KeyWaiting());
+    EXPECT_EQ(tui::ReadKey(), 0x3B);
+}
+
+TEST_F(Keyboard, DelayLetsTimePassAndKeepsTypedKeys) {
+    backend.Type("ok");
+    tui::Delay(500);
+    EXPECT_EQ(backend.Now(), 500ms);
+    EXPECT_EQ(backend.TicksDispatched(), 9U);  // 500 ms at about 18.2 ticks a second
+    EXPECT_EQ(tui::MachineTickCount(), 9U);
+    EXPECT_EQ(tui::ReadKey(), 'o');
+    EXPECT_EQ(tui::ReadKey(), 'k');
+}
+
+TEST_F(Keyboard, AwaitInputReturnsAtTheLimitOrWhenInputArrives) {
+    tui::AwaitInput(10ms);
+    EXPECT_EQ(backend.Now(), 10ms);
+    backend.Pause(3ms).Key('k');
+    tui::AwaitInput(10ms);
+    EXPECT_EQ(backend.Now(), 13ms);
+    EXPECT_TRUE(tui::KeyWaiting());
+}
+
+TEST_F(Keyboard, TheScreenIsShownBeforeEveryWaitAndOnlyWhenChanged) {
+    tui::MoveCursor(3, 3);
+    tui::WriteText("hello");
+    backend.Key('a').Key('b').Key('c');
+    tui::ReadKey();
+    EXPECT_EQ(backend.PresentCount(), 1);
+    EXPECT_EQ(backend.LastFrame().cells, tui::ScreenCells());
+    tui::ReadKey();  // nothing changed: nothing sent
+    EXPECT_EQ(backend.PresentCount(), 1);
+    tui::WriteChar('!');
+    tui::ReadKey();
+    EXPECT_EQ(backend.PresentCount(), 2);
+    EXPECT_EQ(backend.LastFrame().cells[tui::CellIndex(8, 3)].ch, '!');
+}
+
+TEST_F(Keyboard, BreakDropsWaitingKeysWritesCaretCAndEndsWith255) {
+    bool released = false;
+    static bool* flag = nullptr;
+    flag = &released;
+    tui::SetReleaseHook([]() noexcept { *flag = true; });
+    tui::MoveCursor(5, 10);
+    backend.Key('x').BreakKey().Key('y');
+    EXPECT_EQ(tui::ReadKey(), 'x');
+    try {
+        tui::ReadKey();
+        FAIL() << "the break did not end the program";
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.status, 255);
+        EXPECT_TRUE(end.report.empty());
+    }
+    EXPECT_TRUE(released);
+    EXPECT_EQ(RowText(10, 5, 6), "^C");
+    EXPECT_EQ(tui::CursorX(), 1);
+    EXPECT_EQ(tui::CursorY(), 11);
+    EXPECT_EQ(backend.LastFrame().cells[tui::CellIndex(5, 10)].ch, '^');
+}
+
+TEST_F(Keyboard, TheBreakKeyActsWhenADelayEnds) {
+    backend.Key('x').Pause(100ms).BreakKey();
+    try {
+        tui::Delay(500);
+        FAIL() << "the program went on after the break key";
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.status, 255);
+    }
+    EXPECT_EQ(backend.Now(), 500ms);
+}
+
+TEST_F(Keyboard, ADelayWithoutTheBreakKeyLeavesTheKeysWaiting) {
+    backend.Key('x').Pause(100ms).Key('y').Pause(1s).BreakKey();
+    tui::Delay(500);  // the break comes only later
+    EXPECT_EQ(tui::ReadKey(), 'x');
+    EXPECT_EQ(tui::ReadKey(), 'y');
+}
+
+TEST_F(Keyboard, AFullKeyboardBufferDropsKeysWhole) {
+    for (int i = 0; i < 127; ++i) backend.Key('a');
+    backend.ScanKey(0x48).Key('b');
+    while (!backend.ScriptDone()) tui::detail::PumpInput(std::chrono::nanoseconds(0));
+    int count = 0;
+    std::uint8_t last = 0;
+    while (tui::KeyWaiting()) {
+        last = tui::ReadKey();
+        ++count;
+    }
+    EXPECT_EQ(count, 128);
+    EXPECT_EQ(last, 'b');  // the arrow did not fit as a pair and left no lone 0
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "tests/tui/console_fixture.h"
+
+namespace {
+
+using MouseDriver = ConsoleTest;
+using Timer = ConsoleTest;
+using WaysOut = ConsoleTest;
+
+tui::MouseRegisters Call(std::uint16_t function, std::int16_t x = 0, std::int16_t y = 0) {
+    tui::MouseRegisters regs{function, 0, x, y};
+    tui::MouseInterrupt(regs);
+    return regs;
+}
+
+TEST_F(MouseDriver, ShowsAndHidesNestLikeAPcDriver) {
+    EXPECT_FALSE(tui::PointerVisible());  // hidden at start
+    Call(1);
+    EXPECT_TRUE(tui::PointerVisible());
+    Call(1);  // a second show does not need a second hide
+    Call(2);
+    EXPECT_FALSE(tui::PointerVisible());
+    Call(2);
+    Call(1);
+    EXPECT_FALSE(tui::PointerVisible());  // two hides need two shows
+    Call(1);
+    EXPECT_TRUE(tui::PointerVisible());
+}
+
+TEST_F(MouseDriver, MovesAndReportsInUnitsOfEightPerCell) {
+    Call(4, 600, 56);
+    const auto state = Call(3);
+    EXPECT_EQ(state.bx, 0);
+    EXPECT_EQ(state.cx, 600);
+    EXPECT_EQ(state.dx, 56);
+    EXPECT_EQ(tui::PointerColumn(), 76);
+    EXPECT_EQ(tui::PointerRow(), 8);
+}
+
+TEST_F(MouseDriver, PositionsStayOnTheScreen) {
+    const struct {
+        std::int16_t x, y, cx, dx;
+    } cases[] = {{-4, -4, 0, 0}, {640, 200, 639, 199}, {5000, 3, 639, 3}};
+    for (const auto& c : cases) {
+        Call(4, c.x, c.y);
+        const auto state = Call(3);
+        EXPECT_EQ(state.cx, c.cx);
+        EXPECT_EQ(state.dx, c.dx);
+    }
+}
+
+TEST_F(MouseDriver, AQuickClickIsSeenOnceEvenAfterItsRelease) {
+    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, tui::RightButton});
+    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, 0});
+    EXPECT_EQ(Call(3).bx, tui::RightButton);
+    EXPECT_EQ(Call(3).bx, 0);
+}
+
+TEST_F(MouseDriver, AHeldButtonReadsDownUntilReleased) {
+    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 8, 8, tui::LeftButton});
+    EXPECT_EQ(Call(3).bx, tui::LeftButton);
+    EXPECT_EQ(Call(3).bx, tui::LeftButton);
+    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 16, 8, 0});
+    const auto state = Call(3);
+    EXPECT_EQ(state.bx, 0);
+    EXPECT_EQ(state.cx, 16);
+}
+
+TEST_F(MouseDriver, ReportsReachTheDriverThroughTheKeyTest) {
+    backend.MouseAt(160, 80, 0);
+    EXPECT_FALSE(tui::KeyWaiting());
+    EXPECT_EQ(Call(3).cx, 160);
+    EXPECT_EQ(tui::PointerRow(), 11);
+}
+
+TEST_F(MouseDriver, AClickIsTakenWithItsReleaseSoTheButtonDoesNotStayDown) {
+    // Press and release arrived together; the program then pauses (as the pick
+    // loop does) before it reads the driver again.
+    backend.MouseAt(80, 16, tui::LeftButton).MouseAt(80, 16, 0).Key('a');
+    tui::AwaitInput(std::chrono::milliseconds(10));
+    tui::Delay(1100);
+    EXPECT_EQ(Call(3).bx, tui::LeftButton);  // the click itself
+    EXPECT_EQ(Call(3).bx, 0);                // and no phantom second one
+    EXPECT_EQ(tui::ReadKey(), 'a');          // the key behind it still comes
+}
+
+TEST_F(MouseDriver, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDown) {
+    using namespace std::chrono_literals;
+    // The release comes 100 ms after the press, while the program pauses.
+    backend.MouseAt(80, 16, tui::LeftButton).Pause(100ms).MouseAt(80, 16, 0);
+    tui::AwaitInput(10ms);
+    EXPECT_EQ(Call(3).bx, tui::LeftButton);
+    tui::Delay(1100);
+    EXPECT_EQ(Call(3).bx, 0) << "a button let go is not a held one";
+
+    // A button really held through the pause still reads as down.
+    backend.MouseAt(80, 16, tui::RightButton);
+    tui::AwaitInput(10ms);
+    EXPECT_EQ(Call(3).bx, tui::RightButton);
+    tui::Delay(1100);
+    EXPECT_EQ(Call(3).bx, tui::RightButton);
+}
+
+TEST_F(Timer, TheMachineHandlerCountsUntilAnotherIsAttachedAndAgainAfter) {
+    static int programTicks = 0;
+    programTicks = 0;
+    EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
+    backend.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(tui::MachineTickCount(), 18U);
+
+    const tui::TickHandler saved = tui::GetTickHandler();
+    tui::SetTickHandler([]() noexcept { ++programTicks; });
+    backend.Advance(std::chrono::seconds(10));
+    EXPECT_EQ(tui::MachineTickCount(), 18U);
+    EXPECT_EQ(programTicks, 182);
+
+    tui::SetTickHandler(saved);
+    backend.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(programTicks, 182);
+    EXPECT_EQ(tui::MachineTickCount(), 18U + 18U);  // from 11 s to 12 s: ticks 201 to 218
+}
+
+TEST_F(Timer, TickTimesFollowTheTimerInputClockExactly) {
+    EXPECT_EQ(scripted::TickTime(0).count(), 0);
+    EXPECT_EQ(scripted::TickTime(1).count(), 54925401);        // 65536 / 1193182 s
+    EXPECT_EQ(scripted::TickTime(16320).count(), 896382546836);  // about 14 min 56 s
+}
+
+TEST_F(Timer, TimeOfDayComesFromTheBackEnd) {
+    backend.SetLocalTime({13, 5, 59, 99});
+    const auto t = tui::GetTime();
+    EXPECT_EQ(t.hours, 13);
+    EXPECT_EQ(t.minutes, 5);
+    EXPECT_EQ(t.seconds, 59);
+    EXPECT_EQ(t.hundredths, 99);
+}
+
+TEST_F(WaysOut, RunErrorReportFormat) {
+    const struct {
+        std::uint16_t code;
+        tui::ErrorPlace place;
+        std::string_view text;
+    } cases[] = {
+        {2, {0x0001, 0x0010}, "Runtime error 002 at 0001:0010!\n"},
+        {101, {0x0002, 0x00A0}, "Runtime error 101 at 0002:00A0!\n"},
+        {162, {0xBEEF, 0xFFFF}, "Runtime error 162 at BEEF:FFFF!\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tui::FormatRunError(c.code, c.place), c.text);
+}
+
+TEST_F(WaysOut, RunErrorReleasesTheTickHandlerFirstAndLeavesWithTheNumber) {
+    static bool released = false;
+    released = false;
+    tui::SetReleaseHook([]() noexcept { released = true; });
+    tui::MoveCursor(4, 4);
+    tui::WriteText("kept");
+    try {
+        tui::RunError(5, {0x0002, 0x0010}, "ball.txt: нет доступа");
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.status, 5);
+        EXPECT_EQ(end.report, "Runtime error 005 at 0002:0010!\n");
+        EXPECT_EQ(end.message, "ball.txt: нет доступа\n");
+    }
+    EXPECT_TRUE(released);
+    EXPECT_EQ(RowText(4, 4, 7), "kept");  // the screen is not cleared
+}
+
+TEST_F(WaysOut, TheNormalEndShowsTheLastFrame) {
+    tui::SetBackground(0);
+    tui::ClearScreen();
+    tui::MoveCursor(1, 1);
+    tui::WriteText("bye");
+    try {
+        tui::EndProgram(0);
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.status, 0);
+        EXPECT_TRUE(end.report.empty());
+        EXPECT_TRUE(end.message.empty());
+    }
+    EXPECT_EQ(backend.LastFrame().cells, tui::ScreenCells());
+}
+
+}  // namespace

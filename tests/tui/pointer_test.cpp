@@ -1,0 +1,142 @@
+#include <functional>
+
+#include "tests/tui/kit_fixture.h"
+#include "tui/pointer.h"
+
+namespace kit_test {
+namespace {
+
+using Script = std::function<void(scripted::ScriptedBackend&)>;
+
+// Each turn of the wait that does not end blocks on input for 10 ms, so on the
+// virtual clock the time a wait took tells how many turns it ran.
+constexpr tui::Nanoseconds Turn = 10ms;
+
+class PointerInput : public KitTest {
+protected:
+    void SetUp() override {
+        KitTest::SetUp();
+        tui::SetMouse(StartX, StartY);
+    }
+
+    tui::PointerState Wait() {
+        tui::PointerState p;
+        p.key = 0xEE;  // values on entry are not used
+        p.button = 0xEE;
+        tui::WaitInput(p.key, p.button, p.x, p.y);
+        return p;
+    }
+
+    static constexpr std::int16_t StartX = 200;
+    static constexpr std::int16_t StartY = 80;
+};
+
+struct WaitCase {
+    const char* name;
+    Script script;
+    std::uint16_t key, button;
+    std::int16_t x, y;
+};
+
+TEST_F(PointerInput, KeysAndClicksEndTheWaitOrMoveThePointer) {
+    const WaitCase cases[] = {
+        // Pointer moves do not end the wait; the 'q' typed after them does.
+        {"left arrow", [](auto& s) { s.ScanKey(0x4B).Key('q'); }, 'q', 0, 196, 80},
+        {"right arrow", [](auto& s) { s.ScanKey(0x4D).Key('q'); }, 'q', 0, 204, 80},
+        {"up arrow", [](auto& s) { s.ScanKey(0x48).Key('q'); }, 'q', 0, 200, 76},
+        {"down arrow", [](auto& s) { s.ScanKey(0x50).Key('q'); }, 'q', 0, 200, 84},
+        {"capital K", [](auto& s) { s.Key('K').Key('q'); }, 'q', 0, 196, 80},
+        {"capital M", [](auto& s) { s.Key('M').Key('q'); }, 'q', 0, 204, 80},
+        {"capital H", [](auto& s) { s.Key('H').Key('q'); }, 'q', 0, 200, 76},
+        {"capital P", [](auto& s) { s.Key('P').Key('q'); }, 'q', 0, 200, 84},
+        {"small k", [](auto& s) { s.Key('k'); }, 0x6B, 0, 200, 80},
+        {"F1 gives its scan code", [](auto& s) { s.ScanKey(0x3B); }, 0x3B, 0, 200, 80},
+        {"Enter clicks", [](auto& s) { s.Key(13); }, 13, 1, 200, 80},
+        {"Enter clicks where the arrows left the pointer",
+         [](auto& s) { s.ScanKey(0x4B).ScanKey(0x4B).ScanKey(0x50).Key(13); }, 13, 1, 192, 84},
+        {"left button", [](auto& s) { s.MouseAt(300, 40, tui::LeftButton); }, 0, 1, 300, 40},
+        {"right button", [](auto& s) { s.MouseAt(300, 40, tui::RightButton); }, 0, 2, 300, 40},
+        {"middle button", [](auto& s) { s.MouseAt(300, 40, tui::MiddleButton); }, 0, 4, 300, 40},
+        {"quick click between two turns",
+         [](auto& s) { s.MouseAt(8, 16, tui::LeftButton).MouseAt(8, 16, 0); }, 0, 1, 8, 16},
+        // An arrow in the same turn as a held button: the wait ends at once
+        // with the position as computed, past the driver's left edge.
+        {"arrow with a button held at the left edge",
+         [](auto& s) { s.MouseAt(0, 40, tui::LeftButton).Key('K'); }, 0, 1, -4, 40},
+    };
+    for (const auto& c : cases) {
+        script = scripted::ScriptedBackend{};
+        SetUp();
+        c.script(script);
+        const tui::PointerState p = Wait();
+        EXPECT_TRUE(script.ScriptDone()) << c.name << ": the wait ended early";
+        EXPECT_EQ(p.key, c.key) << c.name;
+        EXPECT_EQ(p.button, c.button) << c.name;
+        EXPECT_EQ(p.x, c.x) << c.name;
+        EXPECT_EQ(p.y, c.y) << c.name;
+    }
+}
+
+TEST_F(PointerInput, ArrowsMoveTheDriversPointer) {
+    script.ScanKey(0x4B).Key('H').Key('q');
+    Wait();
+    std::uint16_t button = 0;
+    std::int16_t x = 0, y = 0;
+    tui::GetMouse(button, x, y);
+    EXPECT_EQ(x, StartX - 4);
+    EXPECT_EQ(y, StartY - 4);
+}
+
+TEST_F(PointerInput, ARestingPointerEndsTheWaitAfter5001Turns) {
+    const tui::PointerState p = Wait();
+    EXPECT_EQ(p.key, 0);
+    EXPECT_EQ(p.button, 0);
+    EXPECT_EQ(p.x, StartX);
+    EXPECT_EQ(p.y, StartY);
+    EXPECT_EQ(Now(), 5000 * Turn) << "5001 turns with a pause between each two";
+}
+
+TEST_F(PointerInput, AKeySeenInTheLastTurnOfTheRestStillCounts) {
+    script.Pause(5000 * Turn).Key('x');
+    EXPECT_EQ(Wait().key, 'x');
+}
+
+TEST_F(PointerInput, AKeyAfterTheRestIsLeftForTheNextReader) {
+    script.Pause(5001 * Turn).Key('x');
+    EXPECT_EQ(Wait().key, 0);
+    EXPECT_EQ(tui::ReadKey(), 'x');
+}
+
+TEST_F(PointerInput, AMoveStartsTheRestAgain) {
+    script.Pause(3000 * Turn).MouseAt(208, 80);
+    const tui::PointerState p = Wait();
+    EXPECT_EQ(p.key, 0);
+    EXPECT_EQ(p.x, 208);
+    EXPECT_EQ(Now(), 3000 * Turn + 5001 * Turn);
+}
+
+TEST_F(PointerInput, AnArrowKeyMoveStartsTheRestAgain) {
+    script.Pause(3000 * Turn).ScanKey(0x4D);
+    const tui::PointerState p = Wait();
+    EXPECT_EQ(p.x, StartX + 4);
+    EXPECT_GT(Now(), 3000 * Turn + 5000 * Turn);
+}
+
+TEST_F(PointerInput, AMovingPointerNeverEndsTheWaitByItself) {
+    for (int i = 0; i < 20000; ++i) script.Pause(Turn).MouseAt(static_cast<std::int16_t>(i % 2 == 0 ? 300 : 304), 80);
+    script.Key('z');
+    const tui::PointerState p = Wait();
+    EXPECT_EQ(p.key, 'z');
+    EXPECT_GE(Now(), 20000 * Turn);
+}
+
+TEST_F(PointerInput, ShowAndHideReachTheDriver) {
+    EXPECT_FALSE(tui::PointerVisible());
+    tui::MouseCall(1);
+    EXPECT_TRUE(tui::PointerVisible());
+    tui::MouseCall(2);
+    EXPECT_FALSE(tui::PointerVisible());
+}
+
+}  // namespace
+}  // namespace kit_test
