@@ -103,14 +103,18 @@ constexpr std::array<std::uint8_t, 3> ButtonBits = {LeftButton, MiddleButton, Ri
 // and Ctrl, bit 5 motion, bit 6 the wheel, bit 7 the extra buttons.
 constexpr int ButtonMask = 0x03;
 constexpr int NoButton = 3;
+constexpr int MotionFlag = 0x20;
 constexpr int WheelOrExtraFlags = 0x40 | 0x80;
 
 // The buttons held after a report with button code `code`; `release` for an
-// SGR release, which names its button. A motion report (bit 5) names the
-// button held while dragging, or none, just as a press does.
+// SGR release, which names its button. Only presses and releases change the
+// buttons. A motion report moves the pointer and nothing else: the button it
+// names cannot be trusted, since rxvt-unicode reports plain movement after a
+// click as motion with the left button (32), where others send 35.
 std::uint8_t ButtonsAfter(int code, bool release, std::uint8_t held) {
+    if (code & MotionFlag) return held;
     const int button = code & ButtonMask;
-    if (button == NoButton) return 0;  // motion with nothing down, or an X10 release
+    if (button == NoButton) return 0;  // an X10 release, which names no button
     const std::uint8_t bit = ButtonBits[static_cast<std::size_t>(button)];
     if (release) return static_cast<std::uint8_t>(held & ~bit);
     return static_cast<std::uint8_t>(held | bit);

@@ -101,6 +101,18 @@ const std::vector<Case>& Cases() {
           MouseAt(2, 1, tui::MiddleButton)}},
         {"motion without buttons moves the pointer", "\x1b[<35;3;4M\x1b[<35;4;4M", {MouseAt(3, 4, 0), MouseAt(4, 4, 0)}},
         {"drag keeps the button", "\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<0;2;1m", {MouseAt(1, 1, 1), MouseAt(2, 1, 1), MouseAt(2, 1, 0)}},
+        // rxvt-unicode reports plain movement after a click as motion with
+        // the left button (32): only the press itself is a click.
+        {"rxvt: movement after a click presses nothing",
+         "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<32;11;5M\x1b[<32;12;6M\x1b[<0;12;6M\x1b[<0;12;6m",
+         {MouseAt(10, 5, 1), MouseAt(10, 5, 0), MouseAt(11, 5, 0), MouseAt(12, 6, 0), MouseAt(12, 6, 1),
+          MouseAt(12, 6, 0)}},
+        {"rxvt: motion after a right click presses nothing", "\x1b[<2;3;3M\x1b[<2;3;3m\x1b[<34;4;3M",
+         {MouseAt(3, 3, tui::RightButton), MouseAt(3, 3, 0), MouseAt(4, 3, 0)}},
+        {"rxvt: x10 movement after a click presses nothing", X10(0, 10, 5) + X10(3, 10, 5) + X10(32, 11, 5) + X10(0, 11, 5),
+         {MouseAt(10, 5, 1), MouseAt(10, 5, 0), MouseAt(11, 5, 0), MouseAt(11, 5, 1)}},
+        {"motion naming no button keeps a held one", "\x1b[<0;1;1M\x1b[<35;2;1M\x1b[<0;2;1m",
+         {MouseAt(1, 1, 1), MouseAt(2, 1, 1), MouseAt(2, 1, 0)}},
         {"modifier bits do not change the button", "\x1b[<16;7;7M", {MouseAt(7, 7, 1)}},
         {"wheel is no button", "\x1b[<64;5;5M\x1b[<65;5;5Mk", {Key('k')}},
         {"cells beyond the screen clamp to its edge", "\x1b[<35;120;40M\x1b[<35;0;0M", {MouseAt(80, 25, 0), MouseAt(1, 1, 0)}},
