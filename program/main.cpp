@@ -1,8 +1,15 @@
+#include <span>
+
 #include "program/driver.h"
+#include "program/information.h"
 #include "tui/backend.h"
 #include "tui/terminal/terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
+    const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
+    if (const exam::Information information = exam::RequestedInformation(arguments);
+        information != exam::Information::None)
+        return exam::PrintInformation(information);
     tui::UseBackend(tui::StartTerminal());
     exam::RunTest();
 }

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "core/limits.h"
+#include "core/version.h"
 #include "tools/exam-check/commands.h"
 
 namespace {
@@ -17,6 +18,7 @@ using examcheck::Encoding;
 constexpr std::string_view Help = R"(Использование:
   exam-check [--questions N] [ПАПКА | ФАЙЛ ...]
   exam-check --convert ФАЙЛ [-o ВЫХОД] [--force] [--from utf-8|cp1251|cp866]
+  exam-check --help | --version
 
 Проверка. Читает файлы вопросов так же, как программа exam, и печатает каждую
 найденную ошибку строкой «файл:строка: сообщение», а после неё итог по файлу.
@@ -44,10 +46,11 @@ CR LF и CR годятся все. Кодировка определяется �
 )";
 
 struct ShowHelp {};
+struct ShowVersion {};
 struct BadCommand {
     std::string message;
 };
-using Command = std::variant<CheckRequest, ConvertRequest, ShowHelp, BadCommand>;
+using Command = std::variant<CheckRequest, ConvertRequest, ShowHelp, ShowVersion, BadCommand>;
 
 std::optional<Encoding> EncodingNamed(std::string_view name) {
     if (name == "utf-8" || name == "utf8" || name == "UTF-8") return Encoding::Utf8;
@@ -81,6 +84,8 @@ Command Parse(int argc, char** argv) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             return ShowHelp{};
+        } else if (arg == "--version" || arg == "-V") {
+            return ShowVersion{};
         } else if (arg == "--convert") {
             converting = true;
         } else if (arg == "--force") {
@@ -118,6 +123,10 @@ int main(int argc, char** argv) {
     const Command command = Parse(argc, argv);
     if (std::holds_alternative<ShowHelp>(command)) {
         std::cout << Help;
+        return examcheck::StatusSound;
+    }
+    if (std::holds_alternative<ShowVersion>(command)) {
+        std::cout << "exam-check " << exam::Version << "\n";
         return examcheck::StatusSound;
     }
     if (const auto* bad = std::get_if<BadCommand>(&command)) {

@@ -1,0 +1,79 @@
+#include "program/information.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/version.h"
+
+namespace exam {
+
+namespace {
+
+constexpr std::string_view HelpText = R"(exam — тест с выбором ответа для уроков информатики, во весь экран терминала
+(не меньше 80×25). Ученик вводит фамилию и класс, выбирает тему и отвечает на
+её вопросы; оценка по пятибалльной шкале дописывается строкой в журнал.
+
+Использование: exam
+  Запускается в папке урока без аргументов. Других ключей, кроме --help (этот
+  текст) и --version (версия), нет; прочие аргументы не принимаются во внимание.
+
+Файлы в текущей папке (кодовая страница 866):
+  vopros1.txt … vopros7.txt  вопросы семи тем; нужен только файл выбранной темы
+  ball.txt                   журнал результатов: должен уже быть (годится и
+                             пустой) и быть открыт ученикам для записи
+
+Клавиши:
+  стрелки           двигают указатель мыши, Enter — щелчок под указателем
+  Ctrl-C            прерывает тест; журнал остаётся, каким был
+  Q или Page Down   дважды — закрыть экран результата. Нужна латинская
+                    заглавная Q: в русской раскладке Shift+Q даёт Й, поэтому
+                    проще нажать Page Down
+
+Код завершения:
+  0        тест окончен или выбран «Выход»
+  1        программа запущена без терминала
+  255      тест прерван (Ctrl-C)
+  2…162    ошибка работы с файлом: номер ошибки. На стандартный вывод идёт
+           строка «Runtime error NNN at SSSS:OOOO!», на стандартный поток
+           ошибок — что случилось и что сделать, по-русски
+
+Проверка файлов вопросов: exam-check. Подробнее: man exam и руководство учителя
+)";
+
+const std::string Help = std::string(HelpText) + "  " + std::string(GuidePath) + "\n";
+const std::string VersionLine = "exam " + std::string(Version) + "\n";
+
+}  // namespace
+
+Information RequestedInformation(std::span<const char* const> arguments) {
+    for (const char* argument : arguments) {
+        const std::string_view arg = argument;
+        if (arg == "--help" || arg == "-h") return Information::Help;
+        if (arg == "--version" || arg == "-V") return Information::Version;
+    }
+    return Information::None;
+}
+
+std::string_view InformationText(Information information) {
+    switch (information) {
+        case Information::Help: return Help;
+        case Information::Version: return VersionLine;
+        case Information::None: break;
+    }
+    return {};
+}
+
+int PrintInformation(Information information) {
+    std::string_view text = InformationText(information);
+    while (!text.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 1;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace exam
