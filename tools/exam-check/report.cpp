@@ -81,7 +81,9 @@ std::string Message(std::string_view file, const Problem& p, const BankCheck& ch
 
 std::string ProblemLine(std::string_view file, const Problem& problem, const BankCheck& check) {
     std::string line(file);
-    line += ":" + Number(problem.line) + ": ";
+    line += ':';  // one piece at a time: GCC warns (-Wrestrict) wrongly on ":" + Number(...)
+    line += Number(problem.line);
+    line += ": ";
     if (!problem.inTest) line += "замечание: ";
     if (problem.question > 0) line += "вопрос " + Number(static_cast<std::size_t>(problem.question)) + ": ";
     line += Message(file, problem, check);
