@@ -4,6 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux)
+# The manual page test (groff), the Debian package (dpkg-shlibdeps) and its check (man).
+packages+=(groff-base dpkg-dev man-db)
 [ "${1:-}" = "--with-fuzzers" ] && packages+=(clang libclang-rt-dev)
 
 missing=()
