@@ -5,7 +5,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 "$top/scripts/install-deps.sh"
-cmake --preset default -S "$top" >/dev/null
+# Tests on, whatever an earlier configure of build/ chose; no tests found is a failure.
+cmake --preset default -S "$top" -DEXAM_BUILD_TESTS=ON >/dev/null
 cmake --build "$top/build" -j"$(nproc)"
 cd "$top"
-ctest --preset default
+ctest --preset default --no-tests=error
