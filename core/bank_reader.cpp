@@ -27,6 +27,7 @@ void BankReader::Attach(std::string_view bytes) {
 
 void BankReader::Restart() {
     fd_ = -1;
+    blockHook_ = nullptr;
     window_ = {};
     at_ = 0;
     taken_ = 0;
@@ -42,6 +43,7 @@ void BankReader::Restart() {
 int BankReader::PeekByte() {
     while (at_ == window_.size()) {
         if (fd_ < 0) return NoByte;
+        if (blockHook_) blockHook_();
         const ssize_t got = ::read(fd_, block_.data(), block_.size());
         if (got == 0) return NoByte;
         if (got < 0) {

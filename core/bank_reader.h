@@ -50,6 +50,12 @@ public:
     // Reads bytes in memory; the caller keeps them alive while reading.
     void Attach(std::string_view bytes);
 
+    // Called before each block is read from the descriptor, until the next
+    // Attach: a line can be as long as the file, and the program's break key
+    // has to work while it is read.
+    using BlockHook = void (*)();
+    void CallBeforeEachBlock(BlockHook hook) { blockHook_ = hook; }
+
     // Reads the next line into Line(). Answers 0, or the errno of a failed
     // read of the descriptor (the line is then unfinished).
     int ReadLine();
@@ -71,6 +77,7 @@ private:
     void TakeByte();
 
     int fd_ = -1;
+    BlockHook blockHook_ = nullptr;
     std::string_view window_;           // bytes at hand: the block last read, or the memory
     std::size_t at_ = 0;                // next unread byte of window_
     std::size_t taken_ = 0;

@@ -11,6 +11,9 @@
 #include <cstddef>
 
 #include "core/error_numbers.h"
+#include "core/lab_group.h"
+#include "core/lesson_names.h"
+#include "tui/program_exit.h"
 #include "tui/cp866.h"
 #include "tui/text.h"
 
@@ -100,9 +103,18 @@ std::uint16_t CutEndOfFileMark(int fd) {
 
 std::uint16_t OpenJournal() {
     ResetJournal();
-    const int fd = Retry([] { return ::open(JournalName.data(), O_RDWR | O_APPEND | O_CLOEXEC); });
+    const LessonFileName name = FindLessonFile(JournalName);
+    std::array<char, LessonFileName::MaxSize() + 1> path{};
+    std::copy_n(name.View().begin(), name.Size(), path.begin());
+    const int fd = OpenWithLabGroup(path.data(), O_RDWR | O_APPEND);
     if (fd < 0) return ErrorNumber(errno, Transfer::Write);
     JournalFd = fd;
+    // A journal a student could have made or could change is no journal of
+    // the lesson; the reason goes to standard error with the report.
+    if (const std::string_view refusal = LabFileRefusal(fd, name); !refusal.empty()) {
+        tui::NoteOnLeaving(refusal);
+        return AccessDenied;
+    }
     // Under the lock, so that the cut never meets another test's append.
     const JournalLock lock(fd);
     if (!lock.Held()) return ErrorNumber(errno, Transfer::Write);

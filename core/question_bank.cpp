@@ -13,6 +13,9 @@
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
+#include "core/lab_group.h"
+#include "core/lesson_names.h"
+#include "tui/console.h"
 #include "tui/program_exit.h"
 
 namespace exam {
@@ -21,7 +24,7 @@ QuestionBankTable QuestionBank{};
 
 namespace {
 
-using FileName = tui::Text<16>;
+using FileName = LessonFileName;
 
 // The open question file and where the reader stands in it.
 struct BankFile {
@@ -98,29 +101,43 @@ void CloseIfOpen() {
 std::uint16_t OpenQuestionBank(std::int16_t section) {
     CloseIfOpen();
     ForgetFile();
-    File.name.Append("vopros");
+    FileName wanted;
+    wanted.Append("vopros");
     std::array<char, 8> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), section).ptr;
-    File.name.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-    File.name.Append(".txt");
+    wanted.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    wanted.Append(".txt");
+    File.name.Assign(FindLessonFile(wanted));
 
-    std::array<char, 17> path{};
+    std::array<char, FileName::MaxSize() + 1> path{};
     std::copy_n(File.name.View().begin(), File.name.Size(), path.begin());
-    const int fd = ::open(path.data(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenWithLabGroup(path.data(), O_RDONLY);
     if (fd < 0) return ErrorNumber(errno, Transfer::Read);
-    // A directory opens for reading here; as a question file it is refused.
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int err = errno;
         ::close(fd);
         return ErrorNumber(err, Transfer::Read);
     }
-    if (S_ISDIR(info.st_mode)) {
+    // A folder, a FIFO or a device (a link to /dev/zero) is no question file:
+    // a FIFO would wait for a writer and a device never end.
+    // The reason goes to standard error with the report of the error.
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
+        tui::Text<128> reason;
+        reason.Append(File.name);
+        reason.Append(": не обычный файл (папка, канал или устройство)");
+        tui::NoteOnLeaving(reason);
+        return AccessDenied;
+    }
+    if (const std::string_view refusal = LabFileRefusal(fd, File.name); !refusal.empty()) {
+        ::close(fd);
+        tui::NoteOnLeaving(refusal);
         return AccessDenied;
     }
     File.fd = fd;
     File.reader.Attach(fd);
+    File.reader.CallBeforeEachBlock(tui::BreakIfPressed);
     return 0;
 }
 

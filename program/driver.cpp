@@ -8,6 +8,7 @@
 #include "screens/screens.h"
 #include "core/error_places.h"
 #include "core/journal.h"
+#include "core/lab_group.h"
 #include "core/question_bank.h"
 #include "core/test_clock.h"
 #include "core/test_state.h"
@@ -54,7 +55,9 @@ static_assert(RoundedShare(20, 50) == 10 && RoundedShare(20, 75) == 15 && Rounde
 
 // A failed file operation stops the program at its place.
 void Check(std::uint16_t outcome, tui::ErrorPlace place) {
-    if (outcome != 0) tui::RunError(outcome, place);
+    if (outcome == 0) return;
+    GiveUpLabGroup();
+    tui::RunError(outcome, place);
 }
 
 std::uint32_t SeedFromTimeOfDay() {
@@ -98,7 +101,10 @@ void AskQuestions() {
 void RunTest() {
     tui::MouseCall(ShowPointer);
     Section = screens::ChooseSection();
-    if (Section == ExitChoice) EndRun();
+    if (Section == ExitChoice) {
+        GiveUpLabGroup();
+        EndRun();
+    }
 
     QuestionCount = SectionQuestionCount[static_cast<std::size_t>(Section)];
     const std::int16_t timeLimit = TimeLimitFor(QuestionCount);
@@ -116,6 +122,8 @@ void RunTest() {
     Grade = GradeFor(CorrectCount, QuestionCount);
 
     Check(WriteJournalTail(CorrectCount, Grade), places::JournalTail);
+    // The line is in the journal: no file is opened with the lab group again.
+    GiveUpLabGroup();
     Check(CloseJournal(), places::JournalClose);
     Check(CloseQuestionBank(), places::BankClose);
     tui::MouseCall(HidePointer);

@@ -1,11 +1,14 @@
 #include <span>
 
+#include "core/lab_group.h"
 #include "program/driver.h"
 #include "program/information.h"
 #include "tui/backend.h"
 #include "tui/terminal/terminal.h"
 
 int main(int argc, char** argv) {
+    // Before anything else: a protected install's group only around two opens.
+    exam::LeaveLabGroup();
     const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     if (const exam::Information information = exam::RequestedInformation(arguments);
         information != exam::Information::None)

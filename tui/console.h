@@ -53,6 +53,10 @@ bool KeyWaiting();
 // Waits `ms` milliseconds; keys typed meanwhile stay waiting.
 void Delay(unsigned ms);
 
+// Ends the program as the break key does if it has been pressed; nothing
+// else typed is taken. For long work that reads no key, such as a file read.
+void BreakIfPressed();
+
 // Waits until input arrives or `limit` has passed, whichever comes first.
 // The pointer wait uses it so that a waiting screen does not spin a core.
 void AwaitInput(Milliseconds limit);

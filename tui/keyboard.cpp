@@ -92,6 +92,10 @@ void Delay(unsigned ms) {
     CurrentBackend().Sleep(Milliseconds(ms));
     // The break key acts when the wait is over, as at a key read: a test
     // cannot go on to score and write the journal after it.
+    BreakIfPressed();
+}
+
+void BreakIfPressed() {
     if (CurrentBackend().BreakPending()) Break();
 }
 

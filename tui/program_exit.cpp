@@ -8,6 +8,7 @@
 #include "tui/backend.h"
 #include "tui/console.h"
 #include "tui/console_state.h"
+#include "tui/text.h"
 
 namespace tui {
 
@@ -17,9 +18,27 @@ std::atomic<ReleaseHook> releaseHook{nullptr};
 
 static_assert(std::atomic<ReleaseHook>::is_always_lock_free, "the release hook is read in signal handlers");
 
+Text<1024> leavingNotes;
+
+// The noted lines, then `message` on a line of its own.
+std::string StandardErrorLines(std::string_view message) {
+    std::string lines(leavingNotes.View());
+    lines += message;
+    if (!lines.empty() && lines.back() != '\n') lines += '\n';
+    return lines;
+}
+
 }  // namespace
 
 void SetReleaseHook(ReleaseHook hook) { releaseHook.store(hook); }
+
+void NoteOnLeaving(std::string_view line) {
+    std::string whole(line);
+    whole += '\n';
+    if (leavingNotes.View().find(whole) == std::string_view::npos) leavingNotes.Append(whole);
+}
+
+void ClearLeavingNotes() { leavingNotes.Clear(); }
 
 void ReleaseTickHandler() noexcept {
     if (const ReleaseHook hook = releaseHook.load()) hook();
@@ -35,9 +54,7 @@ std::string FormatRunError(std::uint16_t code, ErrorPlace place) {
 
 void RunError(std::uint16_t code, ErrorPlace place, std::string_view message) {
     ReleaseTickHandler();
-    std::string line(message);
-    if (!line.empty() && line.back() != '\n') line += '\n';
-    CurrentBackend().Leave(code, FormatRunError(code, place), line);
+    CurrentBackend().Leave(code, FormatRunError(code, place), StandardErrorLines(message));
     std::abort();  // Leave does not return
 }
 
@@ -47,13 +64,13 @@ void Break() {
     WriteText("^C");
     WriteLineEnd();
     Present();
-    CurrentBackend().Leave(255, {}, {});
+    CurrentBackend().Leave(255, {}, StandardErrorLines({}));
     std::abort();  // Leave does not return
 }
 
 void EndProgram(int status) {
     Present();
-    CurrentBackend().Leave(status, {}, {});
+    CurrentBackend().Leave(status, {}, StandardErrorLines({}));
     std::abort();  // Leave does not return
 }
 

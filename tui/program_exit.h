@@ -22,6 +22,13 @@ using ReleaseHook = void (*)() noexcept;
 void SetReleaseHook(ReleaseHook hook);
 void ReleaseTickHandler() noexcept;
 
+// A line for standard error that waits for the program's end, when the
+// terminal has been given back (a line written while the screen is shown
+// would land in the middle of it). The same line noted twice is written once.
+void NoteOnLeaving(std::string_view line);
+// Forgets the noted lines, as at program start (for tests).
+void ClearLeavingNotes();
+
 // "Runtime error 002 at 0001:0010!" and a line end.
 std::string FormatRunError(std::uint16_t code, ErrorPlace place);
 

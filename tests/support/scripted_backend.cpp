@@ -15,6 +15,7 @@ void ResetMachine() {
     tui::ResetMouse();
     tui::ResetTimer();
     tui::SetReleaseHook(nullptr);
+    tui::ClearLeavingNotes();
 }
 
 Nanoseconds TickTime(std::uint64_t k) {
