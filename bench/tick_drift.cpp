@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tick_drift: only %zu ticks came\n", count);
         return 1;
     }
-    const auto period = tui::terminal::MachineTickPeriod;
+    const auto period = tui::MachineTickPeriod;
     const double periodSeconds = static_cast<double>(period.numerator) / static_cast<double>(period.denominator);
     const double measured = Seconds(Stamps[count - 1] - Stamps[0]);
     const double expected = static_cast<double>(count - 1) * periodSeconds;
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     double worstLate = 0;
     double sumLate = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto due = started + tui::terminal::TickOffset(period, i + 1);
+        const auto due = started + tui::TickOffset(period, i + 1);
         const double late = Seconds(Stamps[i] - due);
         worstLate = std::max(worstLate, late);
         sumLate += late;

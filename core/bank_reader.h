@@ -18,7 +18,6 @@
 
 namespace exam {
 
-inline constexpr char EndOfFileMark = 0x1A;
 inline constexpr char TerminatorMark = '#';
 
 // How a line came to its end.

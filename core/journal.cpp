@@ -13,6 +13,7 @@
 #include "core/error_numbers.h"
 #include "core/lab_group.h"
 #include "core/lesson_names.h"
+#include "core/limits.h"
 #include "tui/program_exit.h"
 #include "tui/cp866.h"
 #include "tui/text.h"
@@ -21,7 +22,6 @@ namespace exam {
 
 namespace {
 
-constexpr char EndOfFileMark = 0x1A;
 constexpr off_t MarkWindow = 128;  // the mark is looked for among the last bytes only
 
 constexpr std::size_t SurnameWidth = 20;

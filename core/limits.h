@@ -1,5 +1,6 @@
 // The fixed sizes of a test and of its files: the sections with their
-// question counts, and how much of a question file a test can hold. The
+// question counts, how much of a question file a test can hold, and the
+// end-of-file mark. The
 // program, its loader and the exam-check tool all take them from here.
 #pragma once
 
@@ -19,5 +20,9 @@ inline constexpr tui::OneBased<std::int16_t, SectionCount> SectionQuestionCount{
 inline constexpr std::size_t ReadLineLength = 255;   // characters read of a line
 inline constexpr std::size_t StoredLineLength = 70;  // characters kept of a line
 inline constexpr std::size_t MaxBlockLines = 17;     // 16 text lines and the terminator
+
+// A byte 0x1A marks the end of a text file's data, in question files and in
+// the journal alike: it and everything after it are not part of the text.
+inline constexpr char EndOfFileMark = 0x1A;
 
 }  // namespace exam

@@ -38,7 +38,7 @@ using tui::InputEvent;
 using tui::terminal::InputDecoder;
 using tui::terminal::SteadyTime;
 using namespace std::chrono_literals;
-namespace scan = tui::terminal::scan;
+namespace scan = tui::scan;
 
 using Events = std::vector<InputEvent>;
 
@@ -55,15 +55,15 @@ bool KnownScanCode(std::uint8_t code) {
     return std::find(OtherScanCodes.begin(), OtherScanCodes.end(), code) != OtherScanCodes.end();
 }
 
-constexpr int MouseUnitsPerCell = 8;
-constexpr int LastMouseX = (tui::ScreenWidth - 1) * MouseUnitsPerCell;
-constexpr int LastMouseY = (tui::ScreenHeight - 1) * MouseUnitsPerCell;
+using tui::MouseUnitsPerCell;
+constexpr int LastMouseX = tui::MouseUnitsAtCell(tui::ScreenWidth);
+constexpr int LastMouseY = tui::MouseUnitsAtCell(tui::ScreenHeight);
 constexpr std::uint8_t AllButtons = tui::LeftButton | tui::RightButton | tui::MiddleButton;
 
 void CheckEvent(const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::Char:
-            fuzz::Check(event.code != 0 && event.code != 0x03 && event.code != 0x7F, "a character code the console cannot take");
+            fuzz::Check(event.code != 0 && event.code != tui::keys::Break && event.code != tui::keys::Delete, "a character code the console cannot take");
             return;
         case InputEvent::Kind::Scan:
             fuzz::Check(KnownScanCode(event.code), "an unknown scan code");
@@ -138,7 +138,7 @@ void CheckNoSequenceInPieces(std::string_view stream, const std::vector<SpannedE
         const std::string_view bytes = stream.substr(spanned.from, spanned.length);
         const bool escape = bytes.front() == '\x1b';
         const InputEvent& event = spanned.event;
-        if (event.kind == InputEvent::Kind::Char && event.code == 27) {
+        if (event.kind == InputEvent::Kind::Char && event.code == tui::keys::Esc) {
             fuzz::Check(bytes == "\x1b", "an Esc key made of more than the Esc byte");
             const std::size_t next = spanned.from + 1;
             fuzz::Check(next == stream.size() || (stream[next] != '[' && stream[next] != 'O'),

@@ -24,8 +24,6 @@ namespace exam {
 namespace {
 
 constexpr std::int16_t ExitChoice = 8;
-constexpr std::uint8_t ShowPointer = 1;
-constexpr std::uint8_t HidePointer = 2;
 constexpr std::int16_t Accepted = 1;  // "Да" in the confirmation
 constexpr int Transpositions = 100;
 
@@ -92,14 +90,14 @@ void AskQuestions() {
 [[noreturn]] void EndRun() {
     tui::SetBackground(tui::Black);
     tui::ClearScreen();
-    tui::MouseCall(HidePointer);
+    tui::MouseCall(tui::HidePointer);
     tui::EndProgram(0);
 }
 
 }  // namespace
 
 void RunTest() {
-    tui::MouseCall(ShowPointer);
+    tui::MouseCall(tui::ShowPointer);
     Section = screens::ChooseSection();
     if (Section == ExitChoice) {
         GiveUpLabGroup();
@@ -126,7 +124,7 @@ void RunTest() {
     GiveUpLabGroup();
     Check(CloseJournal(), places::JournalClose);
     Check(CloseQuestionBank(), places::BankClose);
-    tui::MouseCall(HidePointer);
+    tui::MouseCall(tui::HidePointer);
     screens::ShowResult();
     EndRun();
 }

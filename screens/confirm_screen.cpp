@@ -24,7 +24,7 @@ constexpr int TextColumn = 30;
 }  // namespace
 
 std::int16_t ConfirmAnswer(std::int16_t answer) {
-    tui::MouseCall(2);
+    tui::MouseCall(tui::HidePointer);
     // Drawn over the question screen, which stays visible around the dialog.
     tui::DrawPanel(27, 7, 52, 13, tui::LightGrey, tui::White);
     tui::MoveCursor(TextColumn, 8);

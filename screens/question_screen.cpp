@@ -64,7 +64,7 @@ void WriteQuestionLines(std::int16_t slot) {
 }  // namespace
 
 std::int16_t AskQuestion(std::int16_t slot) {
-    tui::MouseCall(2);
+    tui::MouseCall(tui::HidePointer);
     tui::SetBackground(tui::Cyan);
     tui::SetTextColor(tui::White);
     tui::ClearScreen();

@@ -117,7 +117,7 @@ void DrawSectionTitles() {
 }  // namespace
 
 std::int16_t ChooseSection() {
-    tui::MouseCall(2);
+    tui::MouseCall(tui::HidePointer);
     DrawTitleLine();
     ReadCandidate();
     tui::DrawButtonSet(tui::MenuButtons, tui::Cyan);

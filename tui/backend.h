@@ -21,6 +21,15 @@ inline constexpr std::uint8_t LeftButton = 1;
 inline constexpr std::uint8_t RightButton = 2;
 inline constexpr std::uint8_t MiddleButton = 4;
 
+// Pointer positions are in mouse units, 8 to a cell, counted from 0: cell
+// (column, row), 1-based, starts at units ((column - 1) * 8, (row - 1) * 8).
+inline constexpr int MouseUnitsPerCell = 8;
+// The 1-based column or row under a position; integer division truncates
+// toward zero, so -4 still gives 1.
+constexpr int CellAtMouseUnits(int units) { return units / MouseUnitsPerCell + 1; }
+// Where column or row `cell` starts, in mouse units.
+constexpr int MouseUnitsAtCell(int cell) { return (cell - 1) * MouseUnitsPerCell; }
+
 struct InputEvent {
     enum class Kind : std::uint8_t {
         Char,   // a key with a character code: `code` is the code page 866 byte
@@ -30,7 +39,7 @@ struct InputEvent {
     };
     Kind kind = Kind::Char;
     std::uint8_t code = 0;
-    std::int16_t x = 0;  // pointer position in mouse units, 8 per cell
+    std::int16_t x = 0;  // pointer position in mouse units
     std::int16_t y = 0;
     std::uint8_t buttons = 0;  // buttons held after this report
 

@@ -8,8 +8,6 @@ namespace tui {
 
 namespace {
 
-constexpr std::uint8_t ShowPointer = 1;
-constexpr int UnitsPerCell = 8;
 
 // The pause between the click and the hit test, and the time the raised
 // button stays on the screen after a press before the caller goes on.
@@ -24,7 +22,7 @@ bool Contains(const ButtonBox& box, int column, int row) {
 
 // Waits until a button is down or Enter was pressed; rests of the pointer
 // and other keys are passed over.
-PointerState WaitForClick() {
+PointerState WaitForPress() {
     PointerState pointer;
     do {
         WaitInput(pointer.key, pointer.button, pointer.x, pointer.y);
@@ -51,12 +49,11 @@ std::int16_t PickButton(const ButtonSet& set, int background) {
     MouseCall(ShowPointer);
     std::int16_t picked = 0;
     while (picked == 0) {
-        const PointerState click = WaitForClick();
+        const PointerState click = WaitForPress();
         Delay(BeforeHitTestMs);
-        // Integer division truncates toward zero, so a position of -4 is still
-        // column (or row) 1, where no button lies.
-        const int column = click.x / UnitsPerCell + 1;
-        const int row = click.y / UnitsPerCell + 1;
+        // A position of -4 is still column (or row) 1, where no button lies.
+        const int column = CellAtMouseUnits(click.x);
+        const int row = CellAtMouseUnits(click.y);
         // Every box is tested; the sets do not overlap, so at most one is hit.
         for (std::size_t i = 1; i <= static_cast<std::size_t>(set.count); ++i) {
             if (!Contains(set.boxes[i], column, row)) continue;

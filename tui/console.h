@@ -59,7 +59,7 @@ void BreakIfPressed();
 
 // Waits until input arrives or `limit` has passed, whichever comes first.
 // The pointer wait uses it so that a waiting screen does not spin a core.
-void AwaitInput(Milliseconds limit);
+void IdleUntilInput(Milliseconds limit);
 
 // Shows the current frame now (if anything changed since the last one).
 void Present();

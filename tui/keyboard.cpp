@@ -17,7 +17,7 @@ namespace detail {
 
 namespace {
 
-void File(const InputEvent& event) {
+void Deliver(const InputEvent& event) {
     switch (event.kind) {
         case InputEvent::Kind::Char:
             Console.keys.Push(event.code);
@@ -55,7 +55,7 @@ bool PumpInput(std::optional<Nanoseconds> timeout) {
     const auto event = Take(timeout);
     if (!event) return false;
     const std::uint8_t before = Console.mouseButtons;
-    File(*event);
+    Deliver(*event);
     if (PressesAButton(*event, before)) TakeArrivedRelease();
     return true;
 }
@@ -68,7 +68,7 @@ void TakeArrivedRelease() {
             Console.heldBack = next;  // the next reader takes it
             return;
         }
-        File(*next);
+        Deliver(*next);
     }
 }
 
@@ -99,7 +99,7 @@ void BreakIfPressed() {
     if (CurrentBackend().BreakPending()) Break();
 }
 
-void AwaitInput(Milliseconds limit) {
+void IdleUntilInput(Milliseconds limit) {
     if (!Console.keys.Empty()) return;
     Present();
     detail::PumpInput(limit);

@@ -10,20 +10,13 @@
 
 #include "tui/console.h"
 #include "tui/console_state.h"
+#include "tui/keys.h"
 
 namespace tui {
 
 using detail::Console;
 
 namespace {
-
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Escape = 27;
-constexpr std::uint8_t CtrlA = 1;
-constexpr std::uint8_t CtrlD = 4;
-constexpr std::uint8_t CtrlF = 6;
-constexpr std::uint8_t CtrlS = 19;
 
 // The characters of the line being read. They stay in the buffer when
 // deleted, so that Ctrl-D and Ctrl-F can bring them back.
@@ -45,9 +38,9 @@ struct LineEditor {
     void DeleteLast() {
         if (length == 0) return;
         --length;
-        WriteChar(Backspace);
+        WriteChar(keys::Backspace);
         WriteChar(' ');
-        WriteChar(Backspace);
+        WriteChar(keys::Backspace);
     }
     void DeleteAll() {
         while (length > 0) DeleteLast();
@@ -74,23 +67,23 @@ InputLine ReadLine() {
     Console.readingLine = true;
     for (;;) {
         const std::uint8_t key = ReadKey();
-        if (key == Enter) break;
+        if (key == keys::Enter) break;
         switch (key) {
             case 0:
                 ReadKey();  // the scan code of a key without a character code
                 break;
-            case Backspace:
-            case CtrlS:
+            case keys::Backspace:
+            case keys::CtrlS:
                 editor.DeleteLast();
                 break;
-            case Escape:
-            case CtrlA:
+            case keys::Esc:
+            case keys::CtrlA:
                 editor.DeleteAll();
                 break;
-            case CtrlD:
+            case keys::CtrlD:
                 editor.ReEnterNext();
                 break;
-            case CtrlF:
+            case keys::CtrlF:
                 editor.ReEnterAll();
                 break;
             default:

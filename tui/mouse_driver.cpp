@@ -1,4 +1,4 @@
-// The mouse driver: a pointer position in virtual units (8 per cell), the
+// The mouse driver: a pointer position in mouse units, the
 // buttons, and a show/hide count that nests as a PC driver's does.
 #include "tui/mouse_driver.h"
 
@@ -11,8 +11,8 @@ namespace tui {
 
 namespace {
 
-constexpr std::int16_t MaxX = ScreenWidth * 8 - 1;
-constexpr std::int16_t MaxY = ScreenHeight * 8 - 1;
+constexpr std::int16_t MaxX = ScreenWidth * MouseUnitsPerCell - 1;
+constexpr std::int16_t MaxY = ScreenHeight * MouseUnitsPerCell - 1;
 // Where a PC driver puts the pointer after a reset: the middle of the screen.
 constexpr std::int16_t StartX = 320;
 constexpr std::int16_t StartY = 100;
@@ -33,20 +33,20 @@ std::int16_t Clamp(int v, std::int16_t top) { return static_cast<std::int16_t>(s
 
 void MouseInterrupt(MouseRegisters& regs) {
     switch (regs.ax) {
-        case 1:
+        case ShowPointer:
             if (Mouse.shown < 0) ++Mouse.shown;
             break;
-        case 2:
+        case HidePointer:
             if (Mouse.shown > -32768) --Mouse.shown;
             break;
-        case 3:
+        case ReadPointer:
             detail::TakeArrivedRelease();
             regs.bx = static_cast<std::uint16_t>(Mouse.held | Mouse.pressed);
             Mouse.pressed = 0;
             regs.cx = Mouse.x;
             regs.dx = Mouse.y;
             break;
-        case 4:
+        case MovePointer:
             Mouse.x = Clamp(regs.cx, MaxX);
             Mouse.y = Clamp(regs.dx, MaxY);
             break;
@@ -63,8 +63,8 @@ void AcceptMouseReport(const InputEvent& report) {
 }
 
 bool PointerVisible() { return Mouse.shown == 0; }
-int PointerColumn() { return Mouse.x / 8 + 1; }
-int PointerRow() { return Mouse.y / 8 + 1; }
+int PointerColumn() { return CellAtMouseUnits(Mouse.x); }
+int PointerRow() { return CellAtMouseUnits(Mouse.y); }
 
 void ResetMouse() { Mouse = MouseState{}; }
 

@@ -1,6 +1,6 @@
 // The mouse driver service: the four functions the program calls through
 // interrupt 33h on a PC, here fed by the back end's pointer reports.
-// Positions are in virtual units, 8 per cell: cell = (x div 8 + 1, y div 8 + 1).
+// Positions are in mouse units (tui/backend.h).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,15 @@ struct MouseRegisters {
     std::int16_t dx = 0;   // y in (function 4) and out (function 3)
 };
 
-// Functions: 1 show the pointer, 2 hide it, 3 button state and position into
-// bx, cx, dx, 4 move the pointer to cx, dx. Shows and hides nest as with a PC
-// driver: the pointer is visible while shows have caught up with hides.
-// Without a mouse attached the driver still answers.
+// The driver's functions, by their number in ax.
+inline constexpr std::uint8_t ShowPointer = 1;
+inline constexpr std::uint8_t HidePointer = 2;
+inline constexpr std::uint8_t ReadPointer = 3;  // button state and position into bx, cx, dx
+inline constexpr std::uint8_t MovePointer = 4;  // the pointer to cx, dx
+
+// Calls function regs.ax. Shows and hides nest as with a PC driver: the
+// pointer is visible while shows have caught up with hides. Without a mouse
+// attached the driver still answers.
 void MouseInterrupt(MouseRegisters& regs);
 
 // Used by the console's input pump: a pointer report from the back end.

@@ -1,25 +1,15 @@
 #include "tui/pointer.h"
 
 #include "tui/console.h"
-#include "tui/mouse_driver.h"
+#include "tui/keys.h"
 
 namespace tui {
 
 namespace {
 
-// Mouse driver functions.
-constexpr std::uint16_t ReadPointer = 3;
-constexpr std::uint16_t MovePointer = 4;
-
-// Keys that move the pointer by half a cell. The byte alone is looked at, so
-// the scan codes of the arrow keys and the capitals K, M, H, P act alike.
-constexpr std::uint16_t LeftKey = 0x4B;
-constexpr std::uint16_t RightKey = 0x4D;
-constexpr std::uint16_t UpKey = 0x48;
-constexpr std::uint16_t DownKey = 0x50;
-constexpr std::int16_t KeyStep = 4;
-
-constexpr std::uint16_t EnterKey = 13;
+// The arrow keys move the pointer by half a cell. The byte alone is looked
+// at, so their scan codes and the capitals K, M, H, P act alike.
+constexpr std::int16_t KeyStep = MouseUnitsPerCell / 2;
 
 // Turns in a row without movement, key or button after which the wait ends
 // by itself: it ends once the count has passed this.
@@ -33,11 +23,11 @@ constexpr Milliseconds TurnPause{10};
 // then forgotten, Enter becomes a click where the pointer is.
 void ActOnKey(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
     switch (key) {
-        case LeftKey: x = static_cast<std::int16_t>(x - KeyStep); break;
-        case RightKey: x = static_cast<std::int16_t>(x + KeyStep); break;
-        case UpKey: y = static_cast<std::int16_t>(y - KeyStep); break;
-        case DownKey: y = static_cast<std::int16_t>(y + KeyStep); break;
-        case EnterKey: button = 1; return;
+        case scan::Left: x = static_cast<std::int16_t>(x - KeyStep); break;
+        case scan::Right: x = static_cast<std::int16_t>(x + KeyStep); break;
+        case scan::Up: y = static_cast<std::int16_t>(y - KeyStep); break;
+        case scan::Down: y = static_cast<std::int16_t>(y + KeyStep); break;
+        case keys::Enter: button = 1; return;
         default: return;
     }
     SetMouse(x, y);
@@ -89,7 +79,7 @@ void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::
             ActOnKey(key, button, x, y);
         }
         if (idleCount > IdleLimit || button != 0 || key != 0) return;
-        AwaitInput(TurnPause);
+        IdleUntilInput(TurnPause);
     }
 }
 

@@ -5,17 +5,19 @@
 
 #include <cstdint>
 
+#include "tui/mouse_driver.h"
+
 namespace tui {
 
 // Filled by WaitInput.
 struct PointerState {
     std::uint16_t key = 0;     // 0, or the key byte that ended the wait
     std::uint16_t button = 0;  // 0 when no button is down; 1 after Enter
-    std::int16_t x = 0;        // pointer position in mouse units, 8 per cell
+    std::int16_t x = 0;        // pointer position in mouse units
     std::int16_t y = 0;
 };
 
-// Mouse driver function n with no other input: 1 shows the pointer, 2 hides it.
+// Mouse driver function n with no other input: ShowPointer or HidePointer.
 void MouseCall(std::uint8_t n);
 // Driver function 3: button state and position.
 void GetMouse(std::uint16_t& button, std::int16_t& x, std::int16_t& y);

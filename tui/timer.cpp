@@ -14,6 +14,15 @@ static_assert(std::atomic<TickHandler>::is_always_lock_free,
 
 }  // namespace
 
+std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k) {
+    // Whole seconds and the remainder apart, so nothing overflows in any
+    // run time a program can have.
+    const auto counts = static_cast<std::int64_t>(k) * period.numerator;
+    const std::int64_t seconds = counts / period.denominator;
+    const std::int64_t remainder = counts % period.denominator;
+    return std::chrono::seconds(seconds) + std::chrono::nanoseconds(remainder * 1'000'000'000 / period.denominator);
+}
+
 TickHandler GetTickHandler() { return attached.load(); }
 
 void SetTickHandler(TickHandler handler) { attached.store(handler); }

@@ -1,5 +1,5 @@
 // The machine's periodic timer tick (1193182 / 65536 Hz, about 18.2 a second)
-// and its time of day.
+// and its time of day. Tick k is due exactly k periods after the start.
 //
 // Whoever drives the tick (the back end's timer thread, or virtual time in the
 // tests) calls DispatchTick(), which calls the handler attached at that moment.
@@ -7,6 +7,7 @@
 // thread dispatches is safe.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "tui/backend.h"
@@ -15,7 +16,19 @@ namespace tui {
 
 using TickHandler = void (*)() noexcept;
 
-inline constexpr long long TimerInputHz = 1193182;  // ticks are this / 65536
+// A period as a fraction of a second.
+struct TickPeriod {
+    std::int64_t numerator = 1;    // seconds ...
+    std::int64_t denominator = 1;  // ... divided by this
+};
+
+// The PC timer: 65536 counts of its 1193182 Hz input.
+inline constexpr std::int64_t TimerInputHz = 1193182;
+inline constexpr std::int64_t TimerCountsPerTick = 65536;
+inline constexpr TickPeriod MachineTickPeriod{TimerCountsPerTick, TimerInputHz};
+
+// The time from the start to tick k, rounded down to a nanosecond.
+std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k);
 
 TickHandler GetTickHandler();
 void SetTickHandler(TickHandler handler);

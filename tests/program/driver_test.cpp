@@ -223,7 +223,7 @@ TEST_F(DriverTest, FinishesAfterAHiddenPointerClosedFilesAndBlackScreen) {
     EXPECT_EQ(stand_in::Record.filesOpenAtResult, 0);
     ExpectBlackClearedScreen();
     // Hidden twice after one show: one more show does not bring it back.
-    tui::MouseCall(1);
+    tui::MouseCall(tui::ShowPointer);
     EXPECT_FALSE(tui::PointerVisible());
     ExpectMachineTickAttached();
 }

@@ -18,13 +18,7 @@ void ResetMachine() {
     tui::ClearLeavingNotes();
 }
 
-Nanoseconds TickTime(std::uint64_t k) {
-    constexpr std::uint64_t divisor = tui::TimerInputHz;
-    const std::uint64_t units = k * 65536;
-    const std::uint64_t whole = units / divisor;
-    const std::uint64_t part = units % divisor;
-    return Nanoseconds(static_cast<std::int64_t>(whole * 1'000'000'000ULL + part * 1'000'000'000ULL / divisor));
-}
+Nanoseconds TickTime(std::uint64_t k) { return tui::TickOffset(tui::MachineTickPeriod, k); }
 
 ScriptedBackend::ScriptedBackend() = default;
 
@@ -49,8 +43,8 @@ ScriptedBackend& ScriptedBackend::MouseAt(std::int16_t x, std::int16_t y, std::u
 }
 
 ScriptedBackend& ScriptedBackend::ClickCell(int column, int row, std::uint8_t buttons) {
-    const auto x = static_cast<std::int16_t>((column - 1) * 8);
-    const auto y = static_cast<std::int16_t>((row - 1) * 8);
+    const auto x = static_cast<std::int16_t>(tui::MouseUnitsAtCell(column));
+    const auto y = static_cast<std::int16_t>(tui::MouseUnitsAtCell(row));
     MouseAt(x, y, 0);
     MouseAt(x, y, buttons);
     return MouseAt(x, y, 0);

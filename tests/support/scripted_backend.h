@@ -80,7 +80,7 @@ private:
 // hook: what every test begins from.
 void ResetMachine();
 
-// The time of timer tick k after the start, exactly: k * 65536 / 1193182 s.
+// The time of timer tick k after the start, exactly (tui::TickOffset).
 tui::Nanoseconds TickTime(std::uint64_t k);
 
 }  // namespace scripted

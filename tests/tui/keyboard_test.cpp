@@ -37,10 +37,10 @@ TEST_F(Keyboard, DelayLetsTimePassAndKeepsTypedKeys) {
 }
 
 TEST_F(Keyboard, AwaitInputReturnsAtTheLimitOrWhenInputArrives) {
-    tui::AwaitInput(10ms);
+    tui::IdleUntilInput(10ms);
     EXPECT_EQ(backend.Now(), 10ms);
     backend.Pause(3ms).Key('k');
-    tui::AwaitInput(10ms);
+    tui::IdleUntilInput(10ms);
     EXPECT_EQ(backend.Now(), 13ms);
     EXPECT_TRUE(tui::KeyWaiting());
 }

@@ -76,7 +76,7 @@ TEST_F(MouseDriver, AClickIsTakenWithItsReleaseSoTheButtonDoesNotStayDown) {
     // Press and release arrived together; the program then pauses (as the pick
     // loop does) before it reads the driver again.
     backend.MouseAt(80, 16, tui::LeftButton).MouseAt(80, 16, 0).Key('a');
-    tui::AwaitInput(std::chrono::milliseconds(10));
+    tui::IdleUntilInput(std::chrono::milliseconds(10));
     tui::Delay(1100);
     EXPECT_EQ(Call(3).bx, tui::LeftButton);  // the click itself
     EXPECT_EQ(Call(3).bx, 0);                // and no phantom second one
@@ -87,14 +87,14 @@ TEST_F(MouseDriver, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDown
     using namespace std::chrono_literals;
     // The release comes 100 ms after the press, while the program pauses.
     backend.MouseAt(80, 16, tui::LeftButton).Pause(100ms).MouseAt(80, 16, 0);
-    tui::AwaitInput(10ms);
+    tui::IdleUntilInput(10ms);
     EXPECT_EQ(Call(3).bx, tui::LeftButton);
     tui::Delay(1100);
     EXPECT_EQ(Call(3).bx, 0) << "a button let go is not a held one";
 
     // A button really held through the pause still reads as down.
     backend.MouseAt(80, 16, tui::RightButton);
-    tui::AwaitInput(10ms);
+    tui::IdleUntilInput(10ms);
     EXPECT_EQ(Call(3).bx, tui::RightButton);
     tui::Delay(1100);
     EXPECT_EQ(Call(3).bx, tui::RightButton);

@@ -132,9 +132,9 @@ TEST_F(PointerInput, AMovingPointerNeverEndsTheWaitByItself) {
 
 TEST_F(PointerInput, ShowAndHideReachTheDriver) {
     EXPECT_FALSE(tui::PointerVisible());
-    tui::MouseCall(1);
+    tui::MouseCall(tui::ShowPointer);
     EXPECT_TRUE(tui::PointerVisible());
-    tui::MouseCall(2);
+    tui::MouseCall(tui::HidePointer);
     EXPECT_FALSE(tui::PointerVisible());
 }
 

@@ -10,12 +10,7 @@ namespace tui::terminal {
 
 namespace {
 
-constexpr char Esc = '\x1b';
-constexpr std::uint8_t EscKey = 27;
-constexpr std::uint8_t BreakByte = 0x03;    // Ctrl-C
-constexpr std::uint8_t BackspaceKey = 8;
-constexpr std::uint8_t DeleteByte = 0x7F;   // what most terminals send for Backspace
-constexpr std::uint8_t MouseUnitsPerCell = 8;
+constexpr char EscByte = static_cast<char>(keys::Esc);
 
 // A sequence longer than this is no key of any terminal; it is dropped
 // rather than held while it grows.
@@ -90,8 +85,8 @@ InputEvent MouseReport(int column, int row, std::uint8_t buttons, std::uint8_t h
     column = std::clamp(column, 1, ScreenWidth);
     row = std::clamp(row, 1, ScreenHeight);
     InputEvent event{InputEvent::Kind::Mouse};
-    event.x = static_cast<std::int16_t>((column - 1) * MouseUnitsPerCell);
-    event.y = static_cast<std::int16_t>((row - 1) * MouseUnitsPerCell);
+    event.x = static_cast<std::int16_t>(MouseUnitsAtCell(column));
+    event.y = static_cast<std::int16_t>(MouseUnitsAtCell(row));
     event.buttons = buttons;
     return event;
 }
@@ -191,7 +186,7 @@ DecodeStep DecodeEscape(std::string_view bytes, std::uint8_t held) {
     if (bytes[1] == '[') return DecodeCsi(bytes, held);
     if (bytes[1] == 'O') return DecodeSs3(bytes);
     // Esc followed by anything else is the Esc key; what follows is a key of its own.
-    return CharKey(1, EscKey);
+    return CharKey(1, keys::Esc);
 }
 
 // A UTF-8 character as its code page 866 byte; characters the code page lacks
@@ -210,9 +205,9 @@ DecodeStep DecodeCharacter(std::string_view bytes) {
 DecodeStep DecodeInput(std::string_view bytes, std::uint8_t heldButtons) {
     if (bytes.empty()) return NeedMore();
     const auto first = static_cast<std::uint8_t>(bytes[0]);
-    if (bytes[0] == Esc) return DecodeEscape(bytes, heldButtons);
-    if (first == BreakByte) return Event(1, {InputEvent::Kind::Break});
-    if (first == DeleteByte || first == BackspaceKey) return CharKey(1, BackspaceKey);
+    if (bytes[0] == EscByte) return DecodeEscape(bytes, heldButtons);
+    if (first == keys::Break) return Event(1, {InputEvent::Kind::Break});
+    if (first == keys::Delete || first == keys::Backspace) return CharKey(1, keys::Backspace);
     if (first == 0) return Dropped(1);  // Ctrl-Space: a character code of 0 would read as a scan code
     if (first < 0x80) return CharKey(1, first);  // letters, digits, Enter (13), Ctrl+letter 1-26
     return DecodeCharacter(bytes);
@@ -231,7 +226,7 @@ void InputDecoder::Tick(SteadyTime now) {
     if (pending_.empty() || now - pendingSince_ < EscTimeout) return;
     // Nothing completed the bytes in time: a lone Esc is the key; the rest of
     // a broken sequence must not turn into keys.
-    if (pending_.size() == 1 && pending_[0] == Esc) events_.push_back({InputEvent::Kind::Char, EscKey});
+    if (pending_.size() == 1 && pending_[0] == EscByte) events_.push_back({InputEvent::Kind::Char, keys::Esc});
     pending_.clear();
 }
 
@@ -250,13 +245,6 @@ std::optional<InputEvent> InputDecoder::NextEvent() {
     const InputEvent event = events_.front();
     events_.pop_front();
     return event;
-}
-
-void InputDecoder::Reset() {
-    pending_.clear();
-    events_.clear();
-    heldButtons_ = 0;
-    skippingSequence_ = false;
 }
 
 std::size_t InputDecoder::DecodePending() {

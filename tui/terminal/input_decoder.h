@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "tui/backend.h"
+#include "tui/keys.h"
 
 namespace tui::terminal {
 
@@ -22,23 +23,6 @@ using SteadyTime = std::chrono::steady_clock::time_point;
 // Esc key by itself. Terminals send a whole sequence in one write, so its
 // bytes arrive well within this.
 inline constexpr std::chrono::milliseconds EscTimeout{50};
-
-// PC scan codes of the keys without a character code.
-namespace scan {
-inline constexpr std::uint8_t F1 = 0x3B;  // F1-F10 are 0x3B-0x44
-inline constexpr std::uint8_t Home = 0x47;
-inline constexpr std::uint8_t Up = 0x48;
-inline constexpr std::uint8_t PageUp = 0x49;
-inline constexpr std::uint8_t Left = 0x4B;
-inline constexpr std::uint8_t Right = 0x4D;
-inline constexpr std::uint8_t End = 0x4F;
-inline constexpr std::uint8_t Down = 0x50;
-inline constexpr std::uint8_t PageDown = 0x51;
-inline constexpr std::uint8_t Insert = 0x52;
-inline constexpr std::uint8_t Delete = 0x53;
-inline constexpr std::uint8_t F11 = 0x85;
-inline constexpr std::uint8_t F12 = 0x86;
-}  // namespace scan
 
 // What the front of the input holds.
 struct DecodeStep {
@@ -54,7 +38,8 @@ struct DecodeStep {
     InputEvent event{};
 };
 
-// Decodes the first key or report in `bytes`. `heldButtons` are the mouse
+// Decodes the first key or report in `bytes`, keys as the codes of
+// tui/keys.h. `heldButtons` are the mouse
 // buttons down before it; a mouse event carries the buttons down after it.
 DecodeStep DecodeInput(std::string_view bytes, std::uint8_t heldButtons);
 
@@ -74,9 +59,6 @@ public:
     bool HasEvent() const { return !events_.empty(); }
     bool HasBreak() const;  // the break key is among the events not yet taken
     std::optional<InputEvent> NextEvent();
-
-    // Forgets waiting bytes, events and the buttons held.
-    void Reset();
 
 private:
     std::size_t DecodePending();  // decodes what is complete; gives the bytes used

@@ -53,8 +53,6 @@ class Renderer {
 public:
     explicit Renderer(ColourMode mode) : mode_(mode) {}
 
-    ColourMode Mode() const { return mode_; }
-
     // Appends to `out` the bytes that turn the terminal's picture of
     // `previous` into `next` (with Redraw::Full, `previous` is not used).
     void Render(const Frame& previous, const Frame& next, Redraw redraw, std::string& out);

@@ -121,13 +121,13 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
         if (deadline && now >= *deadline && looked) return std::nullopt;
         looked = true;
 
-        AwaitActivity(deadline, now);
+        PollOnce(deadline, now);
     }
 }
 
 // One wait for whichever comes first: input, a window change, `wakeAt`, or
 // the end of an Esc's wait for its sequence; then what came is taken in.
-void TerminalBackend::AwaitActivity(std::optional<SteadyTime> wakeAt, SteadyTime now) {
+void TerminalBackend::PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now) {
     std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
     const nfds_t count = channels_.wake >= 0 ? 2 : 1;
     const int ready = ::poll(watched.data(), count, PollTimeout(Earlier(wakeAt, decoder_.Deadline()), now));
@@ -148,13 +148,13 @@ void TerminalBackend::Sleep(Nanoseconds span) {
         const SteadyTime now = std::chrono::steady_clock::now();
         decoder_.Tick(now);
         if (decoder_.HasBreak() || now >= end) return;
-        AwaitActivity(end, now);
+        PollOnce(end, now);
     }
 }
 
 bool TerminalBackend::BreakPending() {
     const SteadyTime now = std::chrono::steady_clock::now();
-    AwaitActivity(now, now);  // takes in what has arrived, without waiting
+    PollOnce(now, now);  // takes in what has arrived, without waiting
     return decoder_.HasBreak();
 }
 

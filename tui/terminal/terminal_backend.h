@@ -32,16 +32,15 @@ public:
     TimeOfDay LocalTime() override;
     [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override;
 
-    // The window size as last read.
+    // The window's width as last read.
     int Columns() const { return columns_; }
-    int Rows() const { return rows_; }
 
 private:
     bool WindowTooSmall() const;
     void ReadWindowSize();
     void OnWindowChange();
     void Show(Redraw redraw);
-    void AwaitActivity(std::optional<SteadyTime> wakeAt, SteadyTime now);
+    void PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now);
     bool ReadInput(SteadyTime now);
     [[noreturn]] void EndOnHangUp();
     void Write(std::string_view bytes);

@@ -1,18 +1,8 @@
 #include "tui/terminal/tick_thread.h"
 
 #include "tui/terminal/signals.h"
-#include "tui/timer.h"
 
 namespace tui::terminal {
-
-std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k) {
-    // Whole seconds and the remainder apart, so nothing overflows in any
-    // run time a program can have.
-    const auto counts = static_cast<std::int64_t>(k) * period.numerator;
-    const std::int64_t seconds = counts / period.denominator;
-    const std::int64_t remainder = counts % period.denominator;
-    return std::chrono::seconds(seconds) + std::chrono::nanoseconds(remainder * 1'000'000'000 / period.denominator);
-}
 
 TickThread::TickThread(TickPeriod period) : period_(period), thread_([this] { Run(); }) {}
 

@@ -1,5 +1,5 @@
 // The machine's timer tick on a thread of its own: tui::DispatchTick() at
-// every period, about 18.2 times a second by default.
+// every period, the machine's (tui/timer.h) by default.
 //
 // Tick k is due at start + k * period, computed exactly from the period's
 // fraction of a second, so a late wake-up never pushes the later ticks back
@@ -12,19 +12,9 @@
 #include <mutex>
 #include <thread>
 
+#include "tui/timer.h"
+
 namespace tui::terminal {
-
-// A period as a fraction of a second.
-struct TickPeriod {
-    std::int64_t numerator = 1;    // seconds ...
-    std::int64_t denominator = 1;  // ... divided by this
-};
-
-// The PC timer: 65536 counts of its 1193182 Hz input.
-inline constexpr TickPeriod MachineTickPeriod{65536, 1193182};
-
-// The time from the start to tick k, rounded down to a nanosecond.
-std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k);
 
 class TickThread {
 public:

@@ -17,7 +17,7 @@ using tui::terminal::DecodeStep;
 using tui::terminal::EscTimeout;
 using tui::terminal::InputDecoder;
 using tui::terminal::SteadyTime;
-namespace scan = tui::terminal::scan;
+namespace scan = tui::scan;
 using namespace std::chrono_literals;
 
 InputEvent Key(std::uint8_t code) { return {InputEvent::Kind::Char, code}; }

@@ -10,8 +10,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using tui::terminal::MachineTickPeriod;
-using tui::terminal::TickOffset;
+using tui::MachineTickPeriod;
+using tui::TickOffset;
 using tui::terminal::TickThread;
 
 std::atomic<int> ticksSeen{0};
@@ -34,7 +34,7 @@ TEST_F(TickThreadTest, DeadlinesAreExactMultiplesOfThePeriod) {
     // Ten years of ticks do not overflow.
     const std::uint64_t tenYears = 10ull * 365 * 24 * 3600 * 1193182 / 65536;
     EXPECT_GT(TickOffset(MachineTickPeriod, tenYears), std::chrono::hours(24 * 365 * 10 - 1));
-    EXPECT_EQ(TickOffset(tui::terminal::TickPeriod{1'000'000, 1'000'000'000}, 1000), 1s);
+    EXPECT_EQ(TickOffset(tui::TickPeriod{1'000'000, 1'000'000'000}, 1000), 1s);
 }
 
 TEST_F(TickThreadTest, DispatchesTicksUntilStopped) {
