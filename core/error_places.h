@@ -4,18 +4,23 @@
 // bank, segment 0002 the journal.
 #pragma once
 
+#include <cstdint>
+
 #include "tui/program_exit.h"
 
 namespace exam::places {
 
-inline constexpr tui::ErrorPlace BankOpen{0x0001, 0x0010};     // opening vopros<N>.txt
-inline constexpr tui::ErrorPlace BankRead{0x0001, 0x0020};     // reading a line of it
-inline constexpr tui::ErrorPlace BankRefused{0x0001, 0x0030};  // a question the test cannot hold
-inline constexpr tui::ErrorPlace BankClose{0x0001, 0x0040};    // closing it
+inline constexpr std::uint16_t BankSegment = 0x0001;
+inline constexpr std::uint16_t JournalSegment = 0x0002;
 
-inline constexpr tui::ErrorPlace JournalOpen{0x0002, 0x0010};   // opening ball.txt (and cutting its end mark)
-inline constexpr tui::ErrorPlace JournalHead{0x0002, 0x0020};   // the first half of the line
-inline constexpr tui::ErrorPlace JournalTail{0x0002, 0x0030};   // the second half: the line goes into the file
-inline constexpr tui::ErrorPlace JournalClose{0x0002, 0x0040};  // flushing to disk and closing
+inline constexpr tui::ErrorPlace BankOpen{BankSegment, 0x0010};     // opening vopros<N>.txt
+inline constexpr tui::ErrorPlace BankRead{BankSegment, 0x0020};     // reading a line of it
+inline constexpr tui::ErrorPlace BankRefused{BankSegment, 0x0030};  // a question the test cannot hold
+inline constexpr tui::ErrorPlace BankClose{BankSegment, 0x0040};    // closing it
+
+inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // opening ball.txt (and cutting its end mark)
+inline constexpr tui::ErrorPlace JournalHead{JournalSegment, 0x0020};   // the first half of the line
+inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the second half: the line goes into the file
+inline constexpr tui::ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
 
 }  // namespace exam::places

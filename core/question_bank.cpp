@@ -13,6 +13,7 @@
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
+#include "core/file_error_line.h"
 #include "core/lab_group.h"
 #include "core/lesson_names.h"
 #include "tui/console.h"
@@ -47,7 +48,7 @@ void ForgetFile() {
 // Reads one line; a failed read stops the program.
 std::string_view ReadBankLine() {
     if (const int err = File.reader.ReadLine(); err != 0)
-        tui::RunError(ErrorNumber(err, Transfer::Read), places::BankRead);
+        StopOnFileError(ErrorNumber(err, Transfer::Read), places::BankRead);
     return File.reader.Line().text;
 }
 
@@ -140,6 +141,8 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
     File.reader.CallBeforeEachBlock(tui::BreakIfPressed);
     return 0;
 }
+
+std::string_view QuestionBankName() { return File.name.View(); }
 
 void LoadQuestionBank(std::int16_t count, const OrderTable& order) {
     for (std::int16_t i = 1; i <= count; ++i) LoadBlock(i, order[static_cast<std::size_t>(i)]);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/bank_reader.h"
 #include "core/limits.h"
@@ -28,6 +29,9 @@ extern QuestionBankTable QuestionBank;
 
 // Opens vopros<section>.txt for reading. 0, or the error number.
 std::uint16_t OpenQuestionBank(std::int16_t section);
+
+// The name of the question file last opened or tried, "vopros<N>.txt".
+std::string_view QuestionBankName();
 
 // Reads `count` blocks; the i-th goes into slot order[i]. A failed read, or a
 // block the table cannot hold, stops the program with a run-time error.

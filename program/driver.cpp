@@ -7,6 +7,7 @@
 
 #include "screens/screens.h"
 #include "core/error_places.h"
+#include "core/file_error_line.h"
 #include "core/journal.h"
 #include "core/lab_group.h"
 #include "core/question_bank.h"
@@ -55,7 +56,7 @@ static_assert(RoundedShare(20, 50) == 10 && RoundedShare(20, 75) == 15 && Rounde
 void Check(std::uint16_t outcome, tui::ErrorPlace place) {
     if (outcome == 0) return;
     GiveUpLabGroup();
-    tui::RunError(outcome, place);
+    StopOnFileError(outcome, place);
 }
 
 std::uint32_t SeedFromTimeOfDay() {

@@ -70,6 +70,7 @@ struct FileError {
     int status;
     std::string report;
     std::vector<std::string> messageParts;  // what standard error must name; empty: nothing at all
+    bool namesFolder = false;                // standard error also names the folder
 };
 
 void PrintTo(const FileError& error, std::ostream* out) { *out << error.name; }
@@ -107,6 +108,9 @@ TEST_P(FileErrors, EndWithTheReport) {
     }
     for (const std::string& part : error.messageParts)
         EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
+    if (error.namesFolder) {
+        EXPECT_NE(message.find(" в папке " + Work().string() + " — "), std::string::npos) << message;
+    }
     EXPECT_TRUE(seat.Run().TerminalRestored());
     EXPECT_EQ(FolderListing(Work()), filesBefore);
     if (error.journal) {
@@ -117,8 +121,10 @@ TEST_P(FileErrors, EndWithTheReport) {
 INSTANTIATE_TEST_SUITE_P(
     EveryFile, FileErrors,
     ::testing::Values(
-        FileError{"MissingBank", false, true, "", 2, "Runtime error 002 at 0001:0010!\n", {}},
-        FileError{"MissingJournal", true, false, "", 2, "Runtime error 002 at 0002:0010!\n", {}},
+        FileError{"MissingBank", false, true, "", 2, "Runtime error 002 at 0001:0010!\n",
+                  {"vopros5.txt: файла вопросов нет"}, true},
+        FileError{"MissingJournal", true, false, "", 2, "Runtime error 002 at 0002:0010!\n",
+                  {"ball.txt: журнала нет", "создайте пустой файл ball.txt\n"}, true},
         FileError{"OverlongQuestion",
                   true,
                   true,

@@ -249,15 +249,19 @@ struct FailureCase {
     bool journal;
     int status;
     std::string report;
+    std::string message;  // the start of standard error; "@" stands for the run's folder
 };
 
 TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
     const std::string oldJournal = "old line\r\n";
     const std::vector<FailureCase> cases = {
-        {"NoBankNoJournal", false, "", false, 2, "Runtime error 002 at 0001:0010!\n"},
-        {"NoBank", false, "", true, 2, "Runtime error 002 at 0001:0010!\n"},
-        {"NoJournal", true, Bank(10), false, 2, "Runtime error 002 at 0002:0010!\n"},
-        {"BankEndsInsideAQuestion", true, Bank(3) + "unfinished\r\n", true, 120, "Runtime error 120 at 0001:0030!\n"},
+        {"NoBankNoJournal", false, "", false, 2, "Runtime error 002 at 0001:0010!\n",
+         "vopros2.txt: файла вопросов нет в папке @ — "},
+        {"NoBank", false, "", true, 2, "Runtime error 002 at 0001:0010!\n", "vopros2.txt: файла вопросов нет в папке @ — "},
+        {"NoJournal", true, Bank(10), false, 2, "Runtime error 002 at 0002:0010!\n",
+         "ball.txt: журнала нет в папке @ — создайте пустой файл ball.txt\n"},
+        {"BankEndsInsideAQuestion", true, Bank(3) + "unfinished\r\n", true, 120, "Runtime error 120 at 0001:0030!\n",
+         "vopros2.txt: вопрос 4, строка 7: "},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,6 +273,9 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
         const auto end = Run(RightForFirst(2, 10));
         EXPECT_EQ(end.status, c.status);
         EXPECT_EQ(end.report, c.report);
+        std::string message = c.message;
+        if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, run.Path());
+        EXPECT_TRUE(end.message.starts_with(message)) << end.message;
         EXPECT_TRUE(stand_in::Record.asked.empty()) << "no question is asked";
         if (c.journal) {
             EXPECT_EQ(ReadFile("ball.txt"), oldJournal) << "the journal is left as it was";

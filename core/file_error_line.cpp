@@ -1,0 +1,153 @@
+#include "core/file_error_line.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <utility>
+
+#include "core/error_numbers.h"
+#include "core/error_places.h"
+#include "core/journal.h"
+#include "core/question_bank.h"
+#include "core/version.h"
+
+namespace exam {
+
+namespace {
+
+// Which file a line is for; Any serves both.
+enum class Of : std::uint8_t { Any, Bank, Journal };
+
+// {file}, {folder} and {samples} stand for the file's name, the folder and
+// the folder of the installed sample question files.
+struct LineText {
+    std::uint16_t number;
+    Of of;
+    std::string_view text;
+};
+
+// The first entry that fits the number and the file is taken.
+constexpr std::array LineTexts = {
+    LineText{FileNotFound, Of::Bank,
+             "{file}: файла вопросов нет в папке {folder} — положите его в эту папку "
+             "(образцы вопросов — в папке {samples})"},
+    LineText{FileNotFound, Of::Journal, "{file}: журнала нет в папке {folder} — создайте пустой файл {file}"},
+    LineText{PathNotFound, Of::Any,
+             "{file}: путь не найден — в папке {folder} это ссылка, ведущая в несуществующую папку; "
+             "положите на её место сам файл {file}"},
+    LineText{TooManyOpenFiles, Of::Any,
+             "{file}: файл в папке {folder} не открыть, открыто слишком много файлов — "
+             "закройте лишние программы и запустите exam снова"},
+    LineText{AccessDenied, Of::Bank,
+             "{file}: нет доступа к файлу вопросов в папке {folder} — разрешите его чтение "
+             "командой chmod a+r {file}; если {file} — папка, переименуйте её"},
+    LineText{AccessDenied, Of::Journal,
+             "{file}: нет доступа к журналу в папке {folder} — разрешите ученикам запись в него "
+             "командой chmod a+rw {file}; если {file} — папка, переименуйте её"},
+    LineText{DiskFull, Of::Journal,
+             "{file}: диск заполнен, результат теста не записан в журнал в папке {folder} — "
+             "освободите место на диске; журнал остался прежним"},
+    LineText{DiskFull, Of::Any, "{file}: диск заполнен (папка {folder}) — освободите место на диске"},
+    LineText{WriteProtected, Of::Any,
+             "{file}: диск с папкой {folder} защищён от записи — "
+             "перенесите урок в папку на диске, открытом для записи"},
+    LineText{WriteFault, Of::Any,
+             "{file}: ошибка записи на устройство в папке {folder} — проверьте диск или сетевую папку "
+             "и запустите exam снова"},
+    LineText{ReadFault, Of::Any,
+             "{file}: ошибка чтения с устройства в папке {folder} — проверьте диск или сетевую папку "
+             "и запустите exam снова"},
+    LineText{HardwareFailure, Of::Any,
+             "{file}: непредвиденная ошибка системы при работе с файлом в папке {folder} — "
+             "запустите exam снова; если ошибка повторится, перенесите урок в другую папку"},
+};
+
+constexpr std::string_view UnknownFolder = "(текущая папка удалена или недоступна)";
+
+// The length of the UTF-8 sequence that starts `text`, or 0 when it is not a
+// whole, shortest-form one of a printable character (C1 controls are not).
+std::size_t PrintableSequence(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead >= 0x20 && lead < 0x7F) return 1;
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1FU;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0FU;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07U;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0U) != 0x80U) return 0;
+        code = (code << 6) | (byte(i) & 0x3FU);
+    }
+    const bool shortest = (length == 2 && code >= 0xA0) || (length == 3 && code >= 0x800) ||
+                          (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
+    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+    return shortest && !surrogate ? length : 0;
+}
+
+void AppendShown(std::string& line, std::string_view name) {
+    while (!name.empty()) {
+        const std::size_t length = PrintableSequence(name);
+        line.append(length == 0 ? std::string_view("?") : name.substr(0, length));
+        name.remove_prefix(length == 0 ? 1 : length);
+    }
+}
+
+std::string_view TextFor(std::uint16_t number, Of of) {
+    for (const LineText& entry : LineTexts)
+        if (entry.number == number && (entry.of == Of::Any || entry.of == of)) return entry.text;
+    return LineTexts.back().text;  // numbers outside the table read as a system error
+}
+
+std::string_view FileOf(tui::ErrorPlace place) {
+    return place.segment == places::BankSegment ? QuestionBankName() : JournalName;
+}
+
+}  // namespace
+
+std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
+                          std::string_view folder) {
+    const Of of = place.segment == places::BankSegment ? Of::Bank : Of::Journal;
+    std::string_view text = TextFor(number, of);
+    const std::array<std::pair<std::string_view, std::string_view>, 3> marks = {
+        {{"{file}", file}, {"{folder}", folder}, {"{samples}", SamplesFolder}}};
+    std::string line;
+    while (!text.empty()) {
+        const std::size_t open = text.find('{');
+        line.append(text.substr(0, open));
+        if (open == std::string_view::npos) break;
+        text.remove_prefix(open);
+        bool replaced = false;
+        for (const auto& [mark, value] : marks) {
+            if (!text.starts_with(mark)) continue;
+            AppendShown(line, value);
+            text.remove_prefix(mark.size());
+            replaced = true;
+            break;
+        }
+        if (!replaced) {
+            line.push_back('{');
+            text.remove_prefix(1);
+        }
+    }
+    return line;
+}
+
+void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
+    std::array<char, PATH_MAX> folder{};
+    const bool known = ::getcwd(folder.data(), folder.size()) != nullptr;
+    tui::RunError(number, place, FileErrorLine(number, place, FileOf(place), known ? folder.data() : UnknownFolder));
+}
+
+}  // namespace exam

@@ -1,0 +1,27 @@
+// The line in Russian that goes with the run-time error report of a failed
+// file operation. The report on standard output stays as short as it always
+// was ("Runtime error 002 at 0002:0010!"); this line, on standard error, tells
+// the teacher which file, in which folder, what happened and what to do:
+//   ball.txt: журнала нет в папке /home/u/lesson — создайте пустой файл ball.txt
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tui/program_exit.h"
+
+namespace exam {
+
+// The line for error `number` at `place` on `file` in `folder`, without a
+// line end. Bytes of the folder's name that could act on a terminal (control
+// characters, bytes that are not UTF-8) are shown as '?'.
+std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
+                          std::string_view folder);
+
+// Stops the program with the report of `number` at `place` and that line, for
+// the file of the place (the question file of the test or the journal) in the
+// current folder.
+[[noreturn]] void StopOnFileError(std::uint16_t number, tui::ErrorPlace place);
+
+}  // namespace exam

@@ -1,0 +1,134 @@
+// The Russian line of each run-time error of a file operation: it names the
+// file and the folder, says what happened and what to do, and shows nothing
+// of a folder's name that could act on the terminal.
+#include "core/file_error_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/error_numbers.h"
+#include "core/error_places.h"
+#include "core/question_bank.h"
+#include "core/version.h"
+#include "tests/support/folder.h"
+#include "tests/support/scripted_backend.h"
+#include "tui/backend.h"
+
+namespace {
+
+using exam::FileErrorLine;
+namespace places = exam::places;
+
+constexpr std::string_view Folder = "/home/u/lesson";
+
+struct ErrorCase {
+    const char* name;
+    std::uint16_t number;
+    tui::ErrorPlace place;
+    const char* file;
+    std::vector<std::string> parts;  // what the line must say, besides the file and the folder
+};
+
+TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
+    const std::vector<ErrorCase> cases = {
+        {"MissingBank", exam::FileNotFound, places::BankOpen, "vopros3.txt",
+         {"файла вопросов нет", "положите его в эту папку", std::string(exam::SamplesFolder)}},
+        {"MissingJournal", exam::FileNotFound, places::JournalOpen, "ball.txt",
+         {"журнала нет", "создайте пустой файл ball.txt"}},
+        {"PathNotFound", exam::PathNotFound, places::BankOpen, "vopros3.txt",
+         {"путь не найден", "ссылка", "положите на её место сам файл vopros3.txt"}},
+        {"TooManyOpenFiles", exam::TooManyOpenFiles, places::JournalOpen, "ball.txt",
+         {"слишком много файлов", "закройте лишние программы"}},
+        {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
+         {"нет доступа к файлу вопросов", "chmod a+r vopros3.txt", "если vopros3.txt — папка"}},
+        {"JournalAccessDenied", exam::AccessDenied, places::JournalOpen, "ball.txt",
+         {"нет доступа к журналу", "chmod a+rw ball.txt", "если ball.txt — папка"}},
+        {"DiskFull", exam::DiskFull, places::JournalTail, "ball.txt",
+         {"диск заполнен", "результат теста не записан", "освободите место", "журнал остался прежним"}},
+        {"WriteProtected", exam::WriteProtected, places::JournalOpen, "ball.txt",
+         {"защищён от записи", "перенесите урок"}},
+        {"WriteFault", exam::WriteFault, places::JournalClose, "ball.txt",
+         {"ошибка записи на устройство", "проверьте диск или сетевую папку"}},
+        {"ReadFault", exam::ReadFault, places::BankRead, "vopros6.txt",
+         {"ошибка чтения с устройства", "проверьте диск или сетевую папку"}},
+        {"OtherSystemError", exam::HardwareFailure, places::JournalTail, "ball.txt",
+         {"непредвиденная ошибка системы", "запустите exam снова"}},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = FileErrorLine(c.number, c.place, c.file, Folder);
+        EXPECT_TRUE(line.starts_with(std::string(c.file) + ": ")) << line;
+        EXPECT_NE(line.find("папк"), std::string::npos) << line;
+        EXPECT_NE(line.find(std::string(Folder)), std::string::npos) << line;
+        EXPECT_NE(line.find(" — "), std::string::npos) << "what to do follows the dash: " << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        for (const std::string& part : c.parts) EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+    EXPECT_EQ(FileErrorLine(exam::FileNotFound, places::JournalOpen, "ball.txt", Folder),
+              "ball.txt: журнала нет в папке /home/u/lesson — создайте пустой файл ball.txt");
+}
+
+// Every number the error table can give has a line of its own for both
+// files; only 162 and numbers outside the table read as a system error.
+TEST(FileErrorLine, EveryNumberOfTheTableHasItsOwnLine) {
+    const std::string systemError = FileErrorLine(exam::HardwareFailure, places::BankOpen, "f", "d");
+    std::vector<std::uint16_t> numbers = {exam::WriteFault, exam::ReadFault};
+    for (const exam::ErrnoNumber& entry : exam::ErrnoNumbers) numbers.push_back(entry.number);
+    for (const std::uint16_t number : numbers) {
+        for (const tui::ErrorPlace place : {places::BankOpen, places::JournalTail}) {
+            SCOPED_TRACE(std::to_string(number) + " at segment " + std::to_string(place.segment));
+            EXPECT_NE(FileErrorLine(number, place, "f", "d"), systemError);
+        }
+    }
+    EXPECT_EQ(FileErrorLine(999, places::BankOpen, "f", "d"), systemError);
+}
+
+TEST(FileErrorLine, AFolderNameCannotReachTheTerminalAsControls) {
+    struct NameCase {
+        std::string folder;
+        std::string shown;
+    };
+    const std::vector<NameCase> cases = {
+        {"/home/u/урок 7а", "/home/u/урок 7а"},
+        {"/tmp/\x1b]0;title\x07x", "/tmp/?]0;title?x"},
+        {"/tmp/\x1b[2J", "/tmp/?[2J"},
+        {"/tmp/a\nb\rc\td\x7f", "/tmp/a?b?c?d?"},
+        {"/tmp/\xc2\x9b" "31m", "/tmp/??31m"},           // a C1 control written in UTF-8
+        {"/tmp/\x9b" "31m\xff", "/tmp/?31m?"},           // raw C1 and a byte never in UTF-8
+        {"/tmp/\xd0", "/tmp/?"},                          // a cut sequence at the end
+        {"/tmp/\xe0\x80\xaf", "/tmp/???"},                // an overlong '/'
+        {"/tmp/\xf0\x9f\x93\x9a", "/tmp/\xf0\x9f\x93\x9a"},  // a four-byte character stays
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string line = FileErrorLine(exam::FileNotFound, places::JournalOpen, "ball.txt", c.folder);
+        EXPECT_EQ(line, "ball.txt: журнала нет в папке " + c.shown + " — создайте пустой файл ball.txt");
+    }
+}
+
+// The program's way out: the report as always on standard output, the line
+// for the file of the place and the current folder on standard error.
+TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
+    testing_support::ResetEverything();
+    scripted::ScriptedBackend backend;
+    tui::UseBackend(backend);
+    const testing_support::TempFolder folder;
+    ASSERT_NE(exam::OpenQuestionBank(4), 0);
+    for (const tui::ErrorPlace place : {places::BankOpen, places::JournalOpen}) {
+        const std::string file = place.segment == places::BankSegment ? "vopros4.txt" : "ball.txt";
+        SCOPED_TRACE(file);
+        try {
+            exam::StopOnFileError(exam::FileNotFound, place);
+            ADD_FAILURE() << "StopOnFileError returned";
+        } catch (const scripted::ProgramEnded& end) {
+            EXPECT_EQ(end.status, 2);
+            EXPECT_EQ(end.report, tui::FormatRunError(exam::FileNotFound, place));
+            EXPECT_EQ(end.message, FileErrorLine(exam::FileNotFound, place, file, folder.Path()) + "\n");
+        }
+    }
+    testing_support::ResetEverything();
+}
+
+}  // namespace
