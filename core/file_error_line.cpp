@@ -9,6 +9,7 @@
 #include "core/error_numbers.h"
 #include "core/error_places.h"
 #include "core/journal.h"
+#include "core/lesson_names.h"
 #include "core/question_bank.h"
 #include "core/version.h"
 
@@ -40,11 +41,13 @@ constexpr std::array LineTexts = {
              "{file}: файл в папке {folder} не открыть, открыто слишком много файлов — "
              "закройте лишние программы и запустите exam снова"},
     LineText{AccessDenied, Of::Bank,
-             "{file}: нет доступа к файлу вопросов в папке {folder} — разрешите его чтение "
-             "командой chmod a+r {file}; если {file} — папка, переименуйте её"},
+             "{file}: нет доступа к файлу вопросов в папке {folder} — откройте его для чтения: "
+             "chmod a+r {file} (в защищённой установке урок готовит exam-lesson); "
+             "если {file} — папка, переименуйте её"},
     LineText{AccessDenied, Of::Journal,
-             "{file}: нет доступа к журналу в папке {folder} — разрешите ученикам запись в него "
-             "командой chmod a+rw {file}; если {file} — папка, переименуйте её"},
+             "{file}: нет доступа к журналу в папке {folder} — откройте его для записи: "
+             "chmod a+rw {file} (в защищённой установке урок готовит exam-lesson); "
+             "если {file} — папка, переименуйте её"},
     LineText{DiskFull, Of::Journal,
              "{file}: диск заполнен, результат теста не записан в журнал в папке {folder} — "
              "освободите место на диске; журнал остался прежним"},
@@ -110,8 +113,13 @@ std::string_view TextFor(std::uint16_t number, Of of) {
     return LineTexts.back().text;  // numbers outside the table read as a system error
 }
 
-std::string_view FileOf(tui::ErrorPlace place) {
-    return place.segment == places::BankSegment ? QuestionBankName() : JournalName;
+// The name the file of the place has in the folder (BALL.TXT from a DOS disk
+// is the journal too).
+LessonFileName FileOf(tui::ErrorPlace place) {
+    LessonFileName name;
+    if (place.segment == places::BankSegment) name.Assign(QuestionBankName());
+    else name = FindLessonFile(JournalName);
+    return name;
 }
 
 }  // namespace
@@ -147,7 +155,8 @@ std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::stri
 void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
     std::array<char, PATH_MAX> folder{};
     const bool known = ::getcwd(folder.data(), folder.size()) != nullptr;
-    tui::RunError(number, place, FileErrorLine(number, place, FileOf(place), known ? folder.data() : UnknownFolder));
+    const LessonFileName file = FileOf(place);
+    tui::RunError(number, place, FileErrorLine(number, place, file, known ? folder.data() : UnknownFolder));
 }
 
 }  // namespace exam

@@ -42,9 +42,9 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
         {"TooManyOpenFiles", exam::TooManyOpenFiles, places::JournalOpen, "ball.txt",
          {"слишком много файлов", "закройте лишние программы"}},
         {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
-         {"нет доступа к файлу вопросов", "chmod a+r vopros3.txt", "если vopros3.txt — папка"}},
+         {"нет доступа к файлу вопросов", "chmod a+r vopros3.txt", "exam-lesson", "если vopros3.txt — папка"}},
         {"JournalAccessDenied", exam::AccessDenied, places::JournalOpen, "ball.txt",
-         {"нет доступа к журналу", "chmod a+rw ball.txt", "если ball.txt — папка"}},
+         {"нет доступа к журналу", "chmod a+rw ball.txt", "exam-lesson", "если ball.txt — папка"}},
         {"DiskFull", exam::DiskFull, places::JournalTail, "ball.txt",
          {"диск заполнен", "результат теста не записан", "освободите место", "журнал остался прежним"}},
         {"WriteProtected", exam::WriteProtected, places::JournalOpen, "ball.txt",
@@ -127,6 +127,23 @@ TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
             EXPECT_EQ(end.report, tui::FormatRunError(exam::FileNotFound, place));
             EXPECT_EQ(end.message, FileErrorLine(exam::FileNotFound, place, file, folder.Path()) + "\n");
         }
+    }
+    testing_support::ResetEverything();
+}
+
+// A journal copied from a DOS disk is named as it stands in the folder.
+TEST(FileErrorLine, TheJournalIsNamedAsItStandsInTheFolder) {
+    testing_support::ResetEverything();
+    scripted::ScriptedBackend backend;
+    tui::UseBackend(backend);
+    const testing_support::TempFolder folder;
+    testing_support::WriteFile("BALL.TXT", "");
+    try {
+        exam::StopOnFileError(exam::AccessDenied, places::JournalOpen);
+        ADD_FAILURE() << "StopOnFileError returned";
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_NE(end.message.find("BALL.TXT: нет доступа к журналу в папке " + folder.Path()), std::string::npos)
+            << end.message;
     }
     testing_support::ResetEverything();
 }
