@@ -49,7 +49,7 @@ struct ShownCell {
     bool blinking = false;
 };
 
-TerminalColour ExpectedColour(ColourMode mode, int colour) {
+TerminalColour ExpectedColour(ColourMode mode, int colour, bool background) {
     switch (mode) {
         case ColourMode::TrueColour: {
             const auto rgb = tui::terminal::VgaPalette[static_cast<std::size_t>(colour)];
@@ -57,6 +57,11 @@ TerminalColour ExpectedColour(ColourMode mode, int colour) {
         }
         case ColourMode::Palette256:
             return {TerminalColour::Form::Indexed, tui::terminal::VgaToXterm256[static_cast<std::size_t>(colour)]};
+        case ColourMode::Ansi16OwnPalette:
+            // Light grey under white text is unreadable in many palettes: as a
+            // background it is asked as bright black.
+            if (background && colour == 7) return {TerminalColour::Form::Ansi, 8};
+            [[fallthrough]];
         case ColourMode::Ansi16:
             return {TerminalColour::Form::Ansi,
                     tui::terminal::VgaToAnsi[static_cast<std::size_t>(colour & 7)] + (colour >= 8 ? 8 : 0)};
@@ -88,8 +93,8 @@ public:
                 const ShownCell& shown = cells_[tui::CellIndex(x, y)];
                 const tui::terminal::CellStyle style = tui::terminal::StyleOf(frame, x, y);
                 fuzz::Check(shown.glyph == tui::Cp866Glyphs[frame.cells[tui::CellIndex(x, y)].ch], "a cell shows the wrong glyph");
-                fuzz::Check(shown.foreground == ExpectedColour(mode, style.foreground), "a cell shows the wrong text colour");
-                fuzz::Check(shown.background == ExpectedColour(mode, style.background), "a cell shows the wrong background");
+                fuzz::Check(shown.foreground == ExpectedColour(mode, style.foreground, false), "a cell shows the wrong text colour");
+                fuzz::Check(shown.background == ExpectedColour(mode, style.background, true), "a cell shows the wrong background");
                 fuzz::Check(shown.blinking == style.blinking, "a cell blinks wrongly");
             }
         }
@@ -237,7 +242,7 @@ tui::Frame CurrentFrame(FuzzedDataProvider& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto mode = static_cast<ColourMode>(input.ConsumeIntegralInRange(0, 2));
+    const auto mode = static_cast<ColourMode>(input.ConsumeIntegralInRange(0, 3));
     tui::ResetConsole();
     tui::terminal::Renderer renderer(mode);
     Terminal terminal;

@@ -1,11 +1,17 @@
 // The 16 colours of the PC's colour text display and how each is asked of a
 // terminal: exactly as 24-bit RGB where the terminal takes it, else the
 // nearest entry of the xterm 256-colour palette, else one of the 16 ANSI
-// colours.
+// colours. In 16 colours the terminal's palette is set to the VGA colours
+// where the terminal is known to take that (and reset on leaving); elsewhere
+// the colours are chosen so that every text stays readable in the
+// terminal's own palette.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+
+#include "tui/terminal/escape_codes.h"
 
 namespace tui::terminal {
 
@@ -24,11 +30,34 @@ inline constexpr std::array<Rgb, 16> VgaPalette = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-enum class ColourMode : std::uint8_t { TrueColour, Palette256, Ansi16 };
+enum class ColourMode : std::uint8_t {
+    TrueColour,
+    Palette256,
+    Ansi16,            // 16 colours, the palette set to the VGA colours
+    Ansi16OwnPalette,  // 16 colours in a palette of the terminal's own, not known
+};
 
 // Picks the mode from the terminal's announcements: COLORTERM "truecolor" or
 // "24bit" for RGB, a TERM naming "256color" for the palette. Either may be null.
 ColourMode ChooseColourMode(const char* colorterm, const char* term);
+
+// How the terminal's 16-colour palette is changed and put back; both empty
+// when it is left alone.
+struct PaletteChange {
+    std::string_view set;
+    std::string_view reset;
+};
+
+struct ColourSetup {
+    ColourMode mode = ColourMode::Ansi16OwnPalette;
+    PaletteChange palette;
+};
+
+// The colours for a terminal: the mode of ChooseColourMode, and in 16 colours
+// the palette change the terminal takes. `linuxConsole` is true on a virtual
+// console of the Linux kernel, whatever TERM says; TERM=linux elsewhere (an
+// xterm told so) does not take the console's palette codes.
+ColourSetup ChooseColours(const char* colorterm, const char* term, bool linuxConsole);
 
 // The RGB value of xterm palette entry 16-255 (the colour cube and the greys).
 constexpr Rgb Xterm256Rgb(int index) {
@@ -72,5 +101,79 @@ inline constexpr std::array<std::uint8_t, 16> VgaToXterm256 = [] {
 // the VGA order swaps red and blue, and cyan and brown. Colours 8-15 use the
 // same number in the bright range.
 inline constexpr std::array<std::uint8_t, 8> VgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+inline constexpr int VgaLightGrey = 7;
+inline constexpr int VgaDarkGrey = 8;
+
+// The SGR number that asks for VGA colour `colour` (0-15) in a 16-colour mode.
+// In a palette of the terminal's own, light grey is often #e5e5e5, next to
+// white #ffffff: white text on a light grey background would be all but
+// invisible. There a light grey background is asked as bright black, a middle
+// grey in every common palette, under which white and black text both read
+// well. (The program draws no dark grey background of its own.)
+constexpr int Ansi16Number(ColourMode mode, int colour, bool background) {
+    if (mode == ColourMode::Ansi16OwnPalette && background && colour == VgaLightGrey) colour = VgaDarkGrey;
+    const bool bright = colour >= 8;
+    const int base = background ? (bright ? esc::SgrBrightBackgroundBase : esc::SgrBackgroundBase)
+                                : (bright ? esc::SgrBrightForegroundBase : esc::SgrForegroundBase);
+    return base + VgaToAnsi[static_cast<std::size_t>(colour & 7)];
+}
+
+// The VGA colour that ANSI palette entry 0-15 is set to.
+constexpr int VgaColourOfAnsiEntry(int entry) {
+    for (int c = 0; c < 8; ++c)
+        if (VgaToAnsi[static_cast<std::size_t>(c)] == (entry & 7)) return c + (entry & 8);
+    return 0;
+}
+
+// A palette change text built at compile time.
+template <std::size_t Capacity>
+struct PaletteText {
+    std::array<char, Capacity> bytes{};
+    std::size_t length = 0;
+    constexpr void Append(std::string_view text) {
+        for (const char c : text) bytes[length++] = c;
+    }
+    constexpr void AppendHex(int value, int digits) {
+        constexpr std::string_view hex = "0123456789abcdef";
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) bytes[length++] = hex[static_cast<std::size_t>((value >> shift) & 15)];
+    }
+    constexpr std::string_view View() const { return {bytes.data(), length}; }
+};
+
+// xterm, VTE, Konsole, rxvt and their kin: OSC 4 ; entry ; rgb:rr/gg/bb BEL
+// for each entry, OSC 104 BEL to give every entry its own colour back.
+inline constexpr auto Osc4VgaPalette = [] {
+    PaletteText<16 * 24> text;
+    for (int entry = 0; entry < 16; ++entry) {
+        const Rgb rgb = VgaPalette[static_cast<std::size_t>(VgaColourOfAnsiEntry(entry))];
+        text.Append(esc::OscSetColour);
+        if (entry >= 10) text.Append("1");
+        text.AppendHex(entry % 10, 1);
+        text.Append(";rgb:");
+        text.AppendHex(rgb.red, 2);
+        text.Append("/");
+        text.AppendHex(rgb.green, 2);
+        text.Append("/");
+        text.AppendHex(rgb.blue, 2);
+        text.Append(esc::OscEnd);
+    }
+    return text;
+}();
+
+// The Linux console: ESC ] P entry rrggbb, each digit in hex, and ESC ] R to
+// reset.
+inline constexpr auto LinuxConsoleVgaPalette = [] {
+    PaletteText<16 * 10> text;
+    for (int entry = 0; entry < 16; ++entry) {
+        const Rgb rgb = VgaPalette[static_cast<std::size_t>(VgaColourOfAnsiEntry(entry))];
+        text.Append(esc::LinuxSetColour);
+        text.AppendHex(entry, 1);
+        text.AppendHex(rgb.red, 2);
+        text.AppendHex(rgb.green, 2);
+        text.AppendHex(rgb.blue, 2);
+    }
+    return text;
+}();
 
 }  // namespace tui::terminal

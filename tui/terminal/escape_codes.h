@@ -25,6 +25,14 @@ inline constexpr std::string_view MouseMotionOff = "\x1b[?1003l";
 inline constexpr std::string_view MouseSgrOn = "\x1b[?1006h";
 inline constexpr std::string_view MouseSgrOff = "\x1b[?1006l";
 
+// The 16-colour palette: OSC 4 sets an entry, OSC 104 resets them all
+// (xterm and its kin); the Linux console has ESC ] P and ESC ] R.
+inline constexpr std::string_view OscSetColour = "\x1b]4;";  // entry ; rgb:rr/gg/bb, then OscEnd
+inline constexpr std::string_view OscEnd = "\x07";
+inline constexpr std::string_view OscResetPalette = "\x1b]104\x07";
+inline constexpr std::string_view LinuxSetColour = "\x1b]P";  // entry and rrggbb, all in hex
+inline constexpr std::string_view LinuxResetPalette = "\x1b]R";
+
 // Drawing.
 inline constexpr std::string_view ResetAttributes = "\x1b[0m";
 inline constexpr std::string_view CursorHome = "\x1b[H";

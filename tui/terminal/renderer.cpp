@@ -146,13 +146,10 @@ void Renderer::AppendColour(int colour, bool background, std::string& out) const
             out += background ? esc::SgrBackgroundIndexed : esc::SgrForegroundIndexed;
             AppendNumber(VgaToXterm256[static_cast<std::size_t>(colour)], out);
             return;
-        case ColourMode::Ansi16: {
-            const bool bright = colour >= 8;
-            const int base = background ? (bright ? esc::SgrBrightBackgroundBase : esc::SgrBackgroundBase)
-                                        : (bright ? esc::SgrBrightForegroundBase : esc::SgrForegroundBase);
-            AppendNumber(base + VgaToAnsi[static_cast<std::size_t>(colour & 7)], out);
+        case ColourMode::Ansi16:
+        case ColourMode::Ansi16OwnPalette:
+            AppendNumber(Ansi16Number(mode_, colour, background), out);
             return;
-        }
     }
 }
 

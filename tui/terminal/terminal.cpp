@@ -1,6 +1,8 @@
 #include "tui/terminal/terminal.h"
 
 #include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,14 +18,27 @@ namespace tui {
 namespace {
 
 constexpr std::string_view NoTerminalMessage = "exam: нет терминала, в котором можно работать (/dev/tty не открывается)\n";
+constexpr std::string_view DumbTerminalMessage =
+    "exam: нет терминала, в котором можно работать (TERM=dumb: курсор не ставится в нужное место)\n";
+
+[[noreturn]] void NoTerminal(std::string_view message) {
+    [[maybe_unused]] const ssize_t n = ::write(2, message.data(), message.size());
+    ::_exit(1);
+}
 
 int OpenTerminal() {
+    // A terminal that says it cannot place the cursor (an editor's shell
+    // window, a printing terminal) can show no screen: as good as none.
+    if (const char* term = std::getenv("TERM"); term && std::string_view(term) == "dumb") NoTerminal(DumbTerminalMessage);
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        [[maybe_unused]] const ssize_t n = ::write(2, NoTerminalMessage.data(), NoTerminalMessage.size());
-        ::_exit(1);
-    }
+    if (fd < 0) NoTerminal(NoTerminalMessage);
     return fd;
+}
+
+// A virtual console of the Linux kernel answers a console mode request.
+bool IsLinuxConsole(int fd) {
+    int mode = 0;
+    return ::ioctl(fd, KDGETMODE, &mode) == 0;
 }
 
 }  // namespace
@@ -32,17 +47,17 @@ Backend& StartTerminal() {
     using namespace tui::terminal;
     const int fd = OpenTerminal();
     const int wakeFd = InstallSignalHandlers();
+    const ColourSetup colours = ChooseColours(std::getenv("COLORTERM"), std::getenv("TERM"), IsLinuxConsole(fd));
     {
         // A signal while the modes are switched on finds the whole restore
         // string ready once they are.
         const SignalsHeld held;
-        EnterSession(fd);
+        EnterSession(fd, colours.palette);
     }
     // Also for a way out through exit() that bypasses Leave().
     std::atexit([] { LeaveSession(); });
     static TickThread ticks;
-    static TerminalBackend backend({fd, fd, wakeFd}, ChooseColourMode(std::getenv("COLORTERM"), std::getenv("TERM")),
-                                   &ticks);
+    static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, &ticks);
     return backend;
 }
 

@@ -19,7 +19,7 @@ struct UndoStep {
     std::string_view undo;
 };
 
-constexpr std::size_t MaxSteps = 8;
+constexpr std::size_t MaxSteps = 12;
 constexpr std::size_t RestoreCapacity = 128;
 
 struct Session {
@@ -94,7 +94,7 @@ void EnterRawMode() {
 
 }  // namespace
 
-void EnterSession(int fd) {
+void EnterSession(int fd, PaletteChange palette) {
     if (session.active.load()) return;
     session.fd = fd;
     session.stepCount = 0;
@@ -104,6 +104,7 @@ void EnterSession(int fd) {
     // The frames set colours; leaving gives the terminal its own back, also
     // where there is no alternate screen to leave (the Linux console).
     Record({false, esc::ResetAttributes});
+    if (!palette.set.empty()) Switch(palette.set, palette.reset);
     Switch(esc::MouseButtonsOn, esc::MouseButtonsOff);
     Switch(esc::MouseMotionOn, esc::MouseMotionOff);
     Switch(esc::MouseSgrOn, esc::MouseSgrOff);

@@ -25,6 +25,7 @@ const char* Name(ColourMode mode) {
         case ColourMode::TrueColour: return "true colour";
         case ColourMode::Palette256: return "256 colours";
         case ColourMode::Ansi16: return "16 colours";
+        case ColourMode::Ansi16OwnPalette: return "16 colours of the terminal's own";
     }
     return "?";
 }
@@ -285,6 +286,13 @@ TEST(Renderer, ColourCodesOfEachMode) {
         {ColourMode::Ansi16, 0x1E, "\x1b[0;93;44m"},
         {ColourMode::Ansi16, 0x49, "\x1b[0;94;41m"},
         {ColourMode::Ansi16, 0xB4, "\x1b[0;31;46;5m"},
+        {ColourMode::Ansi16, 0x7F, "\x1b[0;97;47m"},
+        // In a palette not known, light grey under white is bright black;
+        // light grey text stays light grey.
+        {ColourMode::Ansi16OwnPalette, 0x7F, "\x1b[0;97;100m"},
+        {ColourMode::Ansi16OwnPalette, 0x70, "\x1b[0;30;100m"},
+        {ColourMode::Ansi16OwnPalette, 0x17, "\x1b[0;37;44m"},
+        {ColourMode::Ansi16OwnPalette, 0x3F, "\x1b[0;97;46m"},
     };
     for (const Case& c : cases) {
         Frame frame;

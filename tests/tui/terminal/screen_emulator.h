@@ -146,7 +146,7 @@ private:
     void CheckMode(const std::vector<int>& numbers) const {
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             const bool extended = numbers[i] == 38 || numbers[i] == 48;
-            if (mode_ == tui::terminal::ColourMode::Ansi16) {
+            if (mode_ == tui::terminal::ColourMode::Ansi16 || mode_ == tui::terminal::ColourMode::Ansi16OwnPalette) {
                 EXPECT_FALSE(extended);
             }
             if (extended && mode_ == tui::terminal::ColourMode::TrueColour) {

@@ -229,6 +229,24 @@ TEST_F(PseudoTerminal, SessionSwitchesModesAndUndoesThemInReverse) {
     EXPECT_EQ(Screen(), "");
 }
 
+// A palette change is one more mode: set on entering, reset on leaving, and
+// in the string a signal handler writes.
+TEST_F(PseudoTerminal, SessionSetsThePaletteAndResetsItOnTheWayOut) {
+    namespace esc = tui::terminal::esc;
+    const tui::terminal::PaletteChange palette = {tui::terminal::Osc4VgaPalette.View(), esc::OscResetPalette};
+    tui::terminal::EnterSession(slave_, palette);
+    const std::string entered = Screen();
+    EXPECT_EQ(entered, std::string(esc::EnterAlternateScreen) + std::string(palette.set) + std::string(esc::MouseButtonsOn) +
+                           std::string(esc::MouseMotionOn) + std::string(esc::MouseSgrOn) + std::string(esc::HideCursor));
+    const std::string restore = std::string(esc::ShowCursor) + std::string(esc::MouseSgrOff) +
+                                std::string(esc::MouseMotionOff) + std::string(esc::MouseButtonsOff) +
+                                std::string(esc::OscResetPalette) + std::string(esc::ResetAttributes) +
+                                std::string(esc::LeaveAlternateScreen);
+    EXPECT_EQ(tui::terminal::PreparedRestoreString(), restore);
+    tui::terminal::RestoreSessionFromSignal();
+    EXPECT_EQ(Screen(), restore);
+}
+
 TEST_F(PseudoTerminal, SessionOnAPipeSkipsRawMode) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
