@@ -11,18 +11,24 @@
 #include <cstddef>
 
 #include "core/error_numbers.h"
+#include "core/error_places.h"
 #include "core/lab_group.h"
 #include "core/lesson_names.h"
 #include "core/limits.h"
-#include "tui/program_exit.h"
+#include "tui/console.h"
 #include "tui/cp866.h"
+#include "tui/program_exit.h"
 #include "tui/text.h"
 
 namespace exam {
 
 namespace {
 
-constexpr off_t MarkWindow = 128;  // the mark is looked for among the last bytes only
+constexpr off_t MarkWindow = 128;  // marks are looked for among the last bytes only
+
+constexpr unsigned LockPause = 50;         // ms between two tries of the lock
+constexpr unsigned LockPatience = 10'000;  // ms of tries before the program gives up
+constexpr int NameRounds = 5;              // opens by name before a journal that keeps moving counts as lost
 
 constexpr std::size_t SurnameWidth = 20;
 constexpr std::size_t ClassWidth = 5;
@@ -34,15 +40,26 @@ constexpr auto GradeLabel = tui::Cp866(" ,,балл: ");
 constexpr std::string_view LineEnd = "\r\n";
 constexpr std::size_t NumberLength = 6;  // "-32768"
 
-// The longest line there can be, so that nothing of it is ever cut.
+// The longest line there can be, so that nothing of it is ever cut, and room
+// for the line end a journal without one at its end gets first.
 constexpr std::size_t LongestLine = decltype(CandidateRecord::surname)::MaxSize() + ClassGap.size() +
                                     decltype(CandidateRecord::className)::MaxSize() + SectionLabel.size() +
                                     NumberLength + CorrectLabel.size() + NumberLength + GradeLabel.size() +
                                     NumberLength + LineEnd.size();
 using JournalLine = tui::Text<LongestLine>;
+using JournalWrite = tui::Text<LineEnd.size() + LongestLine>;
 
-int JournalFd = -1;
 JournalLine Line;
+
+// The journal as opened at the tail, until it is closed.
+struct OpenFile {
+    int fd = -1;
+    bool readable = false;  // opened for reading too, so its end can be looked at and cut
+    bool locked = false;    // false on a file system that keeps no locks
+    off_t lineStart = 0;    // the length before the line: what a failure cuts back to
+    off_t lineEnd = 0;
+};
+OpenFile Journal;
 
 using NumberText = tui::Text<NumberLength>;
 
@@ -67,58 +84,208 @@ auto Retry(Call call) {
     }
 }
 
-// Holds the journal's advisory lock for the lifetime of the object.
-class JournalLock {
-public:
-    explicit JournalLock(int fd) : fd_(fd), held_(Retry([fd] { return ::flock(fd, LOCK_EX); }) == 0) {}
-    ~JournalLock() {
-        if (held_) ::flock(fd_, LOCK_UN);
+// The name the journal was last opened under, and the same as a path.
+LessonFileName OpenedName;
+std::array<char, LessonFileName::MaxSize() + 1> OpenedPath{};
+
+// Every open of the journal goes through here: under the name it stands
+// under in the folder (BALL.TXT from a DOS disk as well), with the lab group
+// around the open, never created. A file that is no journal of the lesson is
+// refused as one that may not be written, its reason noted for standard
+// error. The descriptor, or -1 with errno set.
+int OpenJournalFile(int flags) {
+    OpenedName = FindLessonFile(JournalName);
+    OpenedPath.fill(0);
+    std::copy_n(OpenedName.View().begin(), OpenedName.Size(), OpenedPath.begin());
+    const int fd = OpenWithLabGroup(OpenedPath.data(), flags);
+    if (fd < 0) return -1;
+    if (const std::string_view refusal = LabFileRefusal(fd, OpenedName); !refusal.empty()) {
+        tui::NoteOnLeaving(refusal);
+        ::close(fd);
+        errno = EPERM;
+        return -1;
     }
-    JournalLock(const JournalLock&) = delete;
-    JournalLock& operator=(const JournalLock&) = delete;
-    bool Held() const { return held_; }
+    return fd;
+}
 
-private:
-    int fd_;
-    bool held_;
-};
+// What the name opened last stands for now: 0 and its identity, or the errno.
+int NameIdentity(struct stat& info) { return ::stat(OpenedPath.data(), &info) == 0 ? 0 : errno; }
 
-// Cuts the file at the first end-of-file mark among its last 128 bytes.
-std::uint16_t CutEndOfFileMark(int fd) {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+void CloseFile() {
+    if (Journal.fd >= 0) ::close(Journal.fd);  // lets the lock go with it
+    Journal = OpenFile{};
+}
+
+// For appending, and for reading as well where that is allowed (a 0622
+// journal lets students append but not read).
+std::uint16_t OpenForTheLine() {
+    int fd = OpenJournalFile(O_RDWR | O_APPEND);
+    bool readable = true;
+    if (fd < 0 && errno == EACCES) {
+        fd = OpenJournalFile(O_WRONLY | O_APPEND);
+        readable = false;
+    }
+    if (fd < 0) return ErrorNumber(errno, Transfer::Write);
+    Journal.fd = fd;
+    Journal.readable = readable;
+    return 0;
+}
+
+[[noreturn]] void LockNotObtained(tui::ErrorPlace place) {
+    tui::Text<160> message;
+    message.Append(OpenedName);
+    message.Append(": журнал занят другой программой дольше 10 с, результат не записан");
+    CloseFile();
+    GiveUpLabGroup();
+    tui::RunError(HardwareFailure, place, message);
+}
+
+// Short tries that never wait, with the keyboard read in between (the break
+// key ends the program there). 0 with the lock, or without one where the
+// file system has none; or the error number.
+std::uint16_t TakeLock(tui::ErrorPlace place) {
+    for (unsigned waited = 0;; waited += LockPause) {
+        if (Retry([] { return ::flock(Journal.fd, LOCK_EX | LOCK_NB); }) == 0) {
+            Journal.locked = true;
+            return 0;
+        }
+        if (errno == ENOLCK || errno == EOPNOTSUPP) return 0;
+        if (errno != EWOULDBLOCK) return ErrorNumber(errno, Transfer::Write);
+        if (waited >= LockPatience) LockNotObtained(place);
+        tui::Delay(LockPause);
+    }
+}
+
+// Opens the journal by name and locks it, until the locked file is the one
+// that still stands under the name: another may have been saved over it, or
+// it may have been deleted, while the lock was waited for.
+std::uint16_t OpenAndLock(tui::ErrorPlace place) {
+    for (int round = 0; round < NameRounds; ++round) {
+        if (const auto e = OpenForTheLine()) return e;
+        if (const auto e = TakeLock(place)) {
+            CloseFile();
+            return e;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(Journal.fd, &locked) != 0) {
+            const int err = errno;
+            CloseFile();
+            return ErrorNumber(err, Transfer::Write);
+        }
+        if (const int err = NameIdentity(named)) {
+            CloseFile();
+            return ErrorNumber(err, Transfer::Write);
+        }
+        if (SameFile(locked, named)) return 0;
+        CloseFile();
+    }
+    return HardwareFailure;
+}
+
+bool RegularFile(int fd, off_t& size) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return ErrorNumber(errno, Transfer::Read);
-    const off_t from = std::max<off_t>(0, info.st_size - MarkWindow);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    size = info.st_size;
+    return true;
+}
+
+// End-of-file marks among the last 128 bytes, from the first of them on:
+// marks among whole lines (ended by a line feed) are taken out and the lines
+// kept; a mark in the unended rest cuts that rest from it on. Nothing else of
+// the journal is touched, and no whole line is ever removed. A journal that
+// may not be rewritten (append-only) keeps its marks.
+std::uint16_t CutEndOfFileMarks() {
+    off_t size = 0;
+    if (!RegularFile(Journal.fd, size)) return 0;
+    const off_t from = std::max<off_t>(0, size - MarkWindow);
     std::array<char, MarkWindow> tail{};
-    const ssize_t got = Retry([&] { return ::pread(fd, tail.data(), static_cast<std::size_t>(info.st_size - from), from); });
+    const ssize_t got =
+        Retry([&] { return ::pread(Journal.fd, tail.data(), static_cast<std::size_t>(size - from), from); });
     if (got < 0) return ErrorNumber(errno, Transfer::Read);
     const auto end = tail.begin() + got;
     const auto mark = std::find(tail.begin(), end, EndOfFileMark);
     if (mark == end) return 0;
-    if (Retry([&] { return ::ftruncate(fd, from + (mark - tail.begin())); }) != 0)
-        return ErrorNumber(errno, Transfer::Write);
-    return 0;
+
+    const auto lastLineFeed = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(mark), '\n');
+    const auto wholeEnd = lastLineFeed.base();  // just after the last line feed behind the mark, or the mark
+    std::array<char, MarkWindow> kept{};
+    auto out = std::remove_copy(mark, wholeEnd, kept.begin(), EndOfFileMark);
+    out = std::copy(wholeEnd, std::find(wholeEnd, end, EndOfFileMark), out);
+    const auto keptSize = static_cast<std::size_t>(out - kept.begin());
+    const off_t at = from + (mark - tail.begin());
+
+    // Rewriting in place needs the descriptor without O_APPEND, which an
+    // append-only file refuses: it then keeps its marks.
+    const int flags = ::fcntl(Journal.fd, F_GETFL);
+    if (flags < 0 || ::fcntl(Journal.fd, F_SETFL, flags & ~O_APPEND) != 0) return 0;
+    std::uint16_t outcome = 0;
+    if (keptSize > 0 && Retry([&] { return ::pwrite(Journal.fd, kept.data(), keptSize, at); }) !=
+                            static_cast<ssize_t>(keptSize))
+        outcome = ErrorNumber(errno, Transfer::Write);
+    else if (Retry([&] { return ::ftruncate(Journal.fd, at + static_cast<off_t>(keptSize)); }) != 0)
+        outcome = ErrorNumber(errno, Transfer::Write);
+    ::fcntl(Journal.fd, F_SETFL, flags);
+    return outcome;
+}
+
+// A journal that ends inside a line (a teacher's last line typed without its
+// line end) gets one first, so that the two lines stay apart.
+std::string_view LineEndNeeded() {
+    off_t size = 0;
+    if (!Journal.readable || !RegularFile(Journal.fd, size) || size == 0) return {};
+    char last = 0;
+    if (Retry([&] { return ::pread(Journal.fd, &last, 1, size - 1); }) != 1 || last == '\n') return {};
+    return last == '\r' ? LineEnd.substr(1) : LineEnd;
+}
+
+// Takes the line back out after a failure. Under the lock the file ends with
+// it; without a lock only while nothing has come after it.
+void TakeLineBack() {
+    off_t size = 0;
+    if (!RegularFile(Journal.fd, size) || size <= Journal.lineStart) return;
+    if (!Journal.locked && size != Journal.lineEnd) return;
+    Retry([] { return ::ftruncate(Journal.fd, Journal.lineStart); });
+}
+
+// The line into the journal under its name: opened, locked, marks cut, one
+// write. The journal stays open and locked for CloseJournal.
+std::uint16_t AppendLine(tui::ErrorPlace place) {
+    if (const auto e = OpenAndLock(place)) return e;
+    if (Journal.locked && Journal.readable) {
+        if (const auto e = CutEndOfFileMarks()) {
+            CloseFile();
+            return e;
+        }
+    }
+    JournalWrite whole;
+    whole.Append(LineEndNeeded());
+    whole.Append(Line);
+    off_t size = 0;
+    if (RegularFile(Journal.fd, size)) Journal.lineStart = size;
+    Journal.lineEnd = Journal.lineStart + static_cast<off_t>(whole.Size());
+    const ssize_t written = Retry([&] { return ::write(Journal.fd, whole.View().data(), whole.Size()); });
+    if (written == static_cast<ssize_t>(whole.Size())) return 0;
+    const int err = errno;
+    // No part of a line may stay behind: back to the length before the write.
+    if (written > 0) {
+        Journal.lineEnd = Journal.lineStart + written;
+        TakeLineBack();
+    }
+    CloseFile();
+    return written < 0 ? ErrorNumber(err, Transfer::Write) : DiskFull;
 }
 
 }  // namespace
 
 std::uint16_t OpenJournal() {
     ResetJournal();
-    const LessonFileName name = FindLessonFile(JournalName);
-    std::array<char, LessonFileName::MaxSize() + 1> path{};
-    std::copy_n(name.View().begin(), name.Size(), path.begin());
-    const int fd = OpenWithLabGroup(path.data(), O_RDWR | O_APPEND);
+    const int fd = OpenJournalFile(O_WRONLY | O_APPEND);
     if (fd < 0) return ErrorNumber(errno, Transfer::Write);
-    JournalFd = fd;
-    // A journal a student could have made or could change is no journal of
-    // the lesson; the reason goes to standard error with the report.
-    if (const std::string_view refusal = LabFileRefusal(fd, name); !refusal.empty()) {
-        tui::NoteOnLeaving(refusal);
-        return AccessDenied;
-    }
-    // Under the lock, so that the cut never meets another test's append.
-    const JournalLock lock(fd);
-    if (!lock.Held()) return ErrorNumber(errno, Transfer::Write);
-    return CutEndOfFileMark(fd);
+    ::close(fd);
+    return 0;
 }
 
 std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section) {
@@ -137,37 +304,38 @@ std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade) {
     Line.Append(GradeLabel);
     Line.Append(Decimal(grade));
     Line.Append(LineEnd);
-
-    const JournalLock lock(JournalFd);
-    if (!lock.Held()) return ErrorNumber(errno, Transfer::Write);
-    struct stat info {};
-    if (::fstat(JournalFd, &info) != 0) return ErrorNumber(errno, Transfer::Write);
-    const std::string_view whole = Line;
-    const ssize_t written = Retry([&] { return ::write(JournalFd, whole.data(), whole.size()); });
-    if (written == static_cast<ssize_t>(whole.size())) return 0;
-    const int err = errno;
-    // No part of a line may stay behind: back to the length before the write.
-    if (written > 0) Retry([&] { return ::ftruncate(JournalFd, info.st_size); });
-    return written < 0 ? ErrorNumber(err, Transfer::Write) : DiskFull;
+    return AppendLine(places::JournalTail);
 }
 
 std::uint16_t CloseJournal() {
-    const int fd = JournalFd;
-    JournalFd = -1;
-    // A journal that cannot be synchronised (a device such as /dev/null) has
-    // taken its line all the same: only real failures count.
-    if (Retry([fd] { return ::fsync(fd); }) != 0 && errno != EINVAL) {
-        const int err = errno;
-        ::close(fd);
-        return ErrorNumber(err, Transfer::Write);
+    for (int round = 0; round < NameRounds; ++round) {
+        // A journal that cannot be synchronised (a device such as /dev/null)
+        // has taken its line all the same: only real failures count.
+        if (Retry([] { return ::fsync(Journal.fd); }) != 0 && errno != EINVAL) {
+            const int err = errno;
+            TakeLineBack();
+            CloseFile();
+            return ErrorNumber(err, Transfer::Write);
+        }
+        // A program that saves a new journal over the old one without the
+        // lock (an editor) may have done so around the write: then the line
+        // is in the old file only, and goes into the new one as well.
+        struct stat written {};
+        struct stat named {};
+        const bool gotWritten = ::fstat(Journal.fd, &written) == 0;
+        const int err = NameIdentity(named);
+        CloseFile();
+        if (!gotWritten) return 0;
+        if (err != 0) return ErrorNumber(err, Transfer::Write);
+        if (SameFile(written, named)) return 0;
+        if (const auto e = AppendLine(places::JournalClose)) return e;
     }
-    if (::close(fd) != 0) return ErrorNumber(errno, Transfer::Write);
-    return 0;
+    CloseFile();
+    return HardwareFailure;
 }
 
 void ResetJournal() {
-    if (JournalFd >= 0) ::close(JournalFd);
-    JournalFd = -1;
+    CloseFile();
     Line.Clear();
 }
 

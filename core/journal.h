@@ -2,6 +2,27 @@
 // halves. The head is kept in memory and the whole line goes into the file in
 // one write with the tail, so the journal only ever receives whole lines, also
 // when several tests share one folder or the program stops in between.
+//
+// The journal is shared with other seats and with the teacher's tools, and
+// the program holds nothing of it during the test:
+// - The start only checks that the journal is there and may be written.
+// - At the tail the journal is opened again by its name (a teacher's editor
+//   may have saved a new file over it meanwhile) and the line is appended
+//   under the lock below. A journal whose name is gone by then gives error 2.
+// - Only after the line is on disk, and still stands under the name, is the
+//   test recorded; otherwise the error is reported and no line is left.
+//
+// The lock: flock(LOCK_EX) on the journal file itself. Whoever changes the
+// journal other than by appending whole lines (the results archive, a
+// teacher's script) takes it first, changes the file in place (truncating or
+// rewriting the same file, not renaming another over it) and lets it go
+// soon. The program takes it only around the append of its line (and the
+// cut of end-of-file marks before it): it tries without waiting every 50 ms,
+// reading the keyboard in between so that the break key works, and after
+// 10 s without it stops with error 162 and a line naming the journal, so
+// that no result is shown that the holder might then remove. Where the
+// file system keeps no locks (a share without a lock service) the line goes
+// in without one, in a single O_APPEND write, with a note on standard error.
 #pragma once
 
 #include <cstdint>
@@ -13,18 +34,25 @@ namespace exam {
 
 inline constexpr std::string_view JournalName = "ball.txt";
 
-// Opens the existing journal for reading and writing and cuts an end-of-file
-// mark among its last 128 bytes. 0, or the error number.
+// Checks that the journal exists and may be written (for appending alone:
+// students may be kept from reading it). Changes nothing. 0, or the error
+// number.
 std::uint16_t OpenJournal();
 
 // Fields 1 to 5: surname, class and section. 0 (it only fills memory).
 std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section);
 
-// Fields 6 to 10 and the line end; appends the whole line at the end of the
-// file under a lock. A short write leaves the file as it was and gives 101.
+// Fields 6 to 10 and the line end; opens the journal by name, takes the lock
+// (ending the program on the break key, or with the report at the tail's
+// place when the lock does not come), cuts end-of-file marks as the journal
+// can be read and cut, and appends the whole line in one write. A short
+// write leaves the file as it was and gives 101.
 std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade);
 
-// Flushes the journal to disk and closes it. 0, or the error number.
+// Puts the line on disk and lets the journal go. A failed sync takes the line
+// back out and gives the error: an error always means the line is not in the
+// journal. A journal replaced under its name around the write gets the line
+// again; one whose name is gone gives 2. 0, or the error number.
 std::uint16_t CloseJournal();
 
 // Closes the file if open and forgets the line, as at program start (for tests).

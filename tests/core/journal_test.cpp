@@ -2,19 +2,26 @@
 // whole lines under short writes and concurrent tests.
 #include "core/journal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "core/test_state.h"
 #include "tests/support/folder.h"
+#include "tests/support/scripted_backend.h"
+#include "tui/backend.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -62,6 +69,59 @@ int InChild(Body body) {
 void BecomeOrdinaryUser() {
     if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(98);
 }
+
+// A back end whose waits take real time, for journals shared with other
+// processes: nothing is typed, and the end throws as the scripted one does.
+class WallClockBackend final : public tui::Backend {
+public:
+    void Present(const tui::Frame&) override {}
+    std::optional<tui::InputEvent> NextEvent(std::optional<tui::Nanoseconds> timeout) override {
+        if (timeout) std::this_thread::sleep_for(*timeout);
+        return std::nullopt;
+    }
+    tui::Nanoseconds Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
+    tui::TimeOfDay LocalTime() override { return {}; }
+    [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override {
+        throw scripted::ProgramEnded{status, std::string(report), std::string(message)};
+    }
+};
+
+// Another process that holds the journal's lock (the results archive, a
+// teacher's script) until it is ended, or for `hold` when given.
+class LockHolder {
+public:
+    explicit LockHolder(std::optional<std::chrono::milliseconds> hold = std::nullopt) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open("ball.txt", O_RDWR);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+            (void)!::write(ready[1], "L", 1);
+            if (hold) {
+                std::this_thread::sleep_for(*hold);
+                ::_exit(0);
+            }
+            for (;;) ::pause();
+        }
+        char got = 0;
+        ::close(ready[1]);
+        locked_ = pid_ > 0 && ::read(ready[0], &got, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~LockHolder() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    bool locked_ = false;
+};
 
 class JournalTest : public ::testing::Test {
 protected:
@@ -121,12 +181,27 @@ TEST_F(JournalTest, EndOfFileMarkAmongTheLastBytesIsCut) {
     const std::vector<MarkCase> cases = {
         {"MarkAfterTheLastLine", lines + "\x1A", lines},
         {"MarkAndRubbish", lines + "\x1A" + "rubbish\x1A", lines},
-        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), old.substr(0, 72)},
+        // A mark cuts an unended rest; the journal then ends inside a line
+        // and gets a line end before the new one.
+        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), old.substr(0, 72) + "\r\n"},
         {"JustBeforeTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 128),
-         old.substr(0, 72) + "\x1A" + old.substr(0, 128)},
-        {"FarBeforeTheEnd", "\x1A" + old, "\x1A" + old},
+         old.substr(0, 72) + "\x1A" + old.substr(0, 128) + "\r\n"},
+        {"FarBeforeTheEnd", "\x1A" + old, "\x1A" + old + "\r\n"},
         {"ShortFileMarkFirst", "\x1A", ""},
         {"EmptyJournal", "", ""},
+        // Another program's line after a mark stays; only the mark goes.
+        {"MarkBeforeAWholeLine", Bytes("first", CRLF, "\x1A", "other", CRLF), Bytes("first", CRLF, "other", CRLF)},
+        {"MarksBetweenAndAfterWholeLines", Bytes("first", CRLF, "\x1A", "A", CRLF, "\x1A\x1A", "B", CRLF, "\x1A"),
+         Bytes("first", CRLF, "A", CRLF, "B", CRLF)},
+        {"MarkInsideALine", Bytes("fir\x1Ast", CRLF), Bytes("first", CRLF)},
+        {"WholeLinesThenAMarkedRest", Bytes("first", CRLF, "\x1A", "other", CRLF, "half\x1Arubbish"),
+         Bytes("first", CRLF, "other", CRLF, "half", CRLF)},
+        {"UnixLineEnds", "first\n\x1Aother\n\x1A", "first\nother\n"},
+        // A teacher's last line typed without its line end is kept apart.
+        {"UnendedLastLine", lines + "teacher", lines + "teacher\r\n"},
+        {"UnendedLastLineThenAMark", lines + "teacher\x1A", lines + "teacher\r\n"},
+        {"LastLineEndedByCarriageReturn", lines + "teacher\r", lines + "teacher\r\n"},
+        {"NoMarkAtAll", lines, lines},
     };
     const std::string line = Text866(tui::Cp866("              Петров      9б  тема: 5  правильно   7 ,,балл: 3\r\n"));
     for (const MarkCase& c : cases) {
@@ -157,11 +232,144 @@ TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
 }
 
 TEST_F(JournalTest, AStopBetweenHeadAndTailLeavesTheJournalAsItWas) {
-    WriteFile("ball.txt", "old\r\n");
-    ASSERT_EQ(exam::OpenJournal(), 0);
-    ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
-    exam::ResetJournal();  // the program ended here
-    EXPECT_EQ(ReadFile("ball.txt"), "old\r\n");
+    // Also a journal with an end-of-file mark: the start does not cut it.
+    for (const std::string before : {"old\r\n", "old\r\n\x1A", "old"}) {
+        SCOPED_TRACE(before);
+        WriteFile("ball.txt", before);
+        ASSERT_EQ(exam::OpenJournal(), 0);
+        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        exam::ResetJournal();  // the program ended here
+        EXPECT_EQ(ReadFile("ball.txt"), before);
+    }
+}
+
+// Mode 0622: students append their lines but cannot read the others'. The
+// journal is opened for appending alone; its marks, which cannot be seen,
+// stay where they are.
+TEST_F(JournalTest, AJournalStudentsMayWriteButNotReadTakesTheLine) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the test as another user than the journal's owner";
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+    const std::string before = Bytes("old", CRLF, "\x1A");
+    WriteFile("ball.txt", before);
+    ASSERT_EQ(::chmod("ball.txt", 0622), 0);
+    EXPECT_EQ(InChild([] {
+                  BecomeOrdinaryUser();
+                  if (::open("ball.txt", O_RDONLY) >= 0) return 97;  // the mode must keep the student out
+                  return static_cast<int>(WriteResult(Student("Sidorov", "8"), 1, 5, 3));
+              }),
+              0);
+    const std::string all = ReadFile("ball.txt");
+    ASSERT_EQ(all.size(), before.size() + 64) << all;
+    EXPECT_EQ(all.substr(0, before.size()), before);
+    EXPECT_EQ(all.substr(before.size() + 13, 7), "Sidorov");
+}
+
+// What happens to the journal between the start and the end of a test, done
+// to it as a teacher's editor or file manager would.
+struct NameCase {
+    const char* name;
+    void (*change)();        // done during the test
+    std::uint16_t tail;      // the tail's outcome
+    std::string underName;   // ball.txt afterwards ("-" when it is gone)
+};
+
+TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
+    const std::string line = "             Sidorov       8  " + Text866(tui::Cp866("тема: 1  правильно   5 ,,балл: 3")) +
+                             std::string(CRLF);
+    const std::vector<NameCase> cases = {
+        {"SavedOverByAnEditor",
+         [] {
+             WriteFile("ball.new", "edited\r\n");
+             ::rename("ball.new", "ball.txt");
+         },
+         0, "edited\r\n" + line},
+        {"Deleted", [] { ::unlink("ball.txt"); }, 2, "-"},
+        {"DeletedAndMadeAgain",
+         [] {
+             ::unlink("ball.txt");
+             WriteFile("ball.txt", "");
+         },
+         0, line},
+        {"TruncatedInPlace", [] { ::truncate("ball.txt", 0); }, 0, line},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink("ball.old");
+        WriteFile("ball.txt", "old\r\n");
+        ASSERT_EQ(::link("ball.txt", "ball.old"), 0);  // the first file, whatever becomes of its name
+        ASSERT_EQ(exam::OpenJournal(), 0);
+        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        c.change();
+        const std::uint16_t tail = exam::WriteJournalTail(5, 3);
+        EXPECT_EQ(tail, c.tail);
+        if (tail == 0) {
+            EXPECT_EQ(exam::CloseJournal(), 0);
+        }
+        EXPECT_EQ(testing_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", c.underName);
+        if (std::string_view(c.name) != "TruncatedInPlace") {
+            EXPECT_EQ(ReadFile("ball.old"), "old\r\n");
+        }
+        exam::ResetJournal();
+    }
+}
+
+// Another process holds the lock past the wait: the program stops with the
+// report at the tail's place and a line naming the journal, writes nothing,
+// and the wait passes in short steps in which the break key still works.
+struct HeldLockCase {
+    const char* name;
+    bool breakKey;
+    int status;
+    std::string report;
+};
+
+TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
+    const std::vector<HeldLockCase> cases = {
+        {"HeldPastTheWait", false, 162, "Runtime error 162 at 0002:0030!\n"},
+        {"BreakKeyDuringTheWait", true, 255, ""},
+    };
+    for (const HeldLockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("ball.txt", "old\r\n\x1A");
+        const LockHolder holder;
+        ASSERT_TRUE(holder.Locked());
+        scripted::ScriptedBackend backend;
+        tui::UseBackend(backend);
+        if (c.breakKey) backend.Pause(std::chrono::seconds(3)).BreakKey();
+        ASSERT_EQ(exam::OpenJournal(), 0) << "the start takes no lock";
+        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        try {
+            exam::WriteJournalTail(5, 3);
+            ADD_FAILURE() << "the tail returned while the lock was held";
+        } catch (const scripted::ProgramEnded& ended) {
+            EXPECT_EQ(ended.status, c.status);
+            EXPECT_EQ(ended.report, c.report);
+            if (c.status == 162) {
+                EXPECT_NE(ended.message.find("ball.txt"), std::string::npos) << ended.message;
+                EXPECT_GE(backend.Now(), std::chrono::seconds(10));
+            }
+            if (c.breakKey) {
+                EXPECT_LT(backend.Now(), std::chrono::seconds(4)) << "the break key waited for the lock";
+            }
+        }
+        EXPECT_GT(backend.PresentCount(), 0) << "the screen was not shown while waiting";
+        EXPECT_EQ(ReadFile("ball.txt"), "old\r\n\x1A") << "neither the cut nor the line without the lock";
+        exam::ResetJournal();
+    }
+}
+
+TEST_F(JournalTest, ALockLetGoDuringTheWaitTakesTheLine) {
+    WriteFile("ball.txt", "old\r\n\x1A");
+    WallClockBackend backend;
+    tui::UseBackend(backend);
+    const LockHolder holder(std::chrono::milliseconds(400));
+    ASSERT_TRUE(holder.Locked());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "it did not wait";
+    const std::string all = ReadFile("ball.txt");
+    ASSERT_EQ(all.size(), 5 + 64U) << all;
+    EXPECT_EQ(all.substr(0, 5), "old\r\n") << "the mark is cut under the lock";
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheTest) {
@@ -196,6 +404,8 @@ TEST_F(JournalTest, ConcurrentTestsKeepEveryLineWhole) {
     constexpr int Writers = 12;
     constexpr int LinesEach = 25;
     WriteFile("ball.txt", "");
+    WallClockBackend backend;  // the writers wait for each other's lock in real time
+    tui::UseBackend(backend);
     std::vector<pid_t> children;
     for (int w = 0; w < Writers; ++w) {
         const pid_t child = ::fork();
