@@ -250,10 +250,20 @@ void TakeLineBack() {
     Retry([] { return ::ftruncate(Journal.fd, Journal.lineStart); });
 }
 
+// Said once at the end, when the screen is gone: the teacher learns why the
+// journal's lines go in without the lock.
+void NoteNoLocks() {
+    tui::Text<160> note;
+    note.Append(OpenedName);
+    note.Append(": файловая система не даёт блокировок, строка журнала записана без блокировки");
+    tui::NoteOnLeaving(note);
+}
+
 // The line into the journal under its name: opened, locked, marks cut, one
 // write. The journal stays open and locked for CloseJournal.
 std::uint16_t AppendLine(tui::ErrorPlace place) {
     if (const auto e = OpenAndLock(place)) return e;
+    if (!Journal.locked) NoteNoLocks();
     if (Journal.locked && Journal.readable) {
         if (const auto e = CutEndOfFileMarks()) {
             CloseFile();

@@ -121,9 +121,11 @@ void RunTest() {
     Grade = GradeFor(CorrectCount, QuestionCount);
 
     Check(WriteJournalTail(CorrectCount, Grade), places::JournalTail);
-    // The line is in the journal: no file is opened with the lab group again.
-    GiveUpLabGroup();
+    // Closing may open the journal again: one saved over the old file around
+    // the write gets the line as well.
     Check(CloseJournal(), places::JournalClose);
+    // The line is on disk in the journal: no file is opened with the lab group again.
+    GiveUpLabGroup();
     Check(CloseQuestionBank(), places::BankClose);
     tui::MouseCall(tui::HidePointer);
     screens::ShowResult();
