@@ -7,7 +7,7 @@
 //    0, which would read as a scan code, nor the Ctrl-C and DEL bytes, which
 //    the decoder turns into the break and Backspace), scan codes of keys the
 //    decoder knows, pointer positions on the 80x25 screen in whole cells of 8
-//    units, buttons among left, right and middle;
+//    units, buttons among left, right and middle, none both down and up;
 //  - no piece of a sequence comes out as a key: with no timeout inside the
 //    stream, an Esc key is an Esc byte that no '[' or 'O' follows (those two
 //    after Esc always begin a sequence), scan codes and pointer reports come
@@ -58,7 +58,7 @@ bool KnownScanCode(std::uint8_t code) {
 using tui::MouseUnitsPerCell;
 constexpr int LastMouseX = tui::MouseUnitsAtCell(tui::ScreenWidth);
 constexpr int LastMouseY = tui::MouseUnitsAtCell(tui::ScreenHeight);
-constexpr std::uint8_t AllButtons = tui::LeftButton | tui::RightButton | tui::MiddleButton;
+using tui::AllButtons;
 
 void CheckEvent(const InputEvent& event) {
     switch (event.kind) {
@@ -71,7 +71,8 @@ void CheckEvent(const InputEvent& event) {
         case InputEvent::Kind::Mouse:
             fuzz::Check(event.x >= 0 && event.x <= LastMouseX && event.x % MouseUnitsPerCell == 0, "pointer column off the screen");
             fuzz::Check(event.y >= 0 && event.y <= LastMouseY && event.y % MouseUnitsPerCell == 0, "pointer row off the screen");
-            fuzz::Check((event.buttons & ~AllButtons) == 0, "a button that is not there");
+            fuzz::Check(((event.down | event.up) & ~AllButtons) == 0, "a button that is not there");
+            fuzz::Check((event.down & event.up) == 0, "a button both down and let go");
             return;
         case InputEvent::Kind::Break:
             return;
@@ -101,7 +102,6 @@ bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 // settled as the timeout settles them. It must give the decoder's events.
 std::vector<SpannedEvent> StepThrough(std::string_view stream) {
     std::vector<SpannedEvent> events;
-    std::uint8_t held = 0;
     bool skipping = false;  // inside a sequence too long for any key
     std::size_t at = 0;
     while (at < stream.size()) {
@@ -115,18 +115,15 @@ std::vector<SpannedEvent> StepThrough(std::string_view stream) {
             if (IsFinal(c)) ++at;
             continue;
         }
-        const auto step = tui::terminal::DecodeInput(stream.substr(at), held);
+        const auto step = tui::terminal::DecodeInput(stream.substr(at));
         using Outcome = tui::terminal::DecodeStep::Outcome;
         if (step.outcome == Outcome::NeedMore) break;
         fuzz::Check(step.length > 0 && step.length <= stream.size() - at, "a step of no bytes or past the end");
-        if (step.outcome == Outcome::Event) {
-            if (step.event.kind == InputEvent::Kind::Mouse) held = step.event.buttons;
-            events.push_back({step.event, at, step.length});
-        }
+        if (step.outcome == Outcome::Event) events.push_back({step.event, at, step.length});
         if (step.outcome == Outcome::Overlong) skipping = true;
         at += step.length;
     }
-    if (stream.substr(at) == "\x1b") events.push_back({{InputEvent::Kind::Char, 27}, at, 1});
+    if (stream.substr(at) == "\x1b") events.push_back({{InputEvent::Kind::Char, tui::keys::Esc}, at, 1});
     return events;
 }
 

@@ -20,6 +20,7 @@ using Milliseconds = std::chrono::milliseconds;
 inline constexpr std::uint8_t LeftButton = 1;
 inline constexpr std::uint8_t RightButton = 2;
 inline constexpr std::uint8_t MiddleButton = 4;
+inline constexpr std::uint8_t AllButtons = LeftButton | RightButton | MiddleButton;
 
 // Pointer positions are in mouse units, 8 to a cell, counted from 0: cell
 // (column, row), 1-based, starts at units ((column - 1) * 8, (row - 1) * 8).
@@ -34,17 +35,26 @@ struct InputEvent {
     enum class Kind : std::uint8_t {
         Char,   // a key with a character code: `code` is the code page 866 byte
         Scan,   // a key without one: `code` is its PC scan code
-        Mouse,  // the pointer moved or a button changed: `x`, `y`, `buttons`
+        Mouse,  // a pointer report: `x`, `y`, `down`, `up`
         Break,  // the break key (Ctrl-C)
     };
     Kind kind = Kind::Char;
     std::uint8_t code = 0;
     std::int16_t x = 0;  // pointer position in mouse units
     std::int16_t y = 0;
-    std::uint8_t buttons = 0;  // buttons held after this report
+    // The buttons the report gives as down and as let go. A terminal names
+    // one button a report, or lets all of them go; which buttons are held
+    // is the mouse driver's to keep (ButtonsHeldAfter).
+    std::uint8_t down = 0;
+    std::uint8_t up = 0;
 
     friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };
+
+// The buttons held once pointer report `report` follows `held`.
+constexpr std::uint8_t ButtonsHeldAfter(std::uint8_t held, const InputEvent& report) {
+    return static_cast<std::uint8_t>((held & ~report.up) | report.down);
+}
 
 struct TimeOfDay {
     std::uint8_t hours = 0;
@@ -57,7 +67,9 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    // Shows the frame. Called only when the program is about to wait.
+    // Shows the frame. Called whenever the program is about to wait; the
+    // back end keeps the frame it showed last and sends nothing when this
+    // one is the same.
     virtual void Present(const Frame& frame) = 0;
 
     // The next input event, waiting at most `timeout` for it (forever when

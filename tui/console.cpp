@@ -112,9 +112,6 @@ void Present() {
     frame.cursorVisible = Console.readingLine;
     frame.cursorX = Console.cursorX;
     frame.cursorY = Console.cursorY;
-    if (Console.everPresented && frame == Console.presented) return;
-    Console.presented = frame;
-    Console.everPresented = true;
     CurrentBackend().Present(frame);
 }
 

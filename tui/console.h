@@ -61,7 +61,15 @@ void BreakIfPressed();
 // The pointer wait uses it so that a waiting screen does not spin a core.
 void IdleUntilInput(Milliseconds limit);
 
-// Shows the current frame now (if anything changed since the last one).
+// While a button reads as held, takes the pointer reports that have already
+// arrived up to its release. The pointer wait does this before it reads the
+// mouse, as a PC's driver follows the real button on its own: a release that
+// came during the program's pauses then counts, and a button let go is no
+// longer taken for a held one.
+void TakeArrivedRelease();
+
+// Hands the current frame to the back end now, which sends it on only if
+// it differs from the one it showed last.
 void Present();
 
 // Reading the console's state back, for the program's ways out and for tests.

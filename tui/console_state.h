@@ -1,6 +1,7 @@
 // The console's own data, shared by the files that implement the console
 // services (console.cpp, keyboard.cpp, line_input.cpp, program_exit.cpp).
-// Nothing outside tui/ includes this.
+// Outside tui/ only the console's own tests include it, to run the input pump
+// by itself and to compare with a blank screen.
 #pragma once
 
 #include <array>
@@ -47,12 +48,8 @@ struct ConsoleState {
     KeyQueue keys;
     // An event taken from the back end ahead of time, for the next reader.
     std::optional<InputEvent> heldBack;
-    std::uint8_t mouseButtons = 0;  // buttons held as of the last pointer report filed
     // The last line read, which Ctrl-D and Ctrl-F can enter again.
     Text<126> lineBuffer;
-    // The frame the back end was last given, so unchanged screens are not sent again.
-    Frame presented{};
-    bool everPresented = false;
 
     static CellGrid BlankCells() {
         CellGrid grid;
@@ -64,15 +61,8 @@ struct ConsoleState {
 extern ConsoleState Console;
 
 // Waits at most `timeout` (forever when empty) for input, then takes every
-// event that has arrived and files it: keys into the queue, pointer reports to
-// the mouse driver, the break key into Break(). False when none came in time.
+// event that has arrived and delivers it: keys into the queue, pointer reports
+// to the mouse driver, the break key into Break(). False when none came in time.
 bool PumpInput(std::optional<Nanoseconds> timeout);
-
-// While a button reads as held, takes the pointer reports that have already
-// arrived up to its release. The mouse driver does this before it reports the
-// buttons, as a PC's driver follows the real button on its own: a release that
-// came during the program's pauses then counts, and a button let go is no
-// longer taken for a held one.
-void TakeArrivedRelease();
 
 }  // namespace tui::detail

@@ -13,8 +13,6 @@ namespace tui {
 
 using detail::Console;
 
-namespace detail {
-
 namespace {
 
 void Deliver(const InputEvent& event) {
@@ -31,7 +29,6 @@ void Deliver(const InputEvent& event) {
             break;
         case InputEvent::Kind::Mouse:
             AcceptMouseReport(event);
-            Console.mouseButtons = event.buttons;
             break;
         case InputEvent::Kind::Break:
             Break();
@@ -43,36 +40,35 @@ std::optional<InputEvent> Take(std::optional<Nanoseconds> timeout) {
     return CurrentBackend().NextEvent(timeout);
 }
 
-bool PressesAButton(const InputEvent& event, std::uint8_t before) {
-    return event.kind == InputEvent::Kind::Mouse && (event.buttons & ~before) != 0;
+// True for a pointer report that puts down a button not held before it.
+bool PressesAButton(const InputEvent& event) {
+    return event.kind == InputEvent::Kind::Mouse && (event.down & ~ButtonsHeld()) != 0;
 }
 
 }  // namespace
 
 // A click is taken whole: after a press, the pointer reports that have
-// already arrived up to its release are filed with it.
-bool PumpInput(std::optional<Nanoseconds> timeout) {
+// already arrived up to its release are delivered with it.
+bool detail::PumpInput(std::optional<Nanoseconds> timeout) {
     const auto event = Take(timeout);
     if (!event) return false;
-    const std::uint8_t before = Console.mouseButtons;
+    const bool press = PressesAButton(*event);
     Deliver(*event);
-    if (PressesAButton(*event, before)) TakeArrivedRelease();
+    if (press) TakeArrivedRelease();
     return true;
 }
 
 void TakeArrivedRelease() {
-    while (Console.mouseButtons != 0) {
+    while (ButtonsHeld() != 0) {
         auto next = Take(Nanoseconds::zero());
         if (!next) return;
-        if (next->kind != InputEvent::Kind::Mouse || PressesAButton(*next, Console.mouseButtons)) {
+        if (next->kind != InputEvent::Kind::Mouse || PressesAButton(*next)) {
             Console.heldBack = next;  // the next reader takes it
             return;
         }
         Deliver(*next);
     }
 }
-
-}  // namespace detail
 
 std::uint8_t ReadKey() {
     Present();

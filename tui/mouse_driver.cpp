@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "tui/console_state.h"
 #include "tui/screen.h"
 
 namespace tui {
@@ -40,7 +39,6 @@ void MouseInterrupt(MouseRegisters& regs) {
             if (Mouse.shown > -32768) --Mouse.shown;
             break;
         case ReadPointer:
-            detail::TakeArrivedRelease();
             regs.bx = static_cast<std::uint16_t>(Mouse.held | Mouse.pressed);
             Mouse.pressed = 0;
             regs.cx = Mouse.x;
@@ -58,9 +56,12 @@ void MouseInterrupt(MouseRegisters& regs) {
 void AcceptMouseReport(const InputEvent& report) {
     Mouse.x = Clamp(report.x, MaxX);
     Mouse.y = Clamp(report.y, MaxY);
-    Mouse.pressed = static_cast<std::uint8_t>(Mouse.pressed | (report.buttons & ~Mouse.held));
-    Mouse.held = report.buttons;
+    const std::uint8_t held = ButtonsHeldAfter(Mouse.held, report);
+    Mouse.pressed = static_cast<std::uint8_t>(Mouse.pressed | (held & ~Mouse.held));
+    Mouse.held = held;
 }
+
+std::uint8_t ButtonsHeld() { return Mouse.held; }
 
 bool PointerVisible() { return Mouse.shown == 0; }
 int PointerColumn() { return CellAtMouseUnits(Mouse.x); }

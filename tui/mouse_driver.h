@@ -30,6 +30,9 @@ void MouseInterrupt(MouseRegisters& regs);
 // Used by the console's input pump: a pointer report from the back end.
 void AcceptMouseReport(const InputEvent& report);
 
+// The buttons down as of the last report taken.
+std::uint8_t ButtonsHeld();
+
 // Where the pointer is drawn, for presenting a frame.
 bool PointerVisible();
 int PointerColumn();

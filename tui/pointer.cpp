@@ -43,6 +43,7 @@ void MouseCall(std::uint8_t n) {
 }
 
 void GetMouse(std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
+    TakeArrivedRelease();
     MouseRegisters regs;
     regs.ax = ReadPointer;
     MouseInterrupt(regs);

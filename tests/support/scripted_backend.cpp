@@ -38,7 +38,8 @@ ScriptedBackend& ScriptedBackend::ScanKey(std::uint8_t scanCode) {
 }
 
 ScriptedBackend& ScriptedBackend::MouseAt(std::int16_t x, std::int16_t y, std::uint8_t buttons) {
-    script_.emplace_back(InputEvent{InputEvent::Kind::Mouse, 0, x, y, buttons});
+    // The report gives the whole button state: these down, the others let go.
+    script_.emplace_back(InputEvent{InputEvent::Kind::Mouse, 0, x, y, buttons, static_cast<std::uint8_t>(tui::AllButtons & ~buttons)});
     return *this;
 }
 
@@ -91,6 +92,7 @@ void ScriptedBackend::PassTime(Nanoseconds span) {
 }
 
 void ScriptedBackend::Present(const tui::Frame& frame) {
+    if (presents_ > 0 && frame == lastFrame_) return;  // unchanged: a terminal would be sent nothing
     lastFrame_ = frame;
     ++presents_;
 }

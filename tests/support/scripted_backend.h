@@ -36,7 +36,7 @@ public:
     ScriptedBackend& Type(std::string_view cp866Bytes);  // one key per byte (13 is Enter)
     ScriptedBackend& Key(std::uint8_t code);             // a key with a character code
     ScriptedBackend& ScanKey(std::uint8_t scanCode);     // a key without one
-    ScriptedBackend& MouseAt(std::int16_t x, std::int16_t y, std::uint8_t buttons = 0);  // a pointer report
+    ScriptedBackend& MouseAt(std::int16_t x, std::int16_t y, std::uint8_t buttons = 0);  // a report: exactly `buttons` down
     ScriptedBackend& ClickCell(int column, int row, std::uint8_t buttons = tui::LeftButton);  // move, press, release
     ScriptedBackend& Pause(tui::Nanoseconds gap);        // nothing arrives for this long
     ScriptedBackend& BreakKey();
@@ -50,7 +50,7 @@ public:
 
     // --- what the program did ---
     const tui::Frame& LastFrame() const { return lastFrame_; }
-    int PresentCount() const { return presents_; }
+    int PresentCount() const { return presents_; }  // frames unlike the one before
     bool ScriptDone() const { return script_.empty(); }
 
     // --- tui::Backend ---

@@ -31,8 +31,9 @@ class RecordingBackend final : public tui::Backend {
 public:
     explicit RecordingBackend(scripted::ScriptedBackend& script) : script_(script) {}
 
+    // A frame the same as the one before is no new picture, as on a terminal.
     void Present(const tui::Frame& frame) override {
-        frames.push_back({frame, script_.Now()});
+        if (frames.empty() || !(frames.back().frame == frame)) frames.push_back({frame, script_.Now()});
         script_.Present(frame);
     }
     // Every turn of a wait comes here, so a loop that never ends (a pick loop

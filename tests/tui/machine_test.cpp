@@ -50,7 +50,7 @@ TEST_F(MouseDriver, PositionsStayOnTheScreen) {
 
 TEST_F(MouseDriver, AQuickClickIsSeenOnceEvenAfterItsRelease) {
     tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, tui::RightButton});
-    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, 0});
+    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, 0, tui::RightButton});
     EXPECT_EQ(Call(3).bx, tui::RightButton);
     EXPECT_EQ(Call(3).bx, 0);
 }
@@ -59,7 +59,7 @@ TEST_F(MouseDriver, AHeldButtonReadsDownUntilReleased) {
     tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 8, 8, tui::LeftButton});
     EXPECT_EQ(Call(3).bx, tui::LeftButton);
     EXPECT_EQ(Call(3).bx, tui::LeftButton);
-    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 16, 8, 0});
+    tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 16, 8, 0, tui::AllButtons});
     const auto state = Call(3);
     EXPECT_EQ(state.bx, 0);
     EXPECT_EQ(state.cx, 16);
@@ -81,23 +81,6 @@ TEST_F(MouseDriver, AClickIsTakenWithItsReleaseSoTheButtonDoesNotStayDown) {
     EXPECT_EQ(Call(3).bx, tui::LeftButton);  // the click itself
     EXPECT_EQ(Call(3).bx, 0);                // and no phantom second one
     EXPECT_EQ(tui::ReadKey(), 'a');          // the key behind it still comes
-}
-
-TEST_F(MouseDriver, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDown) {
-    using namespace std::chrono_literals;
-    // The release comes 100 ms after the press, while the program pauses.
-    backend.MouseAt(80, 16, tui::LeftButton).Pause(100ms).MouseAt(80, 16, 0);
-    tui::IdleUntilInput(10ms);
-    EXPECT_EQ(Call(3).bx, tui::LeftButton);
-    tui::Delay(1100);
-    EXPECT_EQ(Call(3).bx, 0) << "a button let go is not a held one";
-
-    // A button really held through the pause still reads as down.
-    backend.MouseAt(80, 16, tui::RightButton);
-    tui::IdleUntilInput(10ms);
-    EXPECT_EQ(Call(3).bx, tui::RightButton);
-    tui::Delay(1100);
-    EXPECT_EQ(Call(3).bx, tui::RightButton);
 }
 
 TEST_F(Timer, TheMachineHandlerCountsUntilAnotherIsAttachedAndAgainAfter) {

@@ -138,5 +138,30 @@ TEST_F(PointerInput, ShowAndHideReachTheDriver) {
     EXPECT_FALSE(tui::PointerVisible());
 }
 
+// The pointer is read as a PC's driver follows the real button: a release
+// that came while the program paused counts, a button held through it stays down.
+TEST_F(PointerInput, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDown) {
+    const auto buttons = [] {
+        std::uint16_t button = 0;
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        tui::GetMouse(button, x, y);
+        return button;
+    };
+    // The release comes 100 ms after the press, while the program pauses.
+    script.MouseAt(80, 16, tui::LeftButton).Pause(100ms).MouseAt(80, 16, 0);
+    tui::IdleUntilInput(10ms);
+    EXPECT_EQ(buttons(), tui::LeftButton);
+    tui::Delay(1100);
+    EXPECT_EQ(buttons(), 0) << "a button let go is not a held one";
+
+    // A button really held through the pause still reads as down.
+    script.MouseAt(80, 16, tui::RightButton);
+    tui::IdleUntilInput(10ms);
+    EXPECT_EQ(buttons(), tui::RightButton);
+    tui::Delay(1100);
+    EXPECT_EQ(buttons(), tui::RightButton);
+}
+
 }  // namespace
 }  // namespace kit_test

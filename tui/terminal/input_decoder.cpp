@@ -76,21 +76,6 @@ std::optional<std::size_t> ParseNumbers(std::string_view params, std::array<int,
     return count;
 }
 
-// A pointer report at 1-based cell (column, row). A terminal larger than the
-// screen reports cells beyond it: the pointer stops at the nearest edge cell,
-// but a button pressed out there is no click on that cell.
-InputEvent MouseReport(int column, int row, std::uint8_t buttons, std::uint8_t held) {
-    const bool offScreen = column < 1 || column > ScreenWidth || row < 1 || row > ScreenHeight;
-    if (offScreen) buttons = static_cast<std::uint8_t>(buttons & held);
-    column = std::clamp(column, 1, ScreenWidth);
-    row = std::clamp(row, 1, ScreenHeight);
-    InputEvent event{InputEvent::Kind::Mouse};
-    event.x = static_cast<std::int16_t>(MouseUnitsAtCell(column));
-    event.y = static_cast<std::int16_t>(MouseUnitsAtCell(row));
-    event.buttons = buttons;
-    return event;
-}
-
 // Terminals number the buttons left 0, middle 1, right 2.
 constexpr std::array<std::uint8_t, 3> ButtonBits = {LeftButton, MiddleButton, RightButton};
 
@@ -101,43 +86,54 @@ constexpr int NoButton = 3;
 constexpr int MotionFlag = 0x20;
 constexpr int WheelOrExtraFlags = 0x40 | 0x80;
 
-// The buttons held after a report with button code `code`; `release` for an
-// SGR release, which names its button. Only presses and releases change the
-// buttons. A motion report moves the pointer and nothing else: the button it
-// names cannot be trusted, since rxvt-unicode reports plain movement after a
-// click as motion with the left button (32), where others send 35.
-std::uint8_t ButtonsAfter(int code, bool release, std::uint8_t held) {
-    if (code & MotionFlag) return held;
+// A pointer report at 1-based cell (column, row) with button code `code`;
+// `release` for an SGR release, which names its button. Only presses and
+// releases change the buttons. A motion report moves the pointer and nothing
+// else: the button it names cannot be trusted, since rxvt-unicode reports
+// plain movement after a click as motion with the left button (32), where
+// others send 35. An X10 release names no button: it lets all of them go.
+//
+// A terminal larger than the screen reports cells beyond it: the pointer
+// stops at the nearest edge cell, but a button pressed out there is no click
+// on that cell, so such a report puts no button down.
+InputEvent MouseReport(int column, int row, int code, bool release) {
+    InputEvent event{InputEvent::Kind::Mouse};
     const int button = code & ButtonMask;
-    if (button == NoButton) return 0;  // an X10 release, which names no button
-    const std::uint8_t bit = ButtonBits[static_cast<std::size_t>(button)];
-    if (release) return static_cast<std::uint8_t>(held & ~bit);
-    return static_cast<std::uint8_t>(held | bit);
+    if ((code & MotionFlag) == 0 && button == NoButton) event.up = AllButtons;
+    if ((code & MotionFlag) == 0 && button != NoButton) {
+        const std::uint8_t bit = ButtonBits[static_cast<std::size_t>(button)];
+        (release ? event.up : event.down) = bit;
+    }
+    const bool offScreen = column < 1 || column > ScreenWidth || row < 1 || row > ScreenHeight;
+    if (offScreen) event.down = 0;
+    event.x = static_cast<std::int16_t>(MouseUnitsAtCell(std::clamp(column, 1, ScreenWidth)));
+    event.y = static_cast<std::int16_t>(MouseUnitsAtCell(std::clamp(row, 1, ScreenHeight)));
+    return event;
 }
 
 // ESC [ < code ; column ; row M (press or motion) or m (release).
-DecodeStep DecodeSgrMouse(std::size_t length, std::string_view params, char final, std::uint8_t held) {
+DecodeStep DecodeSgrMouse(std::size_t length, std::string_view params, char final) {
     std::array<int, 3> numbers{};
     if (ParseNumbers(params, numbers) != 3 || (final != 'M' && final != 'm')) return Dropped(length);
     const int code = numbers[0];
     if (code & WheelOrExtraFlags) return Dropped(length);  // the wheel is no button
-    return Event(length, MouseReport(numbers[1], numbers[2], ButtonsAfter(code, final == 'm', held), held));
+    return Event(length, MouseReport(numbers[1], numbers[2], code, final == 'm'));
 }
 
 // ESC [ M code column row, each byte 32 more than its value: the old form,
 // sent by terminals without the SGR reports.
-DecodeStep DecodeX10Mouse(std::string_view bytes, std::uint8_t held) {
+DecodeStep DecodeX10Mouse(std::string_view bytes) {
     constexpr std::size_t length = 6;
     if (bytes.size() < length) return NeedMore();
     const auto value = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]) - 32; };
     const int code = value(3);
     if (code < 0 || (code & WheelOrExtraFlags)) return Dropped(length);
-    return Event(length, MouseReport(value(4), value(5), ButtonsAfter(code, false, held), held));
+    return Event(length, MouseReport(value(4), value(5), code, false));
 }
 
 // What a complete CSI sequence means: `params` between "ESC [" and `final`.
-DecodeStep InterpretCsi(std::size_t length, std::string_view params, char final, std::uint8_t held) {
-    if (!params.empty() && params.front() == '<') return DecodeSgrMouse(length, params.substr(1), final, held);
+DecodeStep InterpretCsi(std::size_t length, std::string_view params, char final) {
+    if (!params.empty() && params.front() == '<') return DecodeSgrMouse(length, params.substr(1), final);
     std::array<int, 4> numbers{};
     if (!ParseNumbers(params, numbers)) return Dropped(length);  // replies and private forms
     if (final == '~') {
@@ -152,7 +148,7 @@ DecodeStep InterpretCsi(std::size_t length, std::string_view params, char final,
 bool IsParameterOrIntermediate(char c) { return c >= 0x20 && c <= 0x3F; }
 bool IsFinal(char c) { return c >= 0x40 && c <= 0x7E; }
 
-DecodeStep DecodeCsi(std::string_view bytes, std::uint8_t held) {
+DecodeStep DecodeCsi(std::string_view bytes) {
     if (bytes.size() < 3) return NeedMore();
     if (bytes[2] == '[') {  // the Linux console's F1-F5: ESC [ [ A..E
         if (bytes.size() < 4) return NeedMore();
@@ -160,7 +156,7 @@ DecodeStep DecodeCsi(std::string_view bytes, std::uint8_t held) {
         if (key >= 'A' && key <= 'E') return ScanKey(4, static_cast<std::uint8_t>(scan::F1 + (key - 'A')));
         return Dropped(IsFinal(key) ? 4 : 3);
     }
-    if (bytes[2] == 'M') return DecodeX10Mouse(bytes, held);
+    if (bytes[2] == 'M') return DecodeX10Mouse(bytes);
     std::size_t end = 2;
     while (end < bytes.size() && end < LongestSequence && IsParameterOrIntermediate(bytes[end])) ++end;
     if (end == LongestSequence) return {DecodeStep::Outcome::Overlong, end, {}};
@@ -168,7 +164,7 @@ DecodeStep DecodeCsi(std::string_view bytes, std::uint8_t held) {
     // A byte that cannot continue a sequence ends it broken; that byte then
     // stands on its own.
     if (!IsFinal(bytes[end])) return Dropped(end);
-    return InterpretCsi(end + 1, bytes.substr(2, end - 2), bytes[end], held);
+    return InterpretCsi(end + 1, bytes.substr(2, end - 2), bytes[end]);
 }
 
 // ESC O X: keys in the terminal's application mode, with an optional modifier.
@@ -181,9 +177,9 @@ DecodeStep DecodeSs3(std::string_view bytes) {
     return FinalKeyOrDrop(end + 1, bytes[end]);
 }
 
-DecodeStep DecodeEscape(std::string_view bytes, std::uint8_t held) {
+DecodeStep DecodeEscape(std::string_view bytes) {
     if (bytes.size() < 2) return NeedMore();
-    if (bytes[1] == '[') return DecodeCsi(bytes, held);
+    if (bytes[1] == '[') return DecodeCsi(bytes);
     if (bytes[1] == 'O') return DecodeSs3(bytes);
     // Esc followed by anything else is the Esc key; what follows is a key of its own.
     return CharKey(1, keys::Esc);
@@ -202,10 +198,10 @@ DecodeStep DecodeCharacter(std::string_view bytes) {
 
 }  // namespace
 
-DecodeStep DecodeInput(std::string_view bytes, std::uint8_t heldButtons) {
+DecodeStep DecodeInput(std::string_view bytes) {
     if (bytes.empty()) return NeedMore();
     const auto first = static_cast<std::uint8_t>(bytes[0]);
-    if (bytes[0] == EscByte) return DecodeEscape(bytes, heldButtons);
+    if (bytes[0] == EscByte) return DecodeEscape(bytes);
     if (first == keys::Break) return Event(1, {InputEvent::Kind::Break});
     if (first == keys::Delete || first == keys::Backspace) return CharKey(1, keys::Backspace);
     if (first == 0) return Dropped(1);  // Ctrl-Space: a character code of 0 would read as a scan code
@@ -260,12 +256,9 @@ std::size_t InputDecoder::DecodePending() {
             if (IsFinal(c)) ++at;
             continue;
         }
-        const DecodeStep step = DecodeInput(std::string_view(pending_).substr(at), heldButtons_);
+        const DecodeStep step = DecodeInput(std::string_view(pending_).substr(at));
         if (step.outcome == DecodeStep::Outcome::NeedMore) break;
-        if (step.outcome == DecodeStep::Outcome::Event) {
-            if (step.event.kind == InputEvent::Kind::Mouse) heldButtons_ = step.event.buttons;
-            events_.push_back(step.event);
-        }
+        if (step.outcome == DecodeStep::Outcome::Event) events_.push_back(step.event);
         if (step.outcome == DecodeStep::Outcome::Overlong) skippingSequence_ = true;
         at += step.length;
     }

@@ -39,9 +39,8 @@ struct DecodeStep {
 };
 
 // Decodes the first key or report in `bytes`, keys as the codes of
-// tui/keys.h. `heldButtons` are the mouse
-// buttons down before it; a mouse event carries the buttons down after it.
-DecodeStep DecodeInput(std::string_view bytes, std::uint8_t heldButtons);
+// tui/keys.h. A mouse event gives the buttons its report names down or up.
+DecodeStep DecodeInput(std::string_view bytes);
 
 class InputDecoder {
 public:
@@ -66,7 +65,6 @@ private:
     std::string pending_;  // bytes of an incomplete sequence
     SteadyTime pendingSince_{};
     std::deque<InputEvent> events_;
-    std::uint8_t heldButtons_ = 0;
     bool skippingSequence_ = false;  // inside an overlong sequence
 };
 

@@ -70,6 +70,7 @@ void TerminalBackend::ReadWindowSize() {
 }
 
 void TerminalBackend::Present(const Frame& frame) {
+    if (frame == shown_ && !fullRedrawDue_) return;
     if (WindowTooSmall()) {
         shown_ = frame;  // drawn once the window is large enough
         if (!noticeShown_) Show(Redraw::Full);

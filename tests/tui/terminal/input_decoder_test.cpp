@@ -23,13 +23,30 @@ using namespace std::chrono_literals;
 InputEvent Key(std::uint8_t code) { return {InputEvent::Kind::Char, code}; }
 InputEvent Scan(std::uint8_t code) { return {InputEvent::Kind::Scan, code}; }
 InputEvent Break() { return {InputEvent::Kind::Break}; }
-// A pointer report at 1-based cell (column, row), in mouse units.
-InputEvent MouseAt(int column, int row, std::uint8_t buttons) {
+// A pointer report at 1-based cell (column, row), in mouse units, with
+// `down` and `up` as it names them.
+InputEvent Report(int column, int row, std::uint8_t down, std::uint8_t up) {
     InputEvent event{InputEvent::Kind::Mouse};
     event.x = static_cast<std::int16_t>((column - 1) * 8);
     event.y = static_cast<std::int16_t>((row - 1) * 8);
-    event.buttons = buttons;
+    event.down = down;
+    event.up = up;
     return event;
+}
+// The pointer at a cell with `held` the buttons held after the report (see AsHeld).
+InputEvent MouseAt(int column, int row, std::uint8_t held) { return Report(column, row, held, 0); }
+
+// The events with each pointer report turned into the buttons it leaves
+// held, as the mouse driver takes the reports one after the other.
+std::vector<InputEvent> AsHeld(std::vector<InputEvent> events) {
+    std::uint8_t held = 0;
+    for (InputEvent& event : events) {
+        if (event.kind != InputEvent::Kind::Mouse) continue;
+        held = tui::ButtonsHeldAfter(held, event);
+        event.down = held;
+        event.up = 0;
+    }
+    return events;
 }
 
 std::vector<InputEvent> Keys(std::string_view cp866) {
@@ -131,7 +148,7 @@ TEST(InputDecoder, SequencesFedAtOnce) {
         InputDecoder decoder;
         decoder.Feed(c.bytes, T0);
         decoder.Tick(T0 + EscTimeout);
-        EXPECT_EQ(Drain(decoder), c.events) << c.name;
+        EXPECT_EQ(AsHeld(Drain(decoder)), c.events) << c.name;
     }
 }
 
@@ -140,14 +157,38 @@ TEST(InputDecoder, SequencesFedByteByByte) {
         InputDecoder decoder;
         for (const char byte : c.bytes) decoder.Feed(std::string_view(&byte, 1), T0);
         decoder.Tick(T0 + EscTimeout);
-        EXPECT_EQ(Drain(decoder), c.events) << c.name;
+        EXPECT_EQ(AsHeld(Drain(decoder)), c.events) << c.name;
+    }
+}
+
+// A report names the buttons it puts down or lets go and no others; which
+// are held is for the mouse driver to follow.
+TEST(InputDecoder, AReportNamesOnlyTheButtonsItChanges) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        InputEvent event;
+    } cases[] = {
+        {"sgr press", "\x1b[<2;4;3M", Report(4, 3, tui::RightButton, 0)},
+        {"sgr release names its button", "\x1b[<1;4;3m", Report(4, 3, 0, tui::MiddleButton)},
+        {"sgr motion naming a button moves the pointer only", "\x1b[<32;4;3M", Report(4, 3, 0, 0)},
+        {"sgr motion naming none moves the pointer only", "\x1b[<35;4;3M", Report(4, 3, 0, 0)},
+        {"an x10 release lets all go", X10(3, 4, 3), Report(4, 3, 0, tui::AllButtons)},
+        {"a press beyond the screen puts nothing down", "\x1b[<0;90;3M", Report(80, 3, 0, 0)},
+        {"a release beyond the screen still lets go", "\x1b[<0;90;3m", Report(80, 3, 0, tui::LeftButton)},
+    };
+    for (const auto& c : cases) {
+        const DecodeStep step = DecodeInput(c.bytes);
+        EXPECT_EQ(step.outcome, DecodeStep::Outcome::Event) << c.name;
+        EXPECT_EQ(step.length, c.bytes.size()) << c.name;
+        EXPECT_EQ(step.event, c.event) << c.name;
     }
 }
 
 TEST(InputDecoder, IncompleteSequencesNeedMoreBytes) {
     for (const std::string_view start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b[<0;10", "\x1b[M", "\x1b[M !",
                                          "\xd0", "\xe2\x94"}) {
-        EXPECT_EQ(DecodeInput(start, 0).outcome, DecodeStep::Outcome::NeedMore) << start;
+        EXPECT_EQ(DecodeInput(start).outcome, DecodeStep::Outcome::NeedMore) << start;
     }
 }
 

@@ -102,7 +102,7 @@ TEST_F(PseudoTerminal, KeysAndMouseReportsArriveAsEvents) {
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Scan, 0x48}));
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Char, 0xEF}));
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, tui::LeftButton}));
-    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, 0}));
+    EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 16, 8, 0, tui::LeftButton}));
 }
 
 TEST_F(PseudoTerminal, AWaitWithNoTimeLeftStillTakesWhatHasArrived) {
