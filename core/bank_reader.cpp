@@ -35,6 +35,7 @@ void BankReader::Restart() {
     dataEnded_ = false;
     stoppedAtMark_ = false;
     linesRead_ = 0;
+    loneLineFeeds_ = 0;
     line_ = BankLine{};
 }
 
@@ -96,6 +97,7 @@ int BankReader::ReadLine() {
             }
             return 0;
         }
+        if (byte == LineFeed) ++loneLineFeeds_;
         if (line_.text.Size() < ReadLineLength) {
             const char ch = static_cast<char>(byte);
             line_.text.Append(std::string_view(&ch, 1));

@@ -64,6 +64,9 @@ public:
     // True when the data ended at an end-of-file mark rather than at the end of the file.
     bool StoppedAtMark() const { return stoppedAtMark_; }
     std::uint32_t LinesRead() const { return linesRead_; }
+    // LF bytes taken so far that follow no CR: line ends of an editor that
+    // saves LF alone, which the program does not take for line ends.
+    std::size_t LoneLineFeeds() const { return loneLineFeeds_; }
     // Bytes taken from the data so far; after StoppedAtMark() the offset of the mark.
     std::size_t Offset() const { return taken_; }
 
@@ -84,6 +87,7 @@ private:
     bool dataEnded_ = false;
     bool stoppedAtMark_ = false;
     std::uint32_t linesRead_ = 0;
+    std::size_t loneLineFeeds_ = 0;
     BankLine line_;
     std::array<char, 4096> block_{};
 };

@@ -52,16 +52,24 @@ std::string_view ReadBankLine() {
     return File.reader.Line().text;
 }
 
-void AppendNumber(tui::Text<255>& text, std::uint32_t value) {
+// The line on standard error for a refused file: the name, where, and why.
+using RefusalLine = tui::Text<384>;
+
+void AppendNumber(RefusalLine& text, std::uint32_t value) {
     std::array<char, 12> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
     text.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
+constexpr std::string_view EndsInsideQuestion = "файл кончается внутри вопроса";
+constexpr std::string_view EndsInsideQuestionLineFeeds =
+    "файл кончается внутри вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
+    "исправит exam-check --convert";
+
 // Stops the program before any question is asked: the file cannot be used as
 // it stands. The line on standard error tells the teacher where to look.
 [[noreturn]] void RefuseBlock(std::int16_t question, std::uint32_t line, std::string_view problem) {
-    tui::Text<255> message;
+    RefusalLine message;
     message.Append(File.name);
     message.Append(": вопрос ");
     AppendNumber(message, static_cast<std::uint32_t>(question));
@@ -81,8 +89,13 @@ void LoadBlock(std::int16_t question, std::int16_t slot) {
         const std::string_view line = ReadBankLine();
         const bool terminator = File.terminators.Ends(line);
         // From here on every line is empty and none can end the block.
+        // A file saved with LF line ends is one long line here, and that is
+        // almost always why the question never ends: the line says so.
         if (!terminator && File.reader.DataEnded() && line.empty())
-            RefuseBlock(question, firstLine, "файл кончается внутри вопроса");
+            RefuseBlock(question, firstLine,
+                        File.reader.LoneLineFeeds() == 0
+                            ? EndsInsideQuestion
+                            : EndsInsideQuestionLineFeeds);
         QuestionBank.QuestionText[static_cast<std::size_t>(lineCount)][static_cast<std::size_t>(slot)].Assign(line);
         ++lineCount;
         File.terminators.Note(line);

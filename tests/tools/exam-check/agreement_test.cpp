@@ -52,6 +52,7 @@ TEST(BankReaderTest, TellsHowEachLineEndedAndHowLongItWas) {
     EXPECT_TRUE(reader.StoppedAtMark());
     EXPECT_EQ(reader.Offset(), 317u) << "the mark's place";
     EXPECT_EQ(reader.LinesRead(), 6u);
+    EXPECT_EQ(reader.LoneLineFeeds(), 1u) << "the LF of \"e\\nf\"; those after a CR end their lines";
     EXPECT_EQ(reader.ReadLine(), 0) << "reading on past the end gives empty lines";
     EXPECT_EQ(reader.Line().end, LineEnd::DataEnded);
 }
