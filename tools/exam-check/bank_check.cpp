@@ -3,6 +3,7 @@
 #include "tools/exam-check/bank_check.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/bank_reader.h"
 #include "core/limits.h"
@@ -21,8 +22,6 @@ struct Walk {
     int question = 1;            // the question being read
     std::uint32_t firstLine = 0; // its first line; 0 before it has one
     std::size_t textLines = 0;
-    std::size_t loneLineFeeds = 0;
-    std::uint32_t firstLoneLineFeed = 0;
     bool wrongEncodingPlaced = false;
     exam::LineEnd lastLineEnd = exam::LineEnd::DataEnded;  // of the last line read
 };
@@ -46,6 +45,8 @@ void CheckTerminator(Walk& walk, const exam::BankLine& line) {
     }
     if (walk.textLines == 0) Add(walk, ProblemKind::QuestionWithoutText, line.number);
     if (text.size() < 2) Add(walk, ProblemKind::NoAnswerDigit, line.number);
+    else if ((text[1] == ' ' || text[1] == '\t') && text.size() > 2 && IsAnswerDigit(text[2]))
+        Add(walk, ProblemKind::SpaceBeforeAnswerDigit, line.number, static_cast<unsigned char>(text[2]), text[1]);
     else if (!IsAnswerDigit(text[1])) Add(walk, ProblemKind::AnswerDigitOutOfRange, line.number, 0, text[1]);
 }
 
@@ -59,8 +60,8 @@ void CheckTextLine(Walk& walk, const exam::BankLine& line, std::string_view whol
     else if (length > exam::StoredLineLength) Add(walk, ProblemKind::CutWhenStored, line.number, length);
     else if (length > PanelWidth) Add(walk, ProblemKind::PastThePanel, line.number, length);
     // The screen writes a line as it stands: a backspace moves the text back,
-    // a bell vanishes, a tab shows as a small circle. (Lone LFs are counted
-    // for the whole file.)
+    // a bell vanishes, a tab shows as a small circle. (Lone LFs are line ends
+    // of the file as converted.)
     const auto control = std::find_if(whole.begin(), whole.end(), [](char ch) {
         const auto byte = static_cast<unsigned char>(ch);
         return byte < 0x20 && ch != '\n';
@@ -70,9 +71,6 @@ void CheckTextLine(Walk& walk, const exam::BankLine& line, std::string_view whol
 }
 
 void NoteLineBytes(Walk& walk, const exam::BankLine& line, std::string_view whole) {
-    const auto feeds = static_cast<std::size_t>(std::count(whole.begin(), whole.end(), '\n'));
-    if (feeds > 0 && walk.loneLineFeeds == 0) walk.firstLoneLineFeed = line.number;
-    walk.loneLineFeeds += feeds;
     if (walk.check.encoding != Encoding::Cp866 && !walk.wrongEncodingPlaced) {
         if (line.number == 1 && whole.starts_with(Utf8ByteOrderMark)) whole.remove_prefix(Utf8ByteOrderMark.size());
         if (std::any_of(whole.begin(), whole.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
@@ -105,14 +103,22 @@ bool StopsTheTest(const Problem& problem) {
                               problem.kind == ProblemKind::EndsInsideQuestion);
 }
 
-}  // namespace
-
-bool BankCheck::Sound() const {
-    return Missing() == 0 && !refused &&
-           std::none_of(problems.begin(), problems.end(), [](const Problem& p) { return p.inTest; });
+// The file with a CR put before every LF that has none, up to the first
+// end-of-file mark: what `exam-check --convert` makes of its line ends.
+std::string WithCarriageReturns(std::string_view bytes) {
+    const std::size_t mark = std::min(bytes.find(exam::EndOfFileMark), bytes.size());
+    std::string converted;
+    converted.reserve(bytes.size() + bytes.size() / 16);
+    for (std::size_t at = 0; at < mark; ++at) {
+        if (bytes[at] == '\n' && (at == 0 || bytes[at - 1] != '\r')) converted += '\r';
+        converted += bytes[at];
+    }
+    converted.append(bytes.substr(mark));
+    return converted;
 }
 
-BankCheck CheckBank(std::string_view bytes, int asked) {
+// Reads the file block by block as the loader does.
+BankCheck WalkFile(std::string_view bytes, int asked) {
     BankCheck check;
     check.asked = asked;
     check.encoding = GuessEncoding(bytes.substr(0, bytes.find(exam::EndOfFileMark)));
@@ -147,11 +153,55 @@ BankCheck CheckBank(std::string_view bytes, int asked) {
         }
         terminators.Note(line.text);
     }
-    if (walk.loneLineFeeds > 0) AddForFile(walk, ProblemKind::LoneLineFeed, walk.firstLoneLineFeed, walk.loneLineFeeds);
     CheckEndMark(walk, reader);
     check.refused = std::any_of(check.problems.begin(), check.problems.end(), StopsTheTest);
-    // By line; on one line what concerns the whole file comes first.
+    check.refusedAsConverted = check.refused;
+    return check;
+}
+
+}  // namespace
+
+LineEnds CountLineEnds(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find(exam::EndOfFileMark));
+    LineEnds ends;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '\r') {
+            if (at + 1 < bytes.size() && bytes[at + 1] == '\n') ++at;
+            ++ends.all;
+        } else if (bytes[at] == '\n') {
+            ++ends.all;
+            if (++ends.loneLineFeeds == 1) ends.firstLoneLine = static_cast<std::uint32_t>(ends.all);
+        }
+    }
+    return ends;
+}
+
+bool BankCheck::Sound() const {
+    return Missing() == 0 && !refused &&
+           std::none_of(problems.begin(), problems.end(), [](const Problem& p) { return p.inTest; });
+}
+
+BankCheck CheckBank(std::string_view bytes, int asked) {
+    const LineEnds ends = CountLineEnds(bytes);
+    BankCheck check;
+    if (ends.loneLineFeeds == 0) {
+        check = WalkFile(bytes, asked);
+    } else {
+        // Every real mistake shows at once: the lines are checked as they will
+        // be once converted, and only the verdict on the file as it stands
+        // comes from the bytes themselves.
+        check = WalkFile(WithCarriageReturns(bytes), asked);
+        check.asConverted = true;
+        check.refused = WalkFile(bytes, asked).refused;
+        check.problems.push_back({ProblemKind::LoneLineFeed, ends.firstLoneLine, 0, true, ends.loneLineFeeds, 0});
+    }
+    check.lineEnds = ends;
+    // By line; the line ends come first, as the other messages depend on
+    // them; on one line what concerns the whole file comes first.
     std::stable_sort(check.problems.begin(), check.problems.end(), [](const Problem& a, const Problem& b) {
+        const bool aEnds = a.kind == ProblemKind::LoneLineFeed;
+        const bool bEnds = b.kind == ProblemKind::LoneLineFeed;
+        if (aEnds != bEnds) return aEnds;
         return a.line != b.line ? a.line < b.line : (a.question == 0 && b.question != 0);
     });
     return check;

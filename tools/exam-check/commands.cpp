@@ -8,6 +8,7 @@
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
 #include "tools/exam-check/files.h"
+#include "tools/exam-check/names.h"
 #include "core/limits.h"
 #include "tools/exam-check/report.h"
 #include "tui/cp866.h"
@@ -19,58 +20,47 @@ namespace {
 constexpr int Sections = exam::SectionCount;
 constexpr int QuestionsOfOtherNames = 10;
 
-// One file to check: where it is, how it is shown, and whether it is one of
-// a folder's seven, which need not all be there.
-struct Target {
-    std::string path;
-    int section = 0;  // 1 to 7 for a folder's vopros<N>.txt, else 0
-};
-
-std::string SectionFileName(int section) { return "vopros" + std::to_string(section) + ".txt"; }
-
-std::string InFolder(const std::string& folder, const std::string& name) {
-    if (folder == ".") return name;
-    return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::vector<Target> Targets(const CheckRequest& request) {
-    std::vector<std::string> paths = request.paths;
-    if (paths.empty()) paths.emplace_back(".");
-    std::vector<Target> targets;
-    for (const std::string& path : paths) {
-        if (!IsDirectory(path)) {
-            targets.push_back({path, 0});
-            continue;
-        }
-        for (int section = 1; section <= Sections; ++section)
-            targets.push_back({InFolder(path, SectionFileName(section)), section});
-    }
-    return targets;
-}
-
 // Checks one file and prints its findings; answers its exit status.
-int CheckOne(const Target& target, const CheckRequest& request, std::ostream& out, std::ostream& err) {
-    const FileRead file = ReadWholeFile(target.path);
+int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    const FileRead file = ReadWholeFile(path);
     if (file.error != 0) {
-        err << target.path << ": не удаётся прочитать: " << FileErrorText(file.error) << "\n";
+        err << path << ": не удаётся прочитать: " << FileErrorText(file.error) << "\n";
         return StatusUnreadable;
     }
     std::optional<int> asked = request.questions;
-    if (!asked) asked = QuestionsByName(target.path);
+    if (!asked) asked = QuestionsByName(path);
     if (!asked) {
         asked = QuestionsOfOtherNames;
-        out << target.path << ": имя не vopros1.txt … vopros7.txt — считаю, что тест задаёт "
-            << QuestionsOfOtherNames << " вопросов (другое число: --questions N)\n";
+        out << path << ": имя файла не vopros1.txt … vopros7.txt, поэтому файл проверен для теста из "
+            << QuestionsOfOtherNames << " вопросов; для разделов 1 и 6 (20 вопросов) добавьте --questions 20\n";
     }
     const BankCheck check = CheckBank(file.bytes, *asked);
-    for (const Problem& problem : check.problems) out << ProblemLine(target.path, problem, check) << "\n";
-    out << SummaryLine(target.path, check) << "\n";
+    for (const Problem& problem : check.problems) out << ProblemLine(path, problem, check) << "\n";
+    out << SummaryLine(path, check) << "\n";
     return check.Sound() ? StatusSound : StatusFaulty;
+}
+
+// Checks a lesson folder: the question files of its sections, of which a
+// lesson needs only those it uses.
+int CheckFolder(const std::string& folder, const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    int status = StatusSound;
+    int found = 0;
+    for (int section = 1; section <= Sections; ++section) {
+        const std::string path = InFolder(folder, SectionFileName(section));
+        if (!Exists(path)) {
+            out << path << ": замечание: файла нет — раздел " << section
+                << " на этом уроке не начнётся (ошибка 2); если раздел нужен, положите в папку его файл вопросов\n";
+            continue;
+        }
+        ++found;
+        status = std::max(status, CheckOne(path, request, out, err));
+    }
+    if (found == 0) {
+        err << folder << ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
+               "в одном разделе; проверьте, та ли это папка\n";
+        status = StatusUnreadable;
+    }
+    return status;
 }
 
 std::string Utf8(char32_t ch) {
@@ -102,33 +92,18 @@ void ReportRefused(const ConvertRequest& request, const Unconvertible& bad, Enco
 }  // namespace
 
 std::optional<int> QuestionsByName(const std::string& path) {
-    const std::string name = BaseName(path);
-    for (int section = 1; section <= Sections; ++section)
-        if (name == SectionFileName(section)) return exam::SectionQuestionCount[static_cast<std::size_t>(section)];
-    return std::nullopt;
+    const std::optional<int> section = SectionOfName(path);
+    if (!section) return std::nullopt;
+    return exam::SectionQuestionCount[static_cast<std::size_t>(*section)];
 }
 
 int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> paths = request.paths;
+    if (paths.empty()) paths.emplace_back(".");
     int status = StatusSound;
-    int folderFilesFound = 0;
-    int folderFilesLooked = 0;
-    for (const Target& target : Targets(request)) {
-        if (target.section > 0) {
-            ++folderFilesLooked;
-            // A lesson needs the files of its sections only.
-            if (!Exists(target.path)) {
-                out << target.path << ": замечание: файла нет — раздел " << target.section
-                    << " не начнётся (ошибка 2)\n";
-                continue;
-            }
-            ++folderFilesFound;
-        }
-        status = std::max(status, CheckOne(target, request, out, err));
-    }
-    if (folderFilesLooked > 0 && folderFilesFound == 0) {
-        err << "нет ни одного файла вопросов vopros1.txt … vopros7.txt\n";
-        status = StatusUnreadable;
-    }
+    for (const std::string& path : paths)
+        status = std::max(status, IsDirectory(path) ? CheckFolder(path, request, out, err)
+                                                    : CheckOne(path, request, out, err));
     return status;
 }
 

@@ -1,18 +1,30 @@
 // Wording of the checker's findings.
 #include "tools/exam-check/report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "core/limits.h"
+#include "tools/common/plural.h"
+#include "tools/exam-check/names.h"
 #include "tui/cp866.h"
 
 namespace examcheck {
 
 namespace {
 
-constexpr std::string_view Refused = " — программа не начнёт тест (ошибка 120)";
-constexpr std::string_view NoAnswerRight = " — ни один ответ не будет верным";
-constexpr std::string_view ConvertHint = "; переведите файл: exam-check --convert ";
+using tools::Counted;
+namespace nouns = tools::nouns;
+
+// "в 1 строке", "в 5 строках".
+constexpr tools::NounForms InLines{"строке", "строках", "строках"};
+
+constexpr std::size_t PanelWidth = 68;
+
+constexpr std::string_view Refused = "программа не начнёт тест (ошибка 120)";
+constexpr std::string_view NoAnswerRight = "ни один ответ на этот вопрос не будет верным";
+constexpr std::string_view RemoveIt = "удалите этот знак";
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
@@ -21,60 +33,145 @@ std::string Utf8(char32_t ch) {
     return {bytes.data(), tui::EncodeUtf8(ch, bytes.data())};
 }
 
+std::string Quoted(std::string_view text) {
+    std::string quoted = "«";
+    quoted += text;
+    quoted += "»";
+    return quoted;
+}
+
 // The terminator's second character as the teacher typed it.
 std::string ShownCharacter(char ch, Encoding encoding) {
     const auto byte = static_cast<std::uint8_t>(ch);
-    if (byte > 0x20 && byte < 0x7F) return "«" + std::string(1, ch) + "»";
+    if (byte > 0x20 && byte < 0x7F) return Quoted(std::string_view(&ch, 1));
     if (byte == ' ') return "пробел";
-    if (byte >= 0x80 && encoding == Encoding::Cp866) return "«" + Utf8(tui::Cp866Glyphs[byte]) + "»";
+    if (byte == '\t') return "знак табуляции";
+    if (byte >= 0x80 && encoding == Encoding::Cp866) return Quoted(Utf8(tui::Cp866Glyphs[byte]));
     constexpr std::string_view hex = "0123456789ABCDEF";
-    return std::string("байт ") + hex[byte >> 4] + hex[byte & 0xF] + "h";
+    std::string shown = "байт ";
+    shown += hex[byte >> 4];
+    shown += hex[byte & 0xF];
+    shown += 'h';
+    return shown;
 }
 
-std::string Message(std::string_view file, const Problem& p, const BankCheck& check) {
+// A finding in three parts: what is wrong, what it does to a test (left out
+// where the test never meets it), and what to do.
+struct Wording {
+    std::string what;
+    std::string effect;
+    std::string fix;
+};
+
+bool FixedByConverting(const Problem& p) {
+    return p.kind == ProblemKind::ByteOrderMark || p.kind == ProblemKind::LoneLineFeed ||
+           p.kind == ProblemKind::WrongEncoding;
+}
+
+// The first finding that converting mends names the whole command; the
+// others refer to it.
+std::string ConvertFix(const Problem& p, const BankCheck& check, std::string_view file) {
+    const auto first = std::find_if(check.problems.begin(), check.problems.end(), FixedByConverting);
+    if (first != check.problems.end() && &*first != &p) return "это исправит тот же перевод (exam-check --convert)";
+    return "исправит перевод: " + ConvertCommand(file);
+}
+
+std::string LengthEffect(std::size_t length) {
+    if (length == PanelWidth + 1) return "69-й символ закроет рамку панели";
+    if (length <= exam::StoredLineLength) return "69-й и 70-й символы закроют рамку панели";
+    return "69-й и 70-й символы закроют рамку панели, а остальные ученик не увидит";
+}
+
+Wording ControlWording(const Problem& p) {
+    switch (p.amount) {
+        case '\t':
+            return {"в строке знак табуляции", "на экране вместо него будет кружок ○, а отступ пропадёт",
+                    "замените табуляцию пробелами (это делает и перевод: exam-check --convert)"};
+        case '\b':
+            return {"в строке невидимый знак «забой» (код 8)", "на экране он сотрёт букву перед собой",
+                    std::string(RemoveIt)};
+        case '\a':
+            return {"в строке невидимый знак «звонок» (код 7)",
+                    "на экране он пропадёт, и текст после него сдвинется влево", std::string(RemoveIt)};
+        case 0:
+            return {"в строке невидимый знак с кодом 0", "на экране вместо него будет пробел", std::string(RemoveIt)};
+        default: break;
+    }
+    return {"в строке управляющий знак с кодом " + Number(p.amount),
+            "на экране вместо него будет значок " + Quoted(Utf8(tui::Cp866Glyphs[p.amount & 0xFF])),
+            std::string(RemoveIt)};
+}
+
+Wording LineEndWording(const Problem& p, const BankCheck& check, std::string_view file) {
+    std::string what;
+    std::string effect;
+    if (check.LineFeedsOnly()) {
+        what = "строки разделены только LF (так сохраняют редакторы Linux), а нужно CR LF";
+        effect = "в таком виде программа прочтёт весь файл как одну строку";
+    } else {
+        what = "в " + Counted(p.amount, InLines) + " из " + Number(check.lineEnds.all) +
+               " конец строки только LF, без CR (первая такая строка — эта)";
+        effect = "программа не видит конца такой строки и сливает её со следующей";
+    }
+    if (check.refused) effect += ", и тест не начнётся (ошибка 120)";
+    return {what, effect, ConvertFix(p, check, file) + "; остальные сообщения — о файле после перевода"};
+}
+
+Wording Describe(std::string_view file, const Problem& p, const BankCheck& check) {
     switch (p.kind) {
-        case ProblemKind::EmptyFile: return std::string("файл пуст") + std::string(Refused);
-        case ProblemKind::TooManyTextLines: return "больше 16 строк текста" + std::string(Refused);
+        case ProblemKind::EmptyFile: return {"файл пуст", std::string(Refused), "запишите в файл вопросы"};
+        case ProblemKind::TooManyTextLines:
+            return {"в вопросе больше 16 строк текста (эта строка — 17-я)", std::string(Refused),
+                    "сократите вопрос до 16 строк вместе с вариантами ответа"};
         case ProblemKind::EndsInsideQuestion:
-            return "файл кончается внутри вопроса, у него нет строки-окончания" + std::string(Refused);
+            return {"у этого вопроса нет строки-окончания (# и цифра ответа): файл кончается раньше",
+                    std::string(Refused), "допишите в конце строку-окончание, например #1"};
         case ProblemKind::NoAnswerDigit:
-            return "в строке-окончании нет цифры ответа" + std::string(NoAnswerRight);
+            return {"в строке-окончании после # нет цифры ответа", std::string(NoAnswerRight),
+                    "допишите сразу после # цифру правильного ответа, например #3"};
         case ProblemKind::AnswerDigitOutOfRange:
-            return "в строке-окончании после # стоит " + ShownCharacter(p.answer, check.encoding) +
-                   ", а не цифра от 1 до 5" + std::string(NoAnswerRight);
+            return {"в строке-окончании сразу после # стоит " + ShownCharacter(p.answer, check.encoding) +
+                        ", а не цифра ответа от 1 до 5",
+                    std::string(NoAnswerRight), "напишите сразу после # цифру правильного ответа, например #3"};
+        case ProblemKind::SpaceBeforeAnswerDigit:
+            return {"между # и цифрой ответа стоит " + ShownCharacter(p.answer, check.encoding),
+                    std::string(NoAnswerRight), "уберите его: #" + std::string(1, static_cast<char>(p.amount))};
         case ProblemKind::BlankQuestion:
-            return "пустая строка сразу после строки-окончания — это отдельный пустой вопрос, "
-                   "ответить на него правильно нельзя";
+            return {"пустая строка сразу после строки-окончания",
+                    "программа примет её за отдельный вопрос без текста, и ответить на него правильно нельзя",
+                    "удалите эту строку"};
         case ProblemKind::QuestionWithoutText:
-            return "строка-окончание сразу после предыдущей — вопрос без текста, панель будет пустой";
+            return {"строка-окончание сразу после предыдущей строки-окончания",
+                    "это вопрос без текста: ученик увидит пустую панель",
+                    "удалите лишнюю строку-окончание или допишите перед ней текст вопроса"};
         case ProblemKind::PastThePanel:
-            return "строка длиной " + Number(p.amount) + " символов — после 68-го они лягут на рамку панели и за неё";
         case ProblemKind::CutWhenStored:
-            return "строка длиной " + Number(p.amount) +
-                   " символов — видны 68, символы после 70-го программа не хранит";
         case ProblemKind::RestSkipped:
-            return "строка длиной " + Number(p.amount) +
-                   " символов — видны 68, после 255-го программа пропускает остаток строки";
+            return {"строка длиной " + Counted(p.amount, nouns::Character) + ", а в панель помещается 68",
+                    LengthEffect(p.amount), "сократите строку или перенесите часть текста на следующую"};
         case ProblemKind::DataAfterEndMark:
-            return "после метки конца файла (байт 1Ah) ещё " + Number(p.amount) + " байт — программа их не читает";
+            return {"после метки конца файла (байт 1Ah, его ставят старые редакторы) в файле ещё " +
+                        Counted(p.amount, nouns::Byte),
+                    "программа их не читает", "если там нужные вопросы, удалите этот байт"};
         case ProblemKind::ByteOrderMark:
-            return "файл начинается с метки порядка байтов UTF-8 (BOM) — в начале первой строки будут лишние "
-                   "знаки" + std::string(ConvertHint) + std::string(file);
-        case ProblemKind::LoneLineFeed:
-            return "конец строки LF без CR (всего таких " + Number(p.amount) +
-                   ") — программа не считает его концом строки, строки сливаются" + std::string(ConvertHint) +
-                   std::string(file);
-        case ProblemKind::ControlCharacter:
-            return "в строке управляющий символ с кодом " + Number(p.amount) +
-                   (p.amount == 9 ? " (табуляция)" : "") +
-                   " — на экране он не станет пробелом или буквой: текст сдвинется или появится значок";
+            return {"файл начинается с невидимой метки BOM (её ставит, например, Блокнот Windows)",
+                    "перед текстом первого вопроса ученик увидит лишние знаки", ConvertFix(p, check, file)};
+        case ProblemKind::LoneLineFeed: return LineEndWording(p, check, file);
+        case ProblemKind::ControlCharacter: return ControlWording(p);
         case ProblemKind::WrongEncoding:
-            return "файл, похоже, в кодировке " + std::string(EncodingName(check.encoding)) +
-                   ", а не в кодовой странице 866 — русские буквы на экране будут искажены" +
-                   (check.encoding == Encoding::Utf8 ? " (длины строк посчитаны в символах, не в байтах)" : "") +
-                   std::string(ConvertHint) + std::string(file);
+            return {std::string(check.encoding == Encoding::Utf8 ? "файл записан в кодировке UTF-8"
+                                                                 : "файл, судя по буквам, записан в кодировке ") +
+                        std::string(check.encoding == Encoding::Utf8 ? "" : EncodingName(check.encoding)) +
+                        ", а программа читает только кодовую страницу 866",
+                    "вместо русских букв ученик увидит непонятные знаки", ConvertFix(p, check, file)};
     }
     return {};
+}
+
+// "только первые 10 вопросов", "только первый вопрос".
+std::string FirstQuestions(int asked) {
+    if (asked == 1) return "только первый вопрос";
+    return "только первые " + Counted(static_cast<std::size_t>(asked), nouns::Question);
 }
 
 }  // namespace
@@ -85,31 +182,67 @@ std::string ProblemLine(std::string_view file, const Problem& problem, const Ban
     line += Number(problem.line);
     line += ": ";
     if (!problem.inTest) line += "замечание: ";
-    if (problem.question > 0) line += "вопрос " + Number(static_cast<std::size_t>(problem.question)) + ": ";
-    line += Message(file, problem, check);
-    if (!problem.inTest && problem.question > 0)
-        line += " (этот вопрос тест не читает: он задаёт только первые " +
-                Number(static_cast<std::size_t>(check.asked)) + ")";
+    if (problem.question > 0) {
+        line += "вопрос ";
+        line += Number(static_cast<std::size_t>(problem.question));
+        line += ": ";
+    }
+    const Wording wording = Describe(file, problem, check);
+    line += wording.what;
+    if (!problem.inTest && problem.question > 0) {
+        // A question the test never reads: nothing goes wrong, nothing to do.
+        line += " — тест берёт из файла ";
+        line += FirstQuestions(check.asked);
+        line += " и до этого вопроса не дойдёт";
+        return line;
+    }
+    if (!wording.effect.empty()) {
+        line += " — ";
+        line += wording.effect;
+    }
+    line += "; ";
+    line += wording.fix;
     return line;
 }
 
 std::string SummaryLine(std::string_view file, const BankCheck& check) {
     std::string line(file);
-    line += ": вопросов в файле " + Number(static_cast<std::size_t>(check.questions)) + ", тест задаёт " +
-            Number(static_cast<std::size_t>(check.asked));
-    if (check.refused) line += "; программа не примет файл (ошибка 120)";
-    else if (check.Missing() > 0)
-        line += "; недостающие " + Number(static_cast<std::size_t>(check.Missing())) +
-                " будут пустыми, ответить на них правильно нельзя";
-    else if (check.questions > check.asked)
-        line += "; вопросы после " + Number(static_cast<std::size_t>(check.asked)) + "-го тест не читает";
+    line += check.asConverted ? ": после перевода в файле " : ": в файле ";
+    line += Counted(static_cast<std::size_t>(check.questions), nouns::Question);
+    const std::string asked = Number(static_cast<std::size_t>(check.asked));
+    if (check.refusedAsConverted) {
+        line += ", тест задаёт " + asked + "; программа не примет файл (ошибка 120)";
+    } else {
+        if (check.Missing() > 0)
+            line += ", а тест задаёт " + asked +
+                    ": вместо недостающих вопросов ученик увидит пустые панели, ответить на них правильно нельзя; "
+                    "допишите вопросы";
+        else if (check.questions > check.asked)
+            line += ", тест задаёт " + asked + ": вопросы после " + asked + "-го тест не читает";
+        else
+            line += ", тест задаёт " + asked;
+        // Refused only for its line ends, which converting mends.
+        if (check.refused) line += "; в нынешнем виде программа не примет файл (ошибка 120)";
+    }
     std::size_t faults = 0;
     std::size_t notes = 0;
     for (const Problem& p : check.problems) ++(p.inTest ? faults : notes);
     if (check.Missing() > 0) ++faults;
-    line += faults == 0 ? " — в порядке" : " — ошибок: " + Number(faults);
-    if (notes > 0) line += faults == 0 ? " (замечаний: " + Number(notes) + ")" : ", замечаний: " + Number(notes);
+    if (faults == 0) {
+        line += " — в порядке";
+        if (notes > 0) line += " (" + Counted(notes, nouns::Note) + ")";
+    } else {
+        line += " — " + Counted(faults, nouns::Error);
+        if (notes > 0) line += ", " + Counted(notes, nouns::Note);
+    }
     return line;
+}
+
+std::string ConvertCommand(std::string_view file) {
+    std::string command = "exam-check --convert " + ShellWord(file) + " -o ";
+    if (SectionOfName(file)) return command + ShellWord(file) + " --force";
+    return command + ShellWord(InFolder(FolderPart(file).empty() ? "." : FolderPart(file), SectionFileName(1))) +
+           " (вместо 1 — номер раздела)";
 }
 
 }  // namespace examcheck

@@ -101,6 +101,7 @@ LoaderVerdict Load(const std::string& file, int asked) {
 bool LeavesNoAnswerRight(examcheck::ProblemKind kind) {
     using examcheck::ProblemKind;
     return kind == ProblemKind::NoAnswerDigit || kind == ProblemKind::AnswerDigitOutOfRange ||
+           kind == ProblemKind::SpaceBeforeAnswerDigit ||
            kind == ProblemKind::BlankQuestion;
 }
 

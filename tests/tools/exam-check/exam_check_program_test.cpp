@@ -14,6 +14,7 @@
 
 #include "tests/support/folder.h"
 #include "tests/tools/exam-check/faulty_banks.h"
+#include "tools/common/plural.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(ExamCheckProgramTest, SampleBanksFolderIsSound) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     for (int section = 1; section <= 7; ++section)
         EXPECT_TRUE(HasLineStarting(run.out, std::string(EXAM_SAMPLE_BANKS_DIR) + "/vopros" +
-                                                 std::to_string(section) + ".txt: вопросов в файле"))
+                                                 std::to_string(section) + ".txt: в файле "))
             << run.out;
     EXPECT_EQ(run.err, "");
 }
@@ -98,7 +99,9 @@ TEST(ExamCheckProgramTest, ReportsEachFaultAsFileLineMessageWithTheStatus) {
         for (const toolstest::ExpectedProblem& p : c.problems)
             EXPECT_TRUE(HasLineStarting(run.out, "bank.txt:" + std::to_string(p.line) + ": ")) << run.out;
         EXPECT_NE(run.out.find(c.phrase), std::string::npos) << run.out;
-        EXPECT_TRUE(HasLineStarting(run.out, "bank.txt: вопросов в файле " + std::to_string(c.questions)))
+        const std::string counted = tools::Counted(static_cast<std::uint64_t>(c.questions), tools::nouns::Question);
+        EXPECT_TRUE(HasLineStarting(run.out, "bank.txt: в файле " + counted) ||
+                    HasLineStarting(run.out, "bank.txt: после перевода в файле " + counted))
             << run.out;
     }
 }
@@ -112,11 +115,17 @@ TEST(ExamCheckProgramTest, TakesTheQuestionCountFromTheSectionName) {
     testing_support::WriteFile("other.txt", ten);
     const CheckerRun run = RunChecker({"vopros2.txt", "vopros6.txt", "other.txt"});
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_TRUE(HasLineStarting(run.out, "vopros2.txt: вопросов в файле 10, тест задаёт 10 — в порядке")) << run.out;
-    EXPECT_TRUE(HasLineStarting(run.out, "vopros6.txt: вопросов в файле 10, тест задаёт 20; недостающие 10"))
+    EXPECT_TRUE(HasLineStarting(run.out, "vopros2.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n"))
         << run.out;
-    EXPECT_TRUE(HasLineStarting(run.out, "other.txt: имя не vopros1.txt")) << run.out;
-    EXPECT_TRUE(HasLineStarting(run.out, "other.txt: вопросов в файле 10, тест задаёт 10 — в порядке")) << run.out;
+    EXPECT_TRUE(HasLineStarting(run.out,
+                                "vopros6.txt: в файле 10 вопросов, а тест задаёт 20: вместо недостающих вопросов ученик "
+                                "увидит пустые панели, ответить на них правильно нельзя; допишите вопросы — 1 ошибка\n"))
+        << run.out;
+    EXPECT_TRUE(HasLineStarting(run.out,
+                                "other.txt: имя файла не vopros1.txt … vopros7.txt, поэтому файл проверен для теста из "
+                                "10 вопросов; для разделов 1 и 6 (20 вопросов) добавьте --questions 20\n"))
+        << run.out;
+    EXPECT_TRUE(HasLineStarting(run.out, "other.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n")) << run.out;
 }
 
 TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {

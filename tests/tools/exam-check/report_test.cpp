@@ -1,0 +1,137 @@
+// The checker's messages word for word: what is wrong, what it does to a
+// test, and what to do, with numbers and nouns that agree.
+#include "tools/exam-check/report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/folder.h"
+#include "tui/cp866.h"
+
+namespace {
+
+using testing_support::Bytes;
+
+constexpr std::string_view CRLF = "\r\n";
+constexpr auto Question = tui::Cp866("Сколько бит в байте?");
+
+struct WordingCase {
+    const char* name;
+    std::string file;
+    int asked;
+    std::string path;
+    std::string expected;  // every line the check prints for the file, the summary last
+};
+
+std::string Report(const WordingCase& c) {
+    const examcheck::BankCheck check = examcheck::CheckBank(c.file, c.asked);
+    std::string text;
+    for (const examcheck::Problem& p : check.problems) text += examcheck::ProblemLine(c.path, p, check) + "\n";
+    return text + examcheck::SummaryLine(c.path, check) + "\n";
+}
+
+TEST(ReportTest, EachFindingSaysWhatIsWrongWhatHappensAndWhatToDo) {
+    std::string seventeen;
+    for (int k = 1; k <= 17; ++k) seventeen += Bytes("L", std::to_string(k), CRLF);
+    const std::vector<WordingCase> cases = {
+        {"Empty", "", 1, "vopros2.txt",
+         "vopros2.txt:1: вопрос 1: файл пуст — программа не начнёт тест (ошибка 120); запишите в файл вопросы\n"
+         "vopros2.txt: в файле 0 вопросов, тест задаёт 1; программа не примет файл (ошибка 120) — 1 ошибка\n"},
+        {"SeventeenLines", Bytes(seventeen, "#1", CRLF), 1, "vopros2.txt",
+         "vopros2.txt:17: вопрос 1: в вопросе больше 16 строк текста (эта строка — 17-я) — программа не начнёт тест "
+         "(ошибка 120); сократите вопрос до 16 строк вместе с вариантами ответа\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 1; программа не примет файл (ошибка 120) — 1 ошибка\n"},
+        {"Unfinished", Bytes("A", CRLF, "#1", CRLF, "B", CRLF), 2, "vopros2.txt",
+         "vopros2.txt:3: вопрос 2: у этого вопроса нет строки-окончания (# и цифра ответа): файл кончается раньше — "
+         "программа не начнёт тест (ошибка 120); допишите в конце строку-окончание, например #1\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 2; программа не примет файл (ошибка 120) — 1 ошибка\n"},
+        {"Terminators", Bytes("A", CRLF, "#", CRLF, "B", CRLF, "#x", CRLF, "C", CRLF, "# 4", CRLF), 3, "vopros2.txt",
+         "vopros2.txt:2: вопрос 1: в строке-окончании после # нет цифры ответа — ни один ответ на этот вопрос не "
+         "будет верным; допишите сразу после # цифру правильного ответа, например #3\n"
+         "vopros2.txt:4: вопрос 2: в строке-окончании сразу после # стоит «x», а не цифра ответа от 1 до 5 — ни "
+         "один ответ на этот вопрос не будет верным; напишите сразу после # цифру правильного ответа, например #3\n"
+         "vopros2.txt:6: вопрос 3: между # и цифрой ответа стоит пробел — ни один ответ на этот вопрос не будет "
+         "верным; уберите его: #4\n"
+         "vopros2.txt: в файле 3 вопроса, тест задаёт 3 — 3 ошибки\n"},
+        {"BlankAndEmptyQuestions", Bytes("A", CRLF, "#1", CRLF, CRLF, "#2", CRLF), 3, "vopros2.txt",
+         "vopros2.txt:3: вопрос 2: пустая строка сразу после строки-окончания — программа примет её за отдельный "
+         "вопрос без текста, и ответить на него правильно нельзя; удалите эту строку\n"
+         "vopros2.txt:4: вопрос 3: строка-окончание сразу после предыдущей строки-окончания — это вопрос без текста: "
+         "ученик увидит пустую панель; удалите лишнюю строку-окончание или допишите перед ней текст вопроса\n"
+         "vopros2.txt: в файле 3 вопроса, тест задаёт 3 — 2 ошибки\n"},
+        {"Lengths", Bytes(std::string(69, 'a'), CRLF, std::string(72, 'b'), CRLF, "#1", CRLF), 1, "vopros2.txt",
+         "vopros2.txt:1: вопрос 1: строка длиной 69 символов, а в панель помещается 68 — 69-й символ закроет рамку "
+         "панели; сократите строку или перенесите часть текста на следующую\n"
+         "vopros2.txt:2: вопрос 1: строка длиной 72 символа, а в панель помещается 68 — 69-й и 70-й символы закроют "
+         "рамку панели, а остальные ученик не увидит; сократите строку или перенесите часть текста на следующую\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 1 — 2 ошибки\n"},
+        {"QuestionsTheTestNeverReads", Bytes("A", CRLF, "#1", CRLF, "B", CRLF, "#7", CRLF, "C", CRLF), 1,
+         "vopros2.txt",
+         "vopros2.txt:4: замечание: вопрос 2: в строке-окончании сразу после # стоит «7», а не цифра ответа от 1 до "
+         "5 — тест берёт из файла только первый вопрос и до этого вопроса не дойдёт\n"
+         "vopros2.txt:5: замечание: вопрос 3: у этого вопроса нет строки-окончания (# и цифра ответа): файл "
+         "кончается раньше — тест берёт из файла только первый вопрос и до этого вопроса не дойдёт\n"
+         "vopros2.txt: в файле 2 вопроса, тест задаёт 1: вопросы после 1-го тест не читает — в порядке "
+         "(2 замечания)\n"},
+        {"EndMark", Bytes("A", CRLF, "#1", CRLF, "\x1A", "B", CRLF), 1, "vopros2.txt",
+         "vopros2.txt:3: замечание: после метки конца файла (байт 1Ah, его ставят старые редакторы) в файле ещё "
+         "3 байта — программа их не читает; если там нужные вопросы, удалите этот байт\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 1 — в порядке (1 замечание)\n"},
+        {"ControlCharacters", Bytes("A\bB", CRLF, "C\aD", CRLF, "E\x01", CRLF, "\tF", CRLF, "#1", CRLF), 1,
+         "vopros2.txt",
+         "vopros2.txt:1: вопрос 1: в строке невидимый знак «забой» (код 8) — на экране он сотрёт букву перед собой; "
+         "удалите этот знак\n"
+         "vopros2.txt:2: вопрос 1: в строке невидимый знак «звонок» (код 7) — на экране он пропадёт, и текст после "
+         "него сдвинется влево; удалите этот знак\n"
+         "vopros2.txt:3: вопрос 1: в строке управляющий знак с кодом 1 — на экране вместо него будет значок «☺»; "
+         "удалите этот знак\n"
+         "vopros2.txt:4: вопрос 1: в строке знак табуляции — на экране вместо него будет кружок ○, а отступ "
+         "пропадёт; замените табуляцию пробелами (это делает и перевод: exam-check --convert)\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 1 — 4 ошибки\n"},
+        // A Linux editor's file in UTF-8: one command mends both, and it is named once.
+        {"LineFeedsAndUtf8", "Сколько бит в байте?\n#1\n", 1, "lesson/moi voprosy.txt",
+         "lesson/moi voprosy.txt:1: строки разделены только LF (так сохраняют редакторы Linux), а нужно CR LF — в "
+         "таком виде программа прочтёт весь файл как одну строку, и тест не начнётся (ошибка 120); исправит "
+         "перевод: exam-check --convert 'lesson/moi voprosy.txt' -o lesson/vopros1.txt (вместо 1 — номер раздела); "
+         "остальные сообщения — о файле после перевода\n"
+         "lesson/moi voprosy.txt:1: файл записан в кодировке UTF-8, а программа читает только кодовую страницу "
+         "866 — вместо русских букв ученик увидит непонятные знаки; это исправит тот же перевод "
+         "(exam-check --convert)\n"
+         "lesson/moi voprosy.txt: после перевода в файле 1 вопрос, тест задаёт 1; в нынешнем виде программа не "
+         "примет файл (ошибка 120) — 2 ошибки\n"},
+        {"MixedLineEndsInASectionFile", Bytes(Question, CRLF, "1) 8\n#1", CRLF), 1, "vopros3.txt",
+         "vopros3.txt:2: в 1 строке из 3 конец строки только LF, без CR (первая такая строка — эта) — программа не "
+         "видит конца такой строки и сливает её со следующей, и тест не начнётся (ошибка 120); исправит перевод: "
+         "exam-check --convert vopros3.txt -o vopros3.txt --force; остальные сообщения — о файле после перевода\n"
+         "vopros3.txt: после перевода в файле 1 вопрос, тест задаёт 1; в нынешнем виде программа не примет файл "
+         "(ошибка 120) — 1 ошибка\n"},
+        // Merged lines the program still takes: no refusal to speak of.
+        {"MixedLineEndsTheProgramTakes", Bytes(Question, "\n1) 8", CRLF, "#1", CRLF), 1, "vopros3.txt",
+         "vopros3.txt:1: в 1 строке из 3 конец строки только LF, без CR (первая такая строка — эта) — программа не "
+         "видит конца такой строки и сливает её со следующей; исправит перевод: exam-check --convert vopros3.txt "
+         "-o vopros3.txt --force; остальные сообщения — о файле после перевода\n"
+         "vopros3.txt: после перевода в файле 1 вопрос, тест задаёт 1 — 1 ошибка\n"},
+        {"ByteOrderMark", Bytes("\xEF\xBB\xBF", "A", CRLF, "#1", CRLF), 1, "vopros2.txt",
+         "vopros2.txt:1: файл начинается с невидимой метки BOM (её ставит, например, Блокнот Windows) — перед "
+         "текстом первого вопроса ученик увидит лишние знаки; исправит перевод: exam-check --convert vopros2.txt "
+         "-o vopros2.txt --force\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 1 — 1 ошибка\n"},
+    };
+    for (const WordingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Report(c), c.expected);
+    }
+}
+
+TEST(ReportTest, TheConvertCommandNamesAFileTheProgramReads) {
+    EXPECT_EQ(examcheck::ConvertCommand("vopros6.txt"), "exam-check --convert vopros6.txt -o vopros6.txt --force");
+    EXPECT_EQ(examcheck::ConvertCommand("/srv/exam/9a/vopros2.txt"),
+              "exam-check --convert /srv/exam/9a/vopros2.txt -o /srv/exam/9a/vopros2.txt --force");
+    EXPECT_EQ(examcheck::ConvertCommand("мои-вопросы.txt"),
+              "exam-check --convert мои-вопросы.txt -o vopros1.txt (вместо 1 — номер раздела)");
+    EXPECT_EQ(examcheck::ConvertCommand("it's.txt"),
+              "exam-check --convert 'it'\\''s.txt' -o vopros1.txt (вместо 1 — номер раздела)");
+}
+
+}  // namespace

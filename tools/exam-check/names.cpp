@@ -1,0 +1,59 @@
+#include "tools/exam-check/names.h"
+
+#include <algorithm>
+
+#include "core/limits.h"
+
+namespace examcheck {
+
+namespace {
+
+// Signs a shell takes as they are in a word; bytes of UTF-8 letters too.
+bool PlainInShell(char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte >= 0x80) return true;
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
+    return std::string_view("._-/+,:@%=").find(ch) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string SectionFileName(int section) { return "vopros" + std::to_string(section) + ".txt"; }
+
+std::optional<int> SectionOfName(std::string_view path) {
+    const std::string_view name = BaseName(path);
+    for (int section = 1; section <= static_cast<int>(exam::SectionCount); ++section)
+        if (name == SectionFileName(section)) return section;
+    return std::nullopt;
+}
+
+std::string_view BaseName(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view FolderPart(std::string_view path) { return path.substr(0, path.size() - BaseName(path).size()); }
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+    std::string path;
+    if (folder != ".") {
+        path = folder;
+        if (!path.ends_with('/')) path += '/';
+    }
+    path += name;
+    return path;
+}
+
+std::string ShellWord(std::string_view path) {
+    if (!path.empty() && !path.starts_with('-') && std::all_of(path.begin(), path.end(), PlainInShell))
+        return std::string(path);
+    std::string word = "'";
+    for (const char ch : path) {
+        if (ch == '\'') word += "'\\''";
+        else word += ch;
+    }
+    word += '\'';
+    return word;
+}
+
+}  // namespace examcheck

@@ -1,0 +1,28 @@
+// The names of a lesson's files and how paths are shown to the teacher.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace examcheck {
+
+// "vopros<N>.txt", the question file of section N as the program names it.
+std::string SectionFileName(int section);
+
+// The section whose question file the path names (its last part is
+// vopros1.txt to vopros7.txt); nothing for any other name.
+std::optional<int> SectionOfName(std::string_view path);
+
+// The path's last part, and what stands before it ("" or a folder with its '/').
+std::string_view BaseName(std::string_view path);
+std::string_view FolderPart(std::string_view path);
+
+// `name` in the folder: "ball.txt" in "." is "ball.txt", in "lesson" "lesson/ball.txt".
+std::string InFolder(std::string_view folder, std::string_view name);
+
+// The path as a word a shell takes as it is, for commands the teacher can
+// copy: in single quotes when it holds a space or a sign the shell reads.
+std::string ShellWord(std::string_view path);
+
+}  // namespace examcheck
