@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-deb"
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DEXAM_BUILD_TESTS=OFF -DEXAM_BUILD_BENCHMARKS=OFF -DEXAM_BUILD_FUZZERS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
 rm -f "$build"/exam_*.deb
