@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 
 #include "tui/program_exit.h"
 
@@ -47,8 +48,7 @@ Matches MatchingNames(std::string_view name) {
         }
         if (found.count < Matches::Capacity) found.names[found.count++].Assign(entryName);
     }
-    std::sort(found.names.begin(), found.names.begin() + static_cast<std::ptrdiff_t>(found.count),
-              [](const LessonFileName& a, const LessonFileName& b) { return a.View() < b.View(); });
+    std::ranges::sort(std::span(found.names).first(found.count), {}, &LessonFileName::View);
     return found;
 }
 

@@ -80,7 +80,7 @@ TEST_F(LessonFilesTest, QuestionFileInAnotherCaseIsFoundAndDoubtfulOnesNamed) {
         tui::UseBackend(backend_);
         const testing_support::TempFolder folder;
         for (std::size_t k = 0; k < c.files.size(); ++k)
-            WriteFile(c.files[k], "#" + std::to_string(k + 1) + "\r\n");
+            WriteFile(c.files[k], std::string("#").append(std::to_string(k + 1)).append("\r\n"));
         if (c.taken < 0) {
             EXPECT_EQ(exam::OpenQuestionBank(2), 2);
             continue;
