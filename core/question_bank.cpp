@@ -13,7 +13,7 @@
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
-#include "core/file_error_line.h"
+#include "core/file_failure_line.h"
 #include "core/lab_group.h"
 #include "core/lesson_names.h"
 #include "tui/console.h"

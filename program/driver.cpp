@@ -7,7 +7,7 @@
 
 #include "screens/screens.h"
 #include "core/error_places.h"
-#include "core/file_error_line.h"
+#include "core/file_failure_line.h"
 #include "core/journal.h"
 #include "core/lab_group.h"
 #include "core/question_bank.h"

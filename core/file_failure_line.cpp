@@ -1,4 +1,4 @@
-#include "core/file_error_line.h"
+#include "core/file_failure_line.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The Russian line of each run-time error of a file operation: it names the
 // file and the folder, says what happened and what to do, and shows nothing
 // of a folder's name that could act on the terminal.
-#include "core/file_error_line.h"
+#include "core/file_failure_line.h"
 
 #include <gtest/gtest.h>
 
