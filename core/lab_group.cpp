@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "tui/program_exit.h"
 #include "tui/text.h"
 
 namespace exam {
@@ -73,6 +75,15 @@ void LeaveLabGroup() {
         ::_exit(1);
     }
     Group = {real, effective, true, !UserIsMember(effective)};
+    // Changing the effective group leaves the process undumpable unless the
+    // system says otherwise (fs.suid_dumpable = 1, for debugging): then the
+    // student could read the answers out of its memory, and it must not open
+    // the lesson's files at all.
+    if (Group.foreign && ::prctl(PR_GET_DUMPABLE) == 1) {
+        GiveUpLabGroup();
+        tui::NoteOnLeaving("exam: система разрешает отладку программ с группой (fs.suid_dumpable = 1), "
+                           "поэтому файлы урока не открываются");
+    }
 }
 
 int OpenWithLabGroup(const char* name, int flags) {
