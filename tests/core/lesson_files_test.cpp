@@ -127,35 +127,21 @@ TEST_F(LessonFilesTest, NoRegularFileIsRefusedAtOnceWithFiveAndAReason) {
         SCOPED_TRACE(c.name);
         const testing_support::TempFolder folder;
         c.make();
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const testing_support::ChildEnd end = testing_support::RunInChild([&](int out) {
             ::alarm(5);
-            ::close(pipeEnds[0]);
             testing_support::ResetEverything();
             tui::UseBackend(backend_);
             const std::uint16_t outcome = exam::OpenQuestionBank(2);
             if (outcome == 0) exam::LoadQuestionBank(10, Identity());
             const std::string noted = NotedLines(backend_);
-            [[maybe_unused]] const ssize_t n = ::write(pipeEnds[1], noted.data(), noted.size());
-            ::_exit(outcome);
-        }
-        ::close(pipeEnds[1]);
-        std::string noted;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) noted.append(buffer, static_cast<std::size_t>(n));
-        ::close(pipeEnds[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "the open or the read did not come back (signal "
-                                       << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << ")";
-        EXPECT_EQ(WEXITSTATUS(status), 5);
-        EXPECT_EQ(noted, "vopros2.txt: не обычный файл (папка, канал или устройство)\n");
+            [[maybe_unused]] const ssize_t n = ::write(out, noted.data(), noted.size());
+            return static_cast<int>(outcome);
+        });
+        ASSERT_TRUE(end.exited) << "the open or the read did not come back (signal " << end.signal << ")";
+        EXPECT_EQ(end.status, 5);
+        EXPECT_EQ(end.written, "vopros2.txt: не обычный файл (папка, канал или устройство)\n");
     }
 }
-
 // A line as long as the file: 256 MiB of zero bytes with no line end, which
 // takes the loader a noticeable time. The break key pressed meanwhile ends it.
 TEST_F(LessonFilesTest, BreakKeyEndsAReadThatTakesLong) {

@@ -2,6 +2,7 @@
 
 #include "tests/support/scripted_backend.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,28 @@ std::string ListFolder() {
     std::string list;
     for (const auto& name : names) list += name + " ";
     return list;
+}
+
+ChildEnd RunInChild(const std::function<int(int out)>& body) {
+    ChildEnd end;
+    std::array<int, 2> ends{};
+    if (::pipe(ends.data()) != 0) return end;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        ::_exit(body(ends[1]));
+    }
+    ::close(ends[1]);
+    std::array<char, 512> chunk{};
+    for (ssize_t n; (n = ::read(ends[0], chunk.data(), chunk.size())) > 0;)
+        end.written.append(chunk.data(), static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return end;
+    end.exited = WIFEXITED(status);
+    end.status = end.exited ? WEXITSTATUS(status) : -1;
+    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return end;
 }
 
 void ResetEverything() {

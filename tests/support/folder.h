@@ -3,6 +3,7 @@
 // global the program has.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,18 @@ std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
 // Names of the entries of the current directory, sorted.
 std::string ListFolder();
+
+// A child process's end and what it wrote into the pipe it was given.
+struct ChildEnd {
+    bool exited = false;  // false: killed by `signal`
+    int status = -1;
+    int signal = 0;
+    std::string written;
+};
+
+// Runs `body` in a child process, which ends with the status `body` returns;
+// `body` gets the write end of a pipe whose bytes come back in `written`.
+ChildEnd RunInChild(const std::function<int(int out)>& body);
 
 // Everything global back to program start: console, mouse, timer, release
 // hook, test state, question bank, journal, test clock.

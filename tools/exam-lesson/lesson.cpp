@@ -1,0 +1,336 @@
+// Preparing a lesson folder: the checks first, then the copies, the journal,
+// the folder's own group and mode, and a last look at what students could
+// still read.
+#include "tools/exam-lesson/lesson.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/journal.h"
+
+namespace examlesson {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t QuestionMode = 0640;
+constexpr mode_t JournalMode = 0660;
+constexpr mode_t FolderMode = 02751;
+constexpr mode_t ListableFolderMode = 02755;
+constexpr std::size_t LargestQuestionFile = std::size_t{16} << 20;
+
+std::string LowerCase(std::string_view name) {
+    std::string lower(name);
+    for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return lower;
+}
+
+// "vopros3.txt" for any case of it, nothing for another name.
+std::optional<std::string> QuestionFileName(std::string_view name) {
+    const std::string lower = LowerCase(name);
+    if (lower.size() == 11 && lower.starts_with("vopros") && lower[6] >= '1' && lower[6] <= '7' &&
+        lower.ends_with(".txt"))
+        return lower;
+    return std::nullopt;
+}
+
+bool IsLessonName(std::string_view name) {
+    return QuestionFileName(name) || LowerCase(name) == exam::JournalName;
+}
+
+std::string Reason(int err) { return std::strerror(err); }
+
+struct FdCloser {
+    int fd = -1;
+    explicit FdCloser(int descriptor) : fd(descriptor) {}
+    ~FdCloser() {
+        if (fd >= 0) ::close(fd);
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+};
+
+struct Source {
+    std::string path;
+    std::string target;  // lower-case name in the folder
+};
+
+class Preparation {
+public:
+    Preparation(const LessonRequest& request, std::ostream& out, std::ostream& err)
+        : request_(request), out_(out), err_(err) {}
+
+    int Run() {
+        if (!FindGroup() || !CheckMembership() || !CollectSources() || !OpenFolder() || !CheckTargets())
+            return StatusRefused;
+        for (const Source& source : sources_)
+            if (!PlaceQuestionFile(source)) return StatusRefused;
+        if (!PlaceJournal() || !ProtectFolder()) return StatusRefused;
+        out_ << "Папка урока готова: " << request_.folder << " (группа " << request_.group << ", режим "
+             << (request_.listable ? "2755" : "2751") << ")\n";
+        for (const Source& source : sources_) out_ << "  " << source.target << "  0640\n";
+        out_ << "  " << exam::JournalName << "  0660\n"
+             << "Ученики запускают exam в этой папке. Результаты: " << (fs::path(request_.folder) / "ball.txt").string()
+             << "\n";
+        WarnAboutLeftovers();
+        WarnAboutClosedParents();
+        return StatusDone;
+    }
+
+private:
+    bool Refuse(const std::string& message) {
+        err_ << "exam-lesson: " << message << "\n";
+        return false;
+    }
+
+    bool FindGroup() {
+        const group* entry = ::getgrnam(request_.group.c_str());
+        if (entry == nullptr)
+            return Refuse("в системе нет группы " + request_.group +
+                          ": защищённая установка exam не сделана.\n"
+                          "Администратор ставит пакет exam или собирает программу с -DEXAM_PROTECTED_INSTALL=ON "
+                          "и выполняет sudo cmake --install (см. руководство учителя, «Защищённый класс»).");
+        gid_ = entry->gr_gid;
+        for (char** member = entry->gr_mem; *member != nullptr; ++member) members_.emplace_back(*member);
+        return true;
+    }
+
+    bool InGroupNow() const {
+        if (::getegid() == gid_ || ::getgid() == gid_) return true;
+        std::array<gid_t, 1024> groups{};
+        const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+        return std::find(groups.begin(), groups.begin() + std::max(count, 0), gid_) != groups.begin() + std::max(count, 0);
+    }
+
+    // Only a member of the group can give a file to it (chgrp); root can too.
+    bool CheckMembership() {
+        if (::geteuid() == 0 || InGroupNow()) return true;
+        const passwd* user = ::getpwuid(::getuid());
+        const std::string name = user != nullptr ? user->pw_name : std::to_string(::getuid());
+        if (std::find(members_.begin(), members_.end(), name) != members_.end())
+            return Refuse("вы (" + name + ") уже записаны в группу " + request_.group +
+                          ", но вошли в систему раньше, чем вас записали.\n"
+                          "Выйдите из системы и войдите снова (или выполните newgrp " + request_.group +
+                          ") и повторите команду.");
+        return Refuse("вы (" + name + ") не состоите в группе " + request_.group +
+                      ", поэтому файлы урока нельзя отдать этой группе и спрятать от учеников.\n"
+                      "Администратор добавляет вас в группу командой:\n"
+                      "  sudo adduser " + name + " " + request_.group +
+                      "\nзатем выйдите из системы, войдите снова и повторите команду.");
+    }
+
+    bool CollectSources() {
+        std::vector<std::string> paths = request_.files;
+        if (paths.empty())
+            for (int n = 1; n <= 7; ++n)
+                paths.push_back((fs::path(request_.samples) / ("vopros" + std::to_string(n) + ".txt")).string());
+        for (const std::string& path : paths) {
+            const auto target = QuestionFileName(fs::path(path).filename().string());
+            if (!target)
+                return Refuse(path + ": файл вопросов должен называться vopros1.txt … vopros7.txt (по номеру темы)");
+            for (const Source& other : sources_)
+                if (other.target == *target) return Refuse(path + " и " + other.path + " — оба " + *target);
+            sources_.push_back({path, *target});
+        }
+        return true;
+    }
+
+    bool OpenFolder() {
+        const std::string& folder = request_.folder;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return Refuse(folder + ": не удаётся создать папку: " + Reason(errno));
+        folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd_ < 0) return Refuse(folder + ": не папка или нет доступа: " + Reason(errno));
+        struct stat info {};
+        if (::fstat(folderFd_, &info) != 0) return Refuse(folder + ": " + Reason(errno));
+        if (info.st_uid != ::geteuid())
+            return Refuse(folder + ": папка не ваша; урок готовят в своей папке");
+        return true;
+    }
+
+    bool SameFile(int dirFd, const std::string& name, const std::string& path) const {
+        struct stat a {}, b {};
+        return ::fstatat(dirFd, name.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 && ::stat(path.c_str(), &b) == 0 &&
+               a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    }
+
+    // Nothing is replaced unless asked: a teacher's own questions may stand there.
+    bool CheckTargets() {
+        std::string present;
+        for (const Source& source : sources_) {
+            struct stat info {};
+            if (::fstatat(folderFd_, source.target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                !SameFile(folderFd_, source.target, source.path))
+                present += " " + source.target;
+        }
+        if (!present.empty() && !request_.force)
+            return Refuse("в папке уже есть" + present + "; заменить их: exam-lesson --force");
+        return true;
+    }
+
+    // Gives an opened file the lesson's group and mode.
+    bool Protect(int fd, const std::string& name, mode_t mode) {
+        if (::fchown(fd, static_cast<uid_t>(-1), gid_) != 0 || ::fchmod(fd, mode) != 0)
+            return Refuse(name + ": не удаётся сменить группу или права: " + Reason(errno));
+        return true;
+    }
+
+    std::optional<std::string> ReadQuestionFile(const std::string& path) {
+        const FdCloser in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (in.fd < 0) {
+            Refuse(path + ": не удаётся открыть: " + Reason(errno));
+            return std::nullopt;
+        }
+        struct stat info {};
+        if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            Refuse(path + ": не обычный файл");
+            return std::nullopt;
+        }
+        if (static_cast<std::uintmax_t>(info.st_size) > LargestQuestionFile) {
+            Refuse(path + ": больше 16 МБ — это не файл вопросов");
+            return std::nullopt;
+        }
+        std::string bytes;
+        std::array<char, 65536> block{};
+        for (;;) {
+            const ssize_t got = ::read(in.fd, block.data(), block.size());
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                Refuse(path + ": ошибка чтения: " + Reason(errno));
+                return std::nullopt;
+            }
+            bytes.append(block.data(), static_cast<std::size_t>(got));
+            if (bytes.size() > LargestQuestionFile) {
+                Refuse(path + ": больше 16 МБ — это не файл вопросов");
+                return std::nullopt;
+            }
+        }
+        return bytes;
+    }
+
+    bool WriteAll(int fd, std::string_view bytes, const std::string& name) {
+        while (!bytes.empty()) {
+            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return Refuse(name + ": ошибка записи: " + Reason(n < 0 ? errno : ENOSPC));
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+        if (::fsync(fd) != 0) return Refuse(name + ": ошибка записи: " + Reason(errno));
+        return true;
+    }
+
+    // A copy under a temporary name that takes the target's place whole, with
+    // the group and mode set before anyone could open it.
+    bool PlaceQuestionFile(const Source& source) {
+        if (SameFile(folderFd_, source.target, source.path)) {
+            const FdCloser fd(::openat(folderFd_, source.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            return fd.fd >= 0 ? Protect(fd.fd, source.target, QuestionMode)
+                              : Refuse(source.target + ": " + Reason(errno));
+        }
+        const auto bytes = ReadQuestionFile(source.path);
+        if (!bytes) return false;
+        const std::string temporary = "." + source.target + ".exam-lesson";
+        ::unlinkat(folderFd_, temporary.c_str(), 0);
+        const FdCloser out(
+            ::openat(folderFd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (out.fd < 0) return Refuse(source.target + ": не удаётся записать в папку: " + Reason(errno));
+        if (!Protect(out.fd, source.target, QuestionMode) || !WriteAll(out.fd, *bytes, source.target) ||
+            ::renameat(folderFd_, temporary.c_str(), folderFd_, source.target.c_str()) != 0) {
+            const int err = errno;
+            ::unlinkat(folderFd_, temporary.c_str(), 0);
+            return Refuse(source.target + ": не записан: " + Reason(err));
+        }
+        return true;
+    }
+
+    // The journal is never emptied: results already in it stay.
+    bool PlaceJournal() {
+        const std::string name(exam::JournalName);
+        int fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const FdCloser journal(fd);
+        if (fd < 0) return Refuse(name + ": не удаётся открыть или создать: " + Reason(errno));
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(name + ": не обычный файл");
+        return Protect(fd, name, JournalMode);
+    }
+
+    bool ProtectFolder() {
+        return Protect(folderFd_, request_.folder, request_.listable ? ListableFolderMode : FolderMode);
+    }
+
+    // Lesson files left from before, or in another case from a DOS disk, that
+    // students could still read or change.
+    void WarnAboutLeftovers() {
+        const int listFd = ::dup(folderFd_);
+        const std::unique_ptr<DIR, int (*)(DIR*)> folder(listFd >= 0 ? ::fdopendir(listFd) : nullptr, ::closedir);
+        if (!folder) return;
+        ::rewinddir(folder.get());
+        while (const dirent* entry = ::readdir(folder.get())) {
+            const std::string name = entry->d_name;
+            if (!IsLessonName(name)) continue;
+            struct stat info {};
+            if (::fstatat(folderFd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            const bool reachable = (info.st_mode & (S_IROTH | S_IWOTH)) != 0 || info.st_gid != gid_;
+            if (reachable || name != LowerCase(name))
+                err_ << "exam-lesson: внимание: " << name
+                     << (name != LowerCase(name) ? " — имя не в нижнем регистре, exam его не возьмёт"
+                                                 : " — ученики могут его прочитать или изменить")
+                     << "; передайте его команде или удалите\n";
+        }
+    }
+
+    // Students must be able to pass through every folder above the lesson.
+    void WarnAboutClosedParents() {
+        std::error_code error;
+        fs::path path = fs::canonical(request_.folder, error);
+        if (error) return;
+        while (path.has_relative_path()) {
+            path = path.parent_path();
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0)
+                err_ << "exam-lesson: внимание: ученики не пройдут в папку через " << path.string()
+                     << " (нет права x для всех: chmod o+x " << path.string() << ")\n";
+        }
+    }
+
+    const LessonRequest& request_;
+    std::ostream& out_;
+    std::ostream& err_;
+    gid_t gid_ = 0;
+    std::vector<std::string> members_;
+    std::vector<Source> sources_;
+    int folderFd_ = -1;
+
+public:
+    ~Preparation() {
+        if (folderFd_ >= 0) ::close(folderFd_);
+    }
+    Preparation(const Preparation&) = delete;
+    Preparation& operator=(const Preparation&) = delete;
+};
+
+}  // namespace
+
+int PrepareLesson(const LessonRequest& request, std::ostream& out, std::ostream& err) {
+    return Preparation(request, out, err).Run();
+}
+
+}  // namespace examlesson

@@ -1,0 +1,34 @@
+// exam-lesson: prepares a lesson folder for a protected install of exam,
+// where the program is setgid to the group exam and students are not in it.
+// The question files become readable and the journal writable by that group
+// alone, so students reach them only through the program.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace examlesson {
+
+inline constexpr int StatusDone = 0;
+inline constexpr int StatusRefused = 2;  // nothing was changed, or a file could not be made
+
+struct LessonRequest {
+    std::string folder;
+    std::vector<std::string> files;  // vopros<N>.txt in any case; empty: the sample banks
+    std::string samples;             // the folder of the sample banks
+    std::string group = "exam";
+    bool listable = false;           // 2755: students may list the folder
+    bool force = false;              // question files already there are replaced
+};
+
+// Copies the question files into the folder (made if missing) under their
+// lower-case names, keeps or makes an empty ball.txt, and gives them and the
+// folder the group and the modes of a lesson: folder 2751 (2755 when
+// listable), vopros<N>.txt 0640, ball.txt 0660. Refuses before changing
+// anything when the user is not in the group, a file is missing or would be
+// replaced without `force`. What was done goes to `out`, every refusal and
+// warning to `err`, in Russian.
+int PrepareLesson(const LessonRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace examlesson
