@@ -1,0 +1,382 @@
+// The protected lab install, as root sets it up and a student meets it: a
+// group of its own, a teacher in it and a student outside it (all made for
+// the test and removed afterwards), exam setgid to the group, a lesson folder
+// prepared by the teacher with exam-lesson, and the program run as the
+// student in tmux. Needs root; skipped otherwise.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "tests/e2e/answer_key.h"
+#include "tests/e2e/exam_fixture.h"
+#include "tui/cp866.h"
+
+namespace e2e {
+namespace {
+
+inline const fs::path LessonProgram = EXAM_LESSON_PATH;
+constexpr int QuestionCount = 10;  // section 2
+
+struct Account {
+    std::string name;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+// The group, the teacher and the student of one test, removed with the object.
+class Classroom {
+public:
+    Classroom() {
+        const std::string tag = std::to_string(::getpid());
+        group_ = "exg" + tag;
+        Run("groupadd " + group_);
+        teacher_ = MakeUser("ext" + tag, "-G " + group_);
+        student_ = MakeUser("exs" + tag, "");
+        const struct group* entry = ::getgrnam(group_.c_str());
+        gid_ = entry != nullptr ? entry->gr_gid : 0;
+    }
+    ~Classroom() {
+        for (const Account* user : {&teacher_, &student_})
+            if (!user->name.empty()) RunShell("userdel " + user->name + " 2>/dev/null");
+        RunShell("groupdel " + group_ + " 2>/dev/null");
+    }
+    Classroom(const Classroom&) = delete;
+    Classroom& operator=(const Classroom&) = delete;
+
+    bool Ready() const { return gid_ != 0 && teacher_.uid != 0 && student_.uid != 0; }
+    const std::string& Group() const { return group_; }
+    gid_t Gid() const { return gid_; }
+    const Account& Teacher() const { return teacher_; }
+    const Account& Student() const { return student_; }
+
+    // A shell command run as `user`; its exit status.
+    static int As(const Account& user, const std::string& command, std::string* output = nullptr) {
+        int status = 0;
+        const std::string out =
+            RunShell("runuser -u " + user.name + " -- sh -c " + ShellQuoted(command) + " 2>&1", &status);
+        if (output) *output = out;
+        return status;
+    }
+
+private:
+    static void Run(const std::string& command) { RunShell(command + " >/dev/null 2>&1"); }
+
+    Account MakeUser(const std::string& name, const std::string& options) {
+        Run("useradd --no-create-home --home-dir /nonexistent --shell /bin/sh --user-group " + options + " " + name);
+        Account user;
+        if (const passwd* entry = ::getpwnam(name.c_str())) user = {name, entry->pw_uid, entry->pw_gid};
+        return user;
+    }
+
+    std::string group_;
+    gid_t gid_ = 0;
+    Account teacher_;
+    Account student_;
+};
+
+std::string StatusLine(pid_t pid, std::string_view field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(field)) return line;
+    return {};
+}
+
+std::string GidLine(gid_t real, gid_t effective, gid_t saved, gid_t fs) {
+    std::ostringstream line;
+    line << "Gid:\t" << real << "\t" << effective << "\t" << saved << "\t" << fs;
+    return line.str();
+}
+
+// What the student gets when reaching into the running program from outside:
+// the errno of opening /proc/PID/mem and of ptrace attach (0 when one worked).
+struct Reach {
+    int memory = -1;
+    int ptrace = -1;
+};
+
+enum class Attempt { MemoryAndPtrace, MemoryOnly };
+
+Reach ReachAs(const Account& user, pid_t pid, Attempt attempt = Attempt::MemoryAndPtrace) {
+    int ends[2];
+    if (::pipe(ends) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        Reach reach;
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
+            ::setresuid(user.uid, user.uid, user.uid) == 0) {
+            const std::string mem = "/proc/" + std::to_string(pid) + "/mem";
+            const int fd = ::open(mem.c_str(), O_RDONLY);
+            reach.memory = fd >= 0 ? 0 : errno;
+            if (fd >= 0) ::close(fd);
+            if (attempt == Attempt::MemoryAndPtrace) {
+                const long attached = ::ptrace(PTRACE_ATTACH, pid, nullptr, nullptr);
+                reach.ptrace = attached == 0 ? 0 : errno;
+                // An attach that worked stopped the program: let it go on.
+                if (attached == 0) {
+                    ::waitpid(pid, nullptr, __WALL);
+                    ::ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+                }
+            }
+        }
+        [[maybe_unused]] const ssize_t n = ::write(ends[1], &reach, sizeof reach);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    Reach reach;
+    if (child < 0 || ::read(ends[0], &reach, sizeof reach) != static_cast<ssize_t>(sizeof reach)) reach = {};
+    ::close(ends[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return reach;
+}
+
+bool PtraceRestrictedBySystem() {
+    std::ifstream in("/proc/sys/kernel/yama/ptrace_scope");
+    int scope = 0;
+    return (in >> scope) && scope != 0;
+}
+
+class ProtectedInstallTest : public ExamFixture {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root: it makes a group and two users";
+        ExamFixture::SetUp();
+        if (IsSkipped()) return;
+        classroom_ = std::make_unique<Classroom>();
+        ASSERT_TRUE(classroom_->Ready()) << "groupadd or useradd failed";
+        // Everything the student runs or reads lies under the test's folder.
+        fs::create_directories(Root() / "banks");
+        for (const char* name : {"vopros2.txt", "vopros3.txt"}) fs::copy_file(SampleBanks / name, Root() / "banks" / name);
+        Install(Root() / "setgid" / "exam", "root:" + classroom_->Group(), "2755");
+        Install(Root() / "plain" / "exam", "root:root", "0755");
+        // The build folder may be closed to other users: the tool goes beside the programs.
+        fs::create_directories(Root() / "bin");
+        fs::copy_file(LessonProgram, Root() / "bin" / "exam-lesson");
+        fs::create_directories(Root() / "school");
+        ::chown((Root() / "school").c_str(), classroom_->Teacher().uid, classroom_->Teacher().gid);
+        std::string said;
+        ASSERT_EQ(Classroom::As(classroom_->Teacher(), ShellQuoted((Root() / "bin" / "exam-lesson").string()) + " --group " +
+                                                            classroom_->Group() + " " +
+                                                            ShellQuoted(Lesson().string()) + " " +
+                                                            ShellQuoted((Root() / "banks/vopros2.txt").string()) + " " +
+                                                            ShellQuoted((Root() / "banks/vopros3.txt").string()),
+                                   &said),
+                  0)
+            << said;
+    }
+
+    fs::path Root() const { return Work().parent_path(); }
+    fs::path Lesson() const { return Root() / "school" / "lesson"; }
+
+    static void Install(const fs::path& program, const std::string& owner, const std::string& mode) {
+        fs::create_directories(program.parent_path());
+        fs::copy_file(ProgramPath, program);
+        RunShell("chown " + owner + " " + ShellQuoted(program.string()) + " && chmod " + mode + " " +
+                 ShellQuoted(program.string()));
+    }
+
+    // A script that becomes `program` run as the student: the process id the
+    // harness records stays the program's.
+    fs::path AsStudent(const fs::path& program) const {
+        const fs::path launcher = Root() / ("as-student-" + program.parent_path().filename().string());
+        const Account& student = classroom_->Student();
+        WriteBytes(launcher, "#!/bin/sh\nexec setpriv --reuid=" + std::to_string(student.uid) + " --regid=" +
+                                 std::to_string(student.gid) + " --init-groups " + ShellQuoted(program.string()) +
+                                 "\n");
+        fs::permissions(launcher, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
+                                      fs::perms::group_exec | fs::perms::others_exec);
+        return launcher;
+    }
+
+    // A seat of the student's in `folder`, with the program `program`; each
+    // seat keeps its records apart.
+    ExamSeat& StudentSeat(const fs::path& program, const fs::path& folder) {
+        seat_.reset();
+        seat_ = std::make_unique<ExamSeat>(AsStudent(program), folder, Records() / std::to_string(++seats_),
+                                           Hand::Mouse);
+        EXPECT_TRUE(seat_->Run().Started()) << "tmux did not start a session";
+        return *seat_;
+    }
+
+    // Answers all ten questions right, checking `atQuestion` at the first.
+    template <typename Check>
+    void AnswerAllRight(ExamSeat& seat, const fs::path& bankFile, Check atQuestion) {
+        const auto bank = ReadQuestionBank(bankFile, QuestionCount);
+        ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+        for (int number = 1; number <= QuestionCount; ++number) {
+            SCOPED_TRACE("question " + std::to_string(number));
+            ASSERT_TRUE(seat.WaitForQuestion(number, QuestionCount));
+            if (number == 1) atQuestion();
+            const auto found = FindQuestion(bank, ShownQuestionLines(seat.Screen()));
+            ASSERT_TRUE(found) << seat.Screen();
+            seat.Press(AnswerButton(bank[*found].rightAnswer));
+            ASSERT_TRUE(seat.WaitForConfirmation(bank[*found].rightAnswer));
+            seat.Press(YesButton);
+        }
+        ASSERT_TRUE(seat.WaitForResult());
+    }
+
+    void Leave(ExamSeat& seat) {
+        seat.Pane().SendKey("Q");
+        seat.Pane().SendKey("Q");
+        ASSERT_TRUE(seat.Run().WaitForEnd());
+    }
+
+    std::unique_ptr<Classroom> classroom_;
+    std::unique_ptr<ExamSeat> seat_;  // ended before the classroom goes
+    int seats_ = 0;
+};
+
+TEST_F(ProtectedInstallTest, StudentCanNeitherReadTheQuestionsNorTouchTheJournal) {
+    const Account& student = classroom_->Student();
+    const std::string questions = ShellQuoted((Lesson() / "vopros2.txt").string());
+    const std::string journal = ShellQuoted((Lesson() / "ball.txt").string());
+    EXPECT_NE(Classroom::As(student, "cat " + questions), 0) << "the student read the answers";
+    EXPECT_NE(Classroom::As(student, "cat " + journal), 0) << "the student read the journal";
+    EXPECT_NE(Classroom::As(student, "echo forged >> " + journal), 0) << "the student wrote the journal";
+    EXPECT_NE(Classroom::As(student, "ls " + ShellQuoted(Lesson().string())), 0) << "the folder is 2751";
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
+    // The teacher, in the group, reads both; the files are the lesson's.
+    EXPECT_EQ(Classroom::As(classroom_->Teacher(), "cat " + questions + " " + journal + " >/dev/null"), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat((Lesson() / "vopros2.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640U);
+    EXPECT_EQ(info.st_gid, classroom_->Gid());
+    ASSERT_EQ(::stat((Lesson() / "ball.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0660U);
+    ASSERT_EQ(::stat(Lesson().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 02751U);
+    EXPECT_EQ(info.st_gid, classroom_->Gid());
+}
+
+// A whole test through the setgid program: its group only as the saved one
+// while a question is shown, nothing of it after the result; its memory out
+// of the student's reach; and its line in the journal, whole.
+TEST_F(ProtectedInstallTest, StudentsWholeTestAppendsItsLineAndTheGroupIsGoneAfterIt) {
+    WriteBytes(Root() / "earlier", std::string(tui::Cp866("             Сидоров      9в  тема: 1  правильно  17 ,,балл: 5\r\n").view()));
+    RunShell("cat " + ShellQuoted((Root() / "earlier").string()) + " >> " + ShellQuoted((Lesson() / "ball.txt").string()));
+    const std::string before = ReadBytes(Lesson() / "ball.txt");
+    const Account& student = classroom_->Student();
+    const gid_t own = student.gid, lab = classroom_->Gid();
+
+    ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    const auto pid = seat.Run().Pid();
+    ASSERT_TRUE(pid);
+    AnswerAllRight(seat, Root() / "banks" / "vopros2.txt", [&] {
+        EXPECT_EQ(StatusLine(*pid, "Gid:"), GidLine(own, own, lab, own)) << "the lab group is only the saved one";
+        const Reach reach = ReachAs(student, *pid);
+        EXPECT_NE(reach.memory, 0) << "the student opened /proc/PID/mem";
+        EXPECT_NE(reach.ptrace, 0) << "the student attached with ptrace";
+        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), before) << "no line before the test is over";
+    });
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(StatusLine(*pid, "Gid:"), GidLine(own, own, own, own)) << "the group is given up for good";
+    EXPECT_NE(ReachAs(student, *pid).memory, 0) << "still not dumpable after the group is gone";
+    Leave(seat);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(seat.Run().Status(), 0);
+    EXPECT_EQ(seat.Run().StandardError(), "");
+    EXPECT_TRUE(seat.Run().TerminalRestored());
+    constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), before + std::string(Line.view()));
+}
+
+struct PrivateFolderCase {
+    const char* name;
+    bool ownQuestions;  // the student's own vopros2.txt, or a link to the lesson's
+    bool ownJournal;    // the student's own ball.txt, or a link to the lesson's
+    std::string reason;
+};
+
+// The brute-force path: the lesson's questions linked into a folder of the
+// student's with a journal of the student's, to retake the test until the
+// counts give the answers away. And the forger's: questions of the student's
+// own making with a link to the real journal. Both stop with 5 at the open.
+TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAsItWas) {
+    const std::string group = classroom_->Group();
+    const std::vector<PrivateFolderCase> cases = {
+        {"LinkedQuestionsOwnJournal", false, true, "ball.txt: файл не группы " + group},
+        {"OwnQuestionsLinkedJournal", true, false, "vopros2.txt: файл не группы " + group},
+    };
+    const Account& student = classroom_->Student();
+    for (const PrivateFolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path mine = Root() / (std::string("mine-") + c.name);
+        fs::create_directories(mine);
+        if (c.ownQuestions)
+            fs::copy_file(Root() / "banks" / "vopros2.txt", mine / "vopros2.txt");
+        else
+            fs::create_symlink(Lesson() / "vopros2.txt", mine / "vopros2.txt");
+        if (c.ownJournal)
+            WriteBytes(mine / "ball.txt", "");
+        else
+            fs::create_symlink(Lesson() / "ball.txt", mine / "ball.txt");
+        // -h: the links themselves, never the lesson's files they point to.
+        RunShell("chown -hR " + student.name + ": " + ShellQuoted(mine.string()));
+        const std::string journalBefore = ReadBytes(Lesson() / "ball.txt");
+
+        ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", mine);
+        ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+        seat.Press(SectionButton(2));
+        ASSERT_TRUE(seat.Run().WaitForEnd());
+        EXPECT_EQ(seat.Run().Status(), 5);
+        EXPECT_EQ(seat.Run().StandardOutput(), c.ownJournal ? "Runtime error 005 at 0002:0010!\n"
+                                                            : "Runtime error 005 at 0001:0010!\n");
+        EXPECT_NE(seat.Run().StandardError().find(c.reason), std::string::npos) << seat.Run().StandardError();
+        EXPECT_TRUE(seat.Run().TerminalRestored());
+        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore);
+        if (c.ownJournal) {
+            EXPECT_EQ(ReadBytes(mine / "ball.txt"), "");
+        }
+    }
+}
+
+// The same program not setgid, run by the same student in a folder of the
+// student's whose journal anyone may write: it checks nothing, holds no
+// group, and the test is recorded as it always was.
+TEST_F(ProtectedInstallTest, UnprotectedInstallStillBehavesAsBefore) {
+    const Account& student = classroom_->Student();
+    const fs::path mine = Root() / "mine";
+    fs::create_directories(mine);
+    fs::copy_file(Root() / "banks" / "vopros2.txt", mine / "vopros2.txt");
+    WriteBytes(mine / "ball.txt", "");
+    RunShell("chown -R " + student.name + ": " + ShellQuoted(mine.string()) + " && chmod 0666 " +
+             ShellQuoted((mine / "ball.txt").string()));
+
+    ExamSeat& seat = StudentSeat(Root() / "plain" / "exam", mine);
+    ASSERT_TRUE(seat.Identify("Петров", "8б"));
+    seat.Press(SectionButton(2));
+    const auto pid = seat.Run().Pid();
+    ASSERT_TRUE(pid);
+    const gid_t own = student.gid;
+    AnswerAllRight(seat, mine / "vopros2.txt", [&] {
+        EXPECT_EQ(StatusLine(*pid, "Gid:"), GidLine(own, own, own, own));
+        // Without a group to guard the program is the student's like any
+        // other, so where the system allows it the student can look inside.
+        if (!PtraceRestrictedBySystem()) {
+            EXPECT_EQ(ReachAs(student, *pid, Attempt::MemoryOnly).memory, 0);
+        }
+    });
+    if (HasFatalFailure()) return;
+    Leave(seat);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(seat.Run().Status(), 0);
+    EXPECT_EQ(seat.Run().StandardError(), "");
+    constexpr auto Line = tui::Cp866("              Петров      8б  тема: 2  правильно  10 ,,балл: 5\r\n");
+    EXPECT_EQ(ReadBytes(mine / "ball.txt"), std::string(Line.view()));
+}
+
+}  // namespace
+}  // namespace e2e
