@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "tui/system_calls.h"
+
 namespace exam {
 
 namespace {
@@ -45,10 +47,9 @@ int BankReader::PeekByte() {
     while (at_ == window_.size()) {
         if (fd_ < 0) return NoByte;
         if (blockHook_) blockHook_();
-        const ssize_t got = ::read(fd_, block_.data(), block_.size());
+        const ssize_t got = tui::RetryInterrupted([&] { return ::read(fd_, block_.data(), block_.size()); });
         if (got == 0) return NoByte;
         if (got < 0) {
-            if (errno == EINTR) continue;
             readError_ = errno;
             return Failed;
         }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 
 #include "core/error_numbers.h"
@@ -18,6 +17,7 @@
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/program_exit.h"
+#include "tui/system_calls.h"
 #include "tui/text.h"
 
 namespace exam {
@@ -61,14 +61,6 @@ struct OpenFile {
 };
 OpenFile Journal;
 
-using NumberText = tui::Text<NumberLength>;
-
-NumberText Decimal(std::int16_t value) {
-    std::array<char, NumberLength> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    return NumberText(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-}
-
 // Spaces on the left up to `width`; a longer text is written whole.
 void AppendRightAligned(std::string_view text, std::size_t width) {
     for (std::size_t n = text.size(); n < width; ++n) Line.Append(" ");
@@ -76,13 +68,7 @@ void AppendRightAligned(std::string_view text, std::size_t width) {
 }
 
 // Errors of the platform, retried when a signal merely interrupted the call.
-template <typename Call>
-auto Retry(Call call) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
+using tui::RetryInterrupted;
 
 // The name the journal was last opened under, and the same as a path.
 LessonFileName OpenedName;
@@ -147,7 +133,7 @@ std::uint16_t OpenForTheLine() {
 // file system has none; or the error number.
 std::uint16_t TakeLock(tui::ErrorPlace place) {
     for (unsigned waited = 0;; waited += LockPause) {
-        if (Retry([] { return ::flock(Journal.fd, LOCK_EX | LOCK_NB); }) == 0) {
+        if (RetryInterrupted([] { return ::flock(Journal.fd, LOCK_EX | LOCK_NB); }) == 0) {
             Journal.locked = true;
             return 0;
         }
@@ -203,7 +189,7 @@ std::uint16_t CutEndOfFileMarks() {
     const off_t from = std::max<off_t>(0, size - MarkWindow);
     std::array<char, MarkWindow> tail{};
     const ssize_t got =
-        Retry([&] { return ::pread(Journal.fd, tail.data(), static_cast<std::size_t>(size - from), from); });
+        RetryInterrupted([&] { return ::pread(Journal.fd, tail.data(), static_cast<std::size_t>(size - from), from); });
     if (got < 0) return ErrorNumber(errno, Transfer::Read);
     const auto end = tail.begin() + got;
     const auto mark = std::find(tail.begin(), end, EndOfFileMark);
@@ -222,10 +208,10 @@ std::uint16_t CutEndOfFileMarks() {
     const int flags = ::fcntl(Journal.fd, F_GETFL);
     if (flags < 0 || ::fcntl(Journal.fd, F_SETFL, flags & ~O_APPEND) != 0) return 0;
     std::uint16_t outcome = 0;
-    if (keptSize > 0 && Retry([&] { return ::pwrite(Journal.fd, kept.data(), keptSize, at); }) !=
+    if (keptSize > 0 && RetryInterrupted([&] { return ::pwrite(Journal.fd, kept.data(), keptSize, at); }) !=
                             static_cast<ssize_t>(keptSize))
         outcome = ErrorNumber(errno, Transfer::Write);
-    else if (Retry([&] { return ::ftruncate(Journal.fd, at + static_cast<off_t>(keptSize)); }) != 0)
+    else if (RetryInterrupted([&] { return ::ftruncate(Journal.fd, at + static_cast<off_t>(keptSize)); }) != 0)
         outcome = ErrorNumber(errno, Transfer::Write);
     ::fcntl(Journal.fd, F_SETFL, flags);
     return outcome;
@@ -237,7 +223,7 @@ std::string_view LineEndNeeded() {
     off_t size = 0;
     if (!Journal.readable || !RegularFile(Journal.fd, size) || size == 0) return {};
     char last = 0;
-    if (Retry([&] { return ::pread(Journal.fd, &last, 1, size - 1); }) != 1 || last == '\n') return {};
+    if (RetryInterrupted([&] { return ::pread(Journal.fd, &last, 1, size - 1); }) != 1 || last == '\n') return {};
     return last == '\r' ? LineEnd.substr(1) : LineEnd;
 }
 
@@ -247,7 +233,7 @@ void TakeLineBack() {
     off_t size = 0;
     if (!RegularFile(Journal.fd, size) || size <= Journal.lineStart) return;
     if (!Journal.locked && size != Journal.lineEnd) return;
-    Retry([] { return ::ftruncate(Journal.fd, Journal.lineStart); });
+    RetryInterrupted([] { return ::ftruncate(Journal.fd, Journal.lineStart); });
 }
 
 // Said once at the end, when the screen is gone: the teacher learns why the
@@ -276,7 +262,7 @@ std::uint16_t AppendLine(tui::ErrorPlace place) {
     off_t size = 0;
     if (RegularFile(Journal.fd, size)) Journal.lineStart = size;
     Journal.lineEnd = Journal.lineStart + static_cast<off_t>(whole.Size());
-    const ssize_t written = Retry([&] { return ::write(Journal.fd, whole.View().data(), whole.Size()); });
+    const ssize_t written = RetryInterrupted([&] { return ::write(Journal.fd, whole.View().data(), whole.Size()); });
     if (written == static_cast<ssize_t>(whole.Size())) return 0;
     const int err = errno;
     // No part of a line may stay behind: back to the length before the write.
@@ -304,15 +290,15 @@ std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t se
     Line.Append(ClassGap);
     AppendRightAligned(candidate.className, ClassWidth);
     Line.Append(SectionLabel);
-    Line.Append(Decimal(section));
+    Line.Append(tui::Decimal(section));
     return 0;
 }
 
 std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade) {
     Line.Append(CorrectLabel);
-    AppendRightAligned(Decimal(correct), CorrectWidth);
+    AppendRightAligned(tui::Decimal(correct), CorrectWidth);
     Line.Append(GradeLabel);
-    Line.Append(Decimal(grade));
+    Line.Append(tui::Decimal(grade));
     Line.Append(LineEnd);
     return AppendLine(places::JournalTail);
 }
@@ -321,7 +307,7 @@ std::uint16_t CloseJournal() {
     for (int round = 0; round < NameRounds; ++round) {
         // A journal that cannot be synchronised (a device such as /dev/null)
         // has taken its line all the same: only real failures count.
-        if (Retry([] { return ::fsync(Journal.fd); }) != 0 && errno != EINVAL) {
+        if (RetryInterrupted([] { return ::fsync(Journal.fd); }) != 0 && errno != EINVAL) {
             const int err = errno;
             TakeLineBack();
             CloseFile();

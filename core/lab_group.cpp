@@ -11,10 +11,10 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 
 #include "tui/program_exit.h"
+#include "tui/system_calls.h"
 #include "tui/text.h"
 
 namespace exam {
@@ -52,9 +52,7 @@ void AppendGroupName(gid_t gid) {
         Refusal.Append(entry->gr_name);
         return;
     }
-    std::array<char, 12> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), gid).ptr;
-    Refusal.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    Refusal.Append(tui::Decimal(gid));
 }
 
 std::string_view Refuse(std::string_view name, std::string_view why) {
@@ -89,10 +87,7 @@ void LeaveLabGroup() {
 int OpenWithLabGroup(const char* name, int flags) {
     flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL | O_TMPFILE)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (Group.held) SetEffectiveGroup(Group.lab);
-    int fd = -1;
-    do {
-        fd = ::open(name, flags);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = tui::RetryInterrupted([&] { return ::open(name, flags); });
     const int err = errno;
     if (Group.held) SetEffectiveGroup(Group.user);
     if (fd < 0) {

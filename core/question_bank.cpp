@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 
@@ -55,12 +54,6 @@ std::string_view ReadBankLine() {
 // The line on standard error for a refused file: the name, where, and why.
 using RefusalLine = tui::Text<384>;
 
-void AppendNumber(RefusalLine& text, std::uint32_t value) {
-    std::array<char, 12> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    text.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
-}
-
 constexpr std::string_view EndsInsideQuestion = "файл кончается внутри вопроса";
 constexpr std::string_view EndsInsideQuestionLineFeeds =
     "файл кончается внутри вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
@@ -72,9 +65,9 @@ constexpr std::string_view EndsInsideQuestionLineFeeds =
     RefusalLine message;
     message.Append(File.name);
     message.Append(": вопрос ");
-    AppendNumber(message, static_cast<std::uint32_t>(question));
+    message.Append(tui::Decimal(question));
     message.Append(", строка ");
-    AppendNumber(message, line);
+    message.Append(tui::Decimal(line));
     message.Append(": ");
     message.Append(problem);
     tui::RunError(MalformedBank, places::BankRefused, message);
@@ -117,9 +110,7 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
     ForgetFile();
     FileName wanted;
     wanted.Append("vopros");
-    std::array<char, 8> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), section).ptr;
-    wanted.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    wanted.Append(tui::Decimal(section));
     wanted.Append(".txt");
     File.name.Assign(FindLessonFile(wanted));
 

@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "core/version.h"
+#include "tui/system_calls.h"
 
 namespace exam {
 
@@ -66,14 +66,7 @@ std::string_view InformationText(Information information) {
 }
 
 int PrintInformation(Information information) {
-    std::string_view text = InformationText(information);
-    while (!text.empty()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 1;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
+    return tui::WriteFully(STDOUT_FILENO, InformationText(information)) ? 0 : 1;
 }
 
 }  // namespace exam

@@ -79,18 +79,7 @@ void WriteText(std::string_view text) {
     for (char c : text) WriteChar(static_cast<std::uint8_t>(c));
 }
 
-void WriteNumber(long value) {
-    std::array<char, 24> digits{};
-    std::size_t n = 0;
-    // Work on the magnitude as unsigned so the most negative number prints too.
-    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
-    do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (value < 0) WriteChar('-');
-    while (n > 0) WriteChar(static_cast<std::uint8_t>(digits[--n]));
-}
+void WriteNumber(long value) { WriteText(Decimal(value)); }
 
 void WriteLineEnd() {
     Console.cursorX = 1;

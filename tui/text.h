@@ -1,9 +1,12 @@
 // Fixed-capacity byte strings: the program's texts (surname, class, question
 // lines) live in tables of these, so nothing is allocated while a test runs.
+// Numbers are written into them with Decimal.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <string_view>
 
@@ -40,5 +43,14 @@ private:
     std::array<char, Capacity> bytes_{};
     std::size_t length_ = 0;
 };
+
+// A whole number in decimal digits, a '-' first when it is negative.
+using DecimalText = Text<24>;
+template <std::integral Number>
+DecimalText Decimal(Number value) {
+    std::array<char, DecimalText::MaxSize()> digits{};
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    return DecimalText(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+}
 
 }  // namespace tui

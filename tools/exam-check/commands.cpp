@@ -63,11 +63,6 @@ int CheckFolder(const std::string& folder, const CheckRequest& request, std::ost
     return status;
 }
 
-std::string Utf8(char32_t ch) {
-    std::array<char, 4> bytes{};
-    return {bytes.data(), tui::EncodeUtf8(ch, bytes.data())};
-}
-
 std::string CodePoint(char32_t ch) {
     std::array<char, 16> text{};
     std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(ch));

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tui/system_calls.h"
+
 namespace examcheck {
 
 namespace {
@@ -33,18 +35,6 @@ public:
 private:
     int fd_;
 };
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
 
 // The permissions a new file gets: those of the file it replaces, or what
 // the umask allows of rw-rw-rw-.
@@ -90,10 +80,9 @@ FileRead ReadWholeFile(const std::string& path) {
     }
     std::array<char, 65536> block{};
     for (;;) {
-        const ssize_t got = ::read(file.Get(), block.data(), block.size());
+        const ssize_t got = tui::RetryInterrupted([&] { return ::read(file.Get(), block.data(), block.size()); });
         if (got == 0) break;
         if (got < 0) {
-            if (errno == EINTR) continue;
             result.error = errno;
             result.bytes.clear();
             return result;
@@ -119,7 +108,7 @@ FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool r
     Descriptor file(::mkstemp(temporary.data()));
     if (file.Get() < 0) return {WriteOutcome::Failed, errno};
     const mode_t mode = NewFileMode(path);
-    const bool written = WriteAll(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 && ::fsync(file.Get()) == 0;
+    const bool written = tui::WriteFully(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 && ::fsync(file.Get()) == 0;
     const int writeError = errno;
     if (!file.Close() || !written) {
         const int err = written ? errno : writeError;

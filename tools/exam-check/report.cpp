@@ -28,11 +28,6 @@ constexpr std::string_view RemoveIt = "удалите этот знак";
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
-std::string Utf8(char32_t ch) {
-    std::array<char, 4> bytes{};
-    return {bytes.data(), tui::EncodeUtf8(ch, bytes.data())};
-}
-
 std::string Quoted(std::string_view text) {
     std::string quoted = "«";
     quoted += text;
@@ -175,6 +170,11 @@ std::string FirstQuestions(int asked) {
 }
 
 }  // namespace
+
+std::string Utf8(char32_t ch) {
+    std::array<char, 4> bytes{};
+    return {bytes.data(), tui::EncodeUtf8(ch, bytes.data())};
+}
 
 std::string ProblemLine(std::string_view file, const Problem& problem, const BankCheck& check) {
     std::string line(file);

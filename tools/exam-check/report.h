@@ -18,4 +18,7 @@ std::string SummaryLine(std::string_view file, const BankCheck& check);
 // a word that 1 stands for the section's number).
 std::string ConvertCommand(std::string_view file);
 
+// One character as UTF-8, for the messages.
+std::string Utf8(char32_t ch);
+
 }  // namespace examcheck

@@ -1,19 +1,15 @@
 #include "tui/terminal/renderer.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "tui/terminal/escape_codes.h"
+#include "tui/text.h"
 
 namespace tui::terminal {
 
 namespace {
 
-void AppendNumber(int value, std::string& out) {
-    std::array<char, 12> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.append(digits.data(), result.ptr);
-}
+void AppendNumber(int value, std::string& out) { out += Decimal(value).View(); }
 
 bool PointerOn(const Frame& frame, int x, int y) {
     return frame.pointerVisible && frame.pointerX == x && frame.pointerY == y;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "tui/program_exit.h"
+#include "tui/system_calls.h"
 #include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_session.h"
 
@@ -21,18 +22,6 @@ namespace {
 constexpr int StandardOutput = 1;
 constexpr int StandardError = 2;
 constexpr std::size_t ReadChunk = 4096;
-
-// Writes all of `bytes`, going on after partial writes and interruptions.
-// False when the other side is gone.
-bool WriteFully(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // Milliseconds for poll() until `wakeAt`, rounded up so that the wait never
 // ends before the deadline and turns into a spin of zero-length waits.

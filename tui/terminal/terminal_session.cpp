@@ -5,8 +5,8 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 
+#include "tui/system_calls.h"
 #include "tui/terminal/escape_codes.h"
 
 namespace tui::terminal {
@@ -35,15 +35,6 @@ struct Session {
 
 Session session;
 
-void WriteAll(int fd, std::string_view bytes) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;  // the terminal is gone; nothing more to do for it
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 void PrepareRestoreString() {
     session.restoreLength = 0;
     for (std::size_t i = session.stepCount; i-- > 0;) {
@@ -61,7 +52,7 @@ void Record(UndoStep step) {
 
 // Sends a mode change and records the sequence that undoes it.
 void Switch(std::string_view on, std::string_view off) {
-    WriteAll(session.fd, on);
+    WriteFully(session.fd, on);
     Record({false, off});
 }
 
@@ -119,14 +110,14 @@ void LeaveSession() {
         // TCSAFLUSH drops input not read yet, so mouse reports still on their
         // way do not end up at the shell's prompt.
         if (step.restoresTermios) ::tcsetattr(session.fd, TCSAFLUSH, &session.saved);
-        else WriteAll(session.fd, step.undo);
+        else WriteFully(session.fd, step.undo);
     }
     session.stepCount = 0;
 }
 
 void RestoreSessionFromSignal() noexcept {
     if (!session.active.exchange(false)) return;
-    WriteAll(session.fd, {session.restore.data(), session.restoreLength});
+    WriteFully(session.fd, {session.restore.data(), session.restoreLength});
     if (session.stepCount > 0 && session.steps[0].restoresTermios)
         ::tcsetattr(session.fd, TCSAFLUSH, &session.saved);
 }
