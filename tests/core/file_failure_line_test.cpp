@@ -44,7 +44,7 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
         {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
          {"нет доступа к файлу вопросов", "chmod a+r vopros3.txt", "exam-lesson", "если vopros3.txt — папка"}},
         {"JournalAccessDenied", exam::AccessDenied, places::JournalOpen, "ball.txt",
-         {"нет доступа к журналу", "chmod a+rw ball.txt", "exam-lesson", "если ball.txt — папка"}},
+         {"нет доступа к журналу", "группе учеников, chmod 660 ball.txt", "exam-lesson", "если ball.txt — папка"}},
         {"DiskFull", exam::DiskFull, places::JournalTail, "ball.txt",
          {"диск заполнен", "результат теста не записан", "освободите место", "журнал остался прежним"}},
         {"WriteProtected", exam::WriteProtected, places::JournalOpen, "ball.txt",
