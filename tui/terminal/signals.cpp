@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 
 #include "tui/program_exit.h"
@@ -22,12 +23,20 @@ constexpr std::array<int, 10> EndingSignals = {SIGTERM, SIGHUP,   SIGINT,  SIGQU
                                                SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr std::array<int, 7> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 constexpr std::array<int, 2> IgnoredSignals = {SIGPIPE, SIGXFSZ};
+constexpr std::array<int, 3> StopSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+// The bytes the handlers write into the wake pipe.
+constexpr char WindowChanged = 'w';
+constexpr char StopRequested = 's';
+constexpr char Continued = 'c';
 
 // The crash handler runs on a stack of its own, so that even a stack overflow
 // gives the terminal back.
 alignas(16) std::array<char, 64 * 1024> crashStack{};
 
 int wakeWriteFd = -1;
+std::atomic<int> askedStop{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the stop asked for is set in a signal handler");
 
 void OnFatalSignal(int signal) {
     ReleaseTickHandler();
@@ -37,12 +46,20 @@ void OnFatalSignal(int signal) {
     ::raise(signal);
 }
 
-void OnWindowChange(int) {
+void Wake(char news) {
     const int savedErrno = errno;
-    const char byte = 'w';
-    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &byte, 1);  // a full pipe already says it
+    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &news, 1);  // a full pipe already wakes the wait
     errno = savedErrno;
 }
+
+void OnWindowChange(int) { Wake(WindowChanged); }
+
+void OnStop(int signal) {
+    askedStop.store(signal);
+    Wake(StopRequested);
+}
+
+void OnContinue(int) { Wake(Continued); }
 
 void Install(int signal, void (*handler)(int), int flags) {
     struct sigaction action {};
@@ -74,16 +91,55 @@ int InstallSignalHandlers() {
     for (const int signal : EndingSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
     for (const int signal : CrashSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     for (const int signal : IgnoredSignals) Install(signal, SIG_IGN, 0);
-    if (wakeFd >= 0) Install(SIGWINCH, OnWindowChange, SA_RESTART);
+    if (wakeFd >= 0) {
+        Install(SIGWINCH, OnWindowChange, SA_RESTART);
+        // No SA_RESTART for the stops: a read or write of the terminal from
+        // the background raises SIGTTIN or SIGTTOU, and restarted it would
+        // raise it again for ever. Interrupted, it lets the wait take the stop.
+        for (const int signal : StopSignals) Install(signal, OnStop, 0);
+        Install(SIGCONT, OnContinue, SA_RESTART);
+    }
     return wakeFd;
 }
 
-bool TakeWindowChange(int wakeFd) {
-    if (wakeFd < 0) return false;
-    bool changed = false;
+SignalNews TakeSignalNews(int wakeFd) {
+    SignalNews news;
+    if (wakeFd < 0) return news;
     std::array<char, 64> bytes{};
-    while (::read(wakeFd, bytes.data(), bytes.size()) > 0) changed = true;
-    return changed;
+    for (ssize_t n; (n = ::read(wakeFd, bytes.data(), bytes.size())) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) {
+            switch (bytes[static_cast<std::size_t>(i)]) {
+                case StopRequested:
+                    if (const int signal = askedStop.exchange(0)) news.stop = signal;
+                    break;
+                case Continued: news.continued = true; break;
+                default: news.windowChanged = true; break;
+            }
+        }
+    }
+    return news;
+}
+
+bool StopAsked() { return askedStop.load() != 0; }
+
+bool EndingSignalWaiting() {
+    sigset_t waiting;
+    if (::sigpending(&waiting) != 0) return false;
+    for (const int signal : EndingSignals)
+        if (sigismember(&waiting, signal) == 1) return true;
+    return false;
+}
+
+void StopProcess(int signal) {
+    Install(signal, SIG_DFL, 0);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &previous);
+    ::raise(signal);  // the process stops here until it is continued
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    Install(signal, OnStop, 0);
 }
 
 sigset_t AsynchronousSignals() {

@@ -4,20 +4,40 @@
 // crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) release the tick
 // handler, give the terminal back and then end the process with the signal's
 // own default action, so the parent sees what happened. A window size change
-// (SIGWINCH) only writes a byte into a pipe that the input wait watches; the
-// redraw happens there, not in the handler.
+// (SIGWINCH), a stop (SIGTSTP, SIGTTIN, SIGTTOU) and a continue (SIGCONT)
+// only write a byte into a pipe that the input wait watches; the redraw, and
+// giving the terminal back before a stop, happen there, not in the handler.
 #pragma once
 
 #include <signal.h>
 
 namespace tui::terminal {
 
-// Installs the handlers. Returns the read end of the window-change pipe
-// (non-blocking), or -1 when no pipe could be made.
+// Installs the handlers. Returns the read end of the wake pipe
+// (non-blocking), or -1 when no pipe could be made; without one, window
+// changes go unseen and stops keep their default action.
 int InstallSignalHandlers();
 
-// Empties the window-change pipe; true when a change was signalled.
-bool TakeWindowChange(int wakeFd);
+// What the handlers have said through the wake pipe since it was last read.
+struct SignalNews {
+    bool windowChanged = false;
+    int stop = 0;            // the stop signal asked for, or 0
+    bool continued = false;  // the process was stopped and continued
+};
+
+// Empties the wake pipe and gives what it said.
+SignalNews TakeSignalNews(int wakeFd);
+
+// True while a stop asked for is not yet taken, without taking it.
+bool StopAsked();
+
+// True when an ending signal waits, held back.
+bool EndingSignalWaiting();
+
+// Stops the process as `signal` (SIGTSTP, SIGTTIN or SIGTTOU) does by
+// default, so the shell sees the stop it asked for; returns once the process
+// is continued.
+void StopProcess(int signal);
 
 // The signals that can arrive from outside at any moment, and do harm
 // in the middle of writing a frame.

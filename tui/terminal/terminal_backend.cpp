@@ -23,6 +23,39 @@ constexpr int StandardOutput = 1;
 constexpr int StandardError = 2;
 constexpr std::size_t ReadChunk = 4096;
 
+// A terminal that has taken none of a frame for this long has stopped reading
+// (flow control, a stuck connection); until then a full buffer is taken for
+// a busy one. While writing, the wait for room is looked at this often.
+constexpr std::chrono::milliseconds StallLimit{300};
+constexpr int StallPollMs = 50;
+
+// Writes a whole frame to a terminal whose writes never block. False when the
+// frame was given up unfinished: the terminal is gone, or it has stopped
+// reading and an ending signal or a stop is waiting, which must not wait for
+// it. A terminal that reads always gets the whole frame.
+bool WriteFrame(int fd, std::string_view bytes) {
+    auto progress = std::chrono::steady_clock::now();
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            progress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN)) return false;
+        // A write from the background raises SIGTTOU again at every try.
+        if (errno == EINTR) {
+            if (StopAsked()) return false;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() - progress >= StallLimit && (EndingSignalWaiting() || StopAsked()))
+            return false;
+        pollfd writable{fd, POLLOUT, 0};
+        ::poll(&writable, 1, StallPollMs);
+    }
+    return true;
+}
+
 // Milliseconds for poll() until `wakeAt`, rounded up so that the wait never
 // ends before the deadline and turns into a spin of zero-length waits.
 int PollTimeout(std::optional<SteadyTime> wakeAt, SteadyTime now) {
@@ -88,10 +121,39 @@ void TerminalBackend::Show(Redraw redraw) {
     Write(out_);
 }
 
-void TerminalBackend::OnWindowChange() {
-    if (!TakeWindowChange(channels_.wake)) return;
+// What the signal handlers have said. A window change redraws in the new
+// size. A stop gives the terminal back and stops; on continuing, the terminal
+// is taken again and redrawn whole. A continue without a stop of the
+// program's own follows a stop it could not see (SIGSTOP), after which the
+// shell may have set the terminal its own way: it is taken again too.
+void TerminalBackend::OnSignalNews() {
+    const SignalNews news = TakeSignalNews(channels_.wake);
+    if (!news.windowChanged && news.stop == 0 && !news.continued) return;
+    if (news.stop != 0 || news.continued) StopForShell(news.stop);
     ReadWindowSize();
     Show(Redraw::Full);
+}
+
+// Gives the terminal back exactly as on leaving, stops as `signal` does (0:
+// already stopped and continued), and once continued in the foreground takes
+// the terminal again. Continued in the background (the shell's bg), it stops
+// again as a program that wants its terminal does, until brought to the front.
+void TerminalBackend::StopForShell(int signal) {
+    for (;;) {
+        if (SessionInForeground()) SuspendSession();  // from the background the terminal is not ours to change
+        if (signal != 0) StopProcess(signal);
+        signal = SIGTTOU;
+        if (!SessionInForeground()) continue;
+        SuspendSession();  // what a stop that came in the background left taken
+        {
+            const SignalsHeld held;
+            ResumeSession();
+        }
+        // The continue of this stop is known; another stop asked for meanwhile is not.
+        const SignalNews news = TakeSignalNews(channels_.wake);
+        if (news.stop == 0) return;
+        signal = news.stop;
+    }
 }
 
 std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> timeout) {
@@ -125,7 +187,7 @@ void TerminalBackend::PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now)
         if (errno == EINTR) return;
         EndOnHangUp();
     }
-    if (count == 2 && (watched[1].revents & POLLIN)) OnWindowChange();
+    if (count == 2 && (watched[1].revents & POLLIN)) OnSignalNews();
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !ReadInput(std::chrono::steady_clock::now()))
         EndOnHangUp();
 }
@@ -190,9 +252,12 @@ void TerminalBackend::EndOnHangUp() {
     ::_exit(128 + SIGHUP);  // only if SIGHUP was blocked
 }
 
+// Ending signals are held while a frame goes out, so that on a terminal that
+// reads, no restore string lands in the middle of an escape sequence. A frame
+// given up is drawn whole the next time.
 void TerminalBackend::Write(std::string_view bytes) {
-    const SignalsHeld held;  // no restore string in the middle of a sequence
-    WriteFully(channels_.output, bytes);
+    const SignalsHeld held;
+    if (!WriteFrame(channels_.output, bytes)) fullRedrawDue_ = true;
 }
 
 }  // namespace tui::terminal

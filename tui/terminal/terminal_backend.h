@@ -38,7 +38,8 @@ public:
 private:
     bool WindowTooSmall() const;
     void ReadWindowSize();
-    void OnWindowChange();
+    void OnSignalNews();
+    void StopForShell(int signal);
     void Show(Redraw redraw);
     void PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now);
     bool ReadInput(SteadyTime now);

@@ -130,4 +130,84 @@ TEST_F(TerminalRestore, OtherEndingSignals) {
     CheckWayOut("alrm", Signal("ALRM"), 128 + SIGALRM, "", std::nullopt);
 }
 
+// Stops from the shell: the probe runs as a job of an interactive bash and is
+// stopped by a signal. While it is stopped the pane must be the shell's
+// again (modes as before, mouse reporting and the alternate screen off);
+// after fg the probe must have the terminal again, redrawn, in raw mode (a
+// single q, with no Enter, ends it).
+class JobControl : public TerminalRestore {
+protected:
+    void SetUp() override {
+        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (std::system("bash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+        socket_ = "exam-jobs-" + std::to_string(::getpid());
+        dir_ = fs::temp_directory_path() / socket_;
+        fs::create_directories(dir_);
+        ASSERT_EQ(std::system((Tmux() + " new-session -d -s probe -x 100 -y 30 'bash --norc --noprofile -i'").c_str()), 0);
+    }
+    std::string Screen() { return Shell(Tmux() + " capture-pane -p -t probe"); }
+    static char ProcessState(const std::string& pid) {
+        const std::string stat = ReadFile("/proc/" + pid + "/stat");
+        const auto close = stat.rfind(')');
+        return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+    }
+};
+
+TEST_F(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+    struct Case {
+        const char* signal;
+        bool catchable;  // SIGSTOP cannot be caught: the terminal stays as it is until the continue
+    };
+    const Case cases[] = {{"TSTP", true}, {"TTIN", true}, {"TTOU", true}, {"STOP", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signal);
+        const fs::path run = dir_ / c.signal;
+        fs::create_directories(run);
+        const std::string f = run.string() + "/";
+        // The probe alone on its line: the shell goes on with the rest of a
+        // line as soon as a job of it stops.
+        Send("stty -g > " + f + "before");
+        ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "before").empty(); }));
+        Send(TERMINAL_PROBE_PATH " " + f + "pid");
+        ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
+        const std::string pid = ReadFile(run / "pid");
+        ASSERT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << PaneFlags();
+
+        std::system(("kill -" + std::string(c.signal) + " " + pid).c_str());
+        ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == 'T'; })) << "the probe did not stop";
+        if (c.catchable) {
+            EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "0 0"; })) << "stopped: " << PaneFlags();
+            Send("stty -g > " + f + "stopped");
+            ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "stopped").empty(); }));
+            EXPECT_EQ(ReadFile(run / "stopped"), ReadFile(run / "before"));
+            // Continued in the background, it must not take the terminal
+            // from the shell: it stops again as a job that wants its terminal.
+            // (The shell has it running from bg on, until it sees a new stop.)
+            Send("bg");
+            EXPECT_TRUE(WaitFor([&] {
+                Send("jobs > " + f + "jobs");
+                std::this_thread::sleep_for(50ms);
+                return ReadFile(run / "jobs").find("Stopped") != std::string::npos;
+            })) << Screen();
+            EXPECT_EQ(ProcessState(pid), 'T');
+            EXPECT_EQ(PaneFlags(), "0 0");
+        }
+
+        Send("fg");
+        EXPECT_TRUE(WaitFor([&] { return ProcessState(pid) != 'T'; })) << "fg did not continue the probe";
+        EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << "continued: " << PaneFlags();
+        // Redrawn whole: the probe's line at the top, nothing of the shell's.
+        EXPECT_TRUE(WaitFor([&] { return Screen().rfind("Проверка терминала", 0) == 0; })) << Screen();
+        EXPECT_EQ(Screen().find("fg"), std::string::npos) << Screen();
+
+        std::system((Tmux() + " send-keys -t probe q").c_str());
+        ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == '?'; })) << "q alone did not end the probe";
+        Send("echo $? > " + f + "status.tmp; stty -g > " + f + "after; mv " + f + "status.tmp " + f + "status");
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(run / "status"); }));
+        EXPECT_EQ(ReadFile(run / "status"), "0");
+        EXPECT_EQ(ReadFile(run / "after"), ReadFile(run / "before"));
+        EXPECT_EQ(PaneFlags(), "0 0");
+    }
+}
+
 }  // namespace
