@@ -11,11 +11,11 @@
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
+#include "core/journal_format.h"
 #include "core/lab_group.h"
 #include "core/lesson_names.h"
 #include "core/limits.h"
 #include "tui/console.h"
-#include "tui/cp866.h"
 #include "tui/program_exit.h"
 #include "tui/system_calls.h"
 #include "tui/text.h"
@@ -30,24 +30,16 @@ constexpr unsigned LockPause = 50;         // ms between two tries of the lock
 constexpr unsigned LockPatience = 10'000;  // ms of tries before the program gives up
 constexpr int NameRounds = 5;              // opens by name before a journal that keeps moving counts as lost
 
-constexpr std::size_t SurnameWidth = 20;
-constexpr std::size_t ClassWidth = 5;
-constexpr std::size_t CorrectWidth = 3;
-constexpr auto ClassGap = tui::Cp866("   ");
-constexpr auto SectionLabel = tui::Cp866("  тема: ");
-constexpr auto CorrectLabel = tui::Cp866("  правильно ");
-constexpr auto GradeLabel = tui::Cp866(" ,,балл: ");
-constexpr std::string_view LineEnd = "\r\n";
 constexpr std::size_t NumberLength = 6;  // "-32768"
 
 // The longest line there can be, so that nothing of it is ever cut, and room
 // for the line end a journal without one at its end gets first.
-constexpr std::size_t LongestLine = decltype(CandidateRecord::surname)::MaxSize() + ClassGap.size() +
-                                    decltype(CandidateRecord::className)::MaxSize() + SectionLabel.size() +
-                                    NumberLength + CorrectLabel.size() + NumberLength + GradeLabel.size() +
-                                    NumberLength + LineEnd.size();
+constexpr std::size_t LongestLine = decltype(CandidateRecord::surname)::MaxSize() + JournalClassGap.size() +
+                                    decltype(CandidateRecord::className)::MaxSize() + JournalSectionLabel.size() +
+                                    NumberLength + JournalCorrectLabel.size() + NumberLength + JournalGradeLabel.size() +
+                                    NumberLength + JournalLineEnd.size();
 using JournalLine = tui::Text<LongestLine>;
-using JournalWrite = tui::Text<LineEnd.size() + LongestLine>;
+using JournalWrite = tui::Text<JournalLineEnd.size() + LongestLine>;
 
 JournalLine Line;
 
@@ -224,7 +216,7 @@ std::string_view LineEndNeeded() {
     if (!Journal.readable || !RegularFile(Journal.fd, size) || size == 0) return {};
     char last = 0;
     if (RetryInterrupted([&] { return ::pread(Journal.fd, &last, 1, size - 1); }) != 1 || last == '\n') return {};
-    return last == '\r' ? LineEnd.substr(1) : LineEnd;
+    return last == '\r' ? JournalLineEnd.substr(1) : JournalLineEnd;
 }
 
 // Takes the line back out after a failure. Under the lock the file ends with
@@ -286,20 +278,20 @@ std::uint16_t OpenJournal() {
 
 std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section) {
     Line.Clear();
-    AppendRightAligned(candidate.surname, SurnameWidth);
-    Line.Append(ClassGap);
-    AppendRightAligned(candidate.className, ClassWidth);
-    Line.Append(SectionLabel);
+    AppendRightAligned(candidate.surname, JournalSurnameWidth);
+    Line.Append(JournalClassGap);
+    AppendRightAligned(candidate.className, JournalClassWidth);
+    Line.Append(JournalSectionLabel);
     Line.Append(tui::Decimal(section));
     return 0;
 }
 
 std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade) {
-    Line.Append(CorrectLabel);
-    AppendRightAligned(tui::Decimal(correct), CorrectWidth);
-    Line.Append(GradeLabel);
+    Line.Append(JournalCorrectLabel);
+    AppendRightAligned(tui::Decimal(correct), JournalCorrectWidth);
+    Line.Append(JournalGradeLabel);
     Line.Append(tui::Decimal(grade));
-    Line.Append(LineEnd);
+    Line.Append(JournalLineEnd);
     return AppendLine(places::JournalTail);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "screens/screens.h"
+#include "core/sections.h"
 #include "core/test_state.h"
 #include "tui/buttons.h"
 #include "tui/colours.h"
@@ -27,37 +28,15 @@ constexpr auto SurnameField = tui::Cp866("                      ");
 constexpr auto ClassField = tui::Cp866("                 ");
 static_assert(SurnameField.size() == 22 && ClassField.size() == 17);
 
-// Every section title is exactly this wide, padded with spaces that show as
-// part of the green bar, so all bars end in the same column.
-constexpr std::size_t TitleWidth = 60;
-using SectionTitleText = tui::Text<TitleWidth>;
-
-// Not constexpr on purpose: reaching it while building a title at compile time
-// is the error "this title is not exactly TitleWidth characters wide".
-inline void TitleOfWrongWidth() {}
-
-template <std::size_t N>
-consteval SectionTitleText Title(const tui::Cp866Text<N>& bytes) {
-    if (bytes.size() != TitleWidth) TitleOfWrongWidth();
-    return SectionTitleText(bytes.view());
-}
-
-struct SectionTitle {
+// Beside which button each section's title stands, in the order the titles
+// are written: the data-types title (section 7, beside "Раздел 7" on row 20)
+// is written before the modules title (section 6, row 18).
+struct TitlePlace {
     std::int16_t row;  // the face row of the button it stands beside
-    SectionTitleText text;
+    std::size_t section;
 };
-
-// In the order they are written. The modules title belongs beside "Раздел 6"
-// (row 18) and the data-types title beside "Раздел 7" (row 20), though the
-// data-types title is written first.
-constexpr std::array<SectionTitle, 7> SectionTitles = {{
-    {8,  Title(tui::Cp866(" Информатика. Кодирование информации. Единицы измерения.    "))},
-    {10, Title(tui::Cp866(" Алгоритмы и их запись. Исполнители. Этапы решения задач.   "))},
-    {12, Title(tui::Cp866(" Основные алгоритмические структуры.                        "))},
-    {14, Title(tui::Cp866(" Язык Паскаль. Ввод. Вывод. Алгебраические операции.        "))},
-    {16, Title(tui::Cp866(" Язык Паскаль. Основные команды.                            "))},
-    {20, Title(tui::Cp866(" Язык Паскаль. Типы данных.                                 "))},
-    {18, Title(tui::Cp866(" Язык Паскаль. Модули.                                      "))},
+constexpr std::array<TitlePlace, exam::SectionCount> TitlePlaces = {{
+    {8, 1}, {10, 2}, {12, 3}, {14, 4}, {16, 5}, {20, 7}, {18, 6},
 }};
 constexpr int TitleColumn = 2;
 
@@ -108,9 +87,9 @@ void ReadCandidate() {
 void DrawSectionTitles() {
     tui::SetTextColor(tui::Yellow);
     tui::SetBackground(tui::Green);
-    for (const SectionTitle& title : SectionTitles) {
-        tui::MoveCursor(TitleColumn, title.row);
-        tui::WriteText(title.text);
+    for (const TitlePlace& place : TitlePlaces) {
+        tui::MoveCursor(TitleColumn, place.row);
+        tui::WriteText(exam::SectionTitles[place.section]);
     }
 }
 

@@ -1,0 +1,30 @@
+// The form of a journal line: its field widths and its literal parts, in code
+// page 866. The journal writes lines with them and exam-journal reads lines
+// by them, so both always agree on what a line is.
+//
+//   surname (right-aligned in 20) "   " class (right-aligned in 5)
+//   "  тема: " section "  правильно " right answers (right-aligned in 3)
+//   " ,,балл: " grade CR LF
+//
+// A surname or class longer than its width is written whole and moves the
+// rest of the line to the right.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "tui/cp866.h"
+
+namespace exam {
+
+inline constexpr std::size_t JournalSurnameWidth = 20;
+inline constexpr std::size_t JournalClassWidth = 5;
+inline constexpr std::size_t JournalCorrectWidth = 3;
+
+inline constexpr auto JournalClassGap = tui::Cp866("   ");
+inline constexpr auto JournalSectionLabel = tui::Cp866("  тема: ");
+inline constexpr auto JournalCorrectLabel = tui::Cp866("  правильно ");
+inline constexpr auto JournalGradeLabel = tui::Cp866(" ,,балл: ");
+inline constexpr std::string_view JournalLineEnd = "\r\n";
+
+}  // namespace exam
