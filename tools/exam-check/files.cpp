@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "tui/system_calls.h"
 
@@ -15,26 +13,7 @@ namespace examcheck {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    // Closes now and tells whether that worked; the descriptor is gone either way.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+using tools::Descriptor;
 
 // The permissions a new file gets: those of the file it replaces, or what
 // the umask allows of rw-rw-rw-.
@@ -61,36 +40,6 @@ int TakeNameIfFree(const std::string& temporary, const std::string& path) {
 }
 
 }  // namespace
-
-FileRead ReadWholeFile(const std::string& path) {
-    FileRead result;
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0) {
-        result.error = errno;
-        return result;
-    }
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) {
-        result.error = errno;
-        return result;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        result.error = EISDIR;
-        return result;
-    }
-    std::array<char, 65536> block{};
-    for (;;) {
-        const ssize_t got = tui::RetryInterrupted([&] { return ::read(file.Get(), block.data(), block.size()); });
-        if (got == 0) break;
-        if (got < 0) {
-            result.error = errno;
-            result.bytes.clear();
-            return result;
-        }
-        result.bytes.append(block.data(), static_cast<std::size_t>(got));
-    }
-    return result;
-}
 
 bool IsDirectory(const std::string& path) {
     struct stat info {};
@@ -121,20 +70,6 @@ FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool r
     ::unlink(temporary.c_str());
     if (err == EEXIST) return {WriteOutcome::AlreadyExists, err};
     return {WriteOutcome::Failed, err};
-}
-
-std::string FileErrorText(int error) {
-    switch (error) {
-        case ENOENT: return "нет такого файла";
-        case EACCES:
-        case EPERM: return "нет права доступа";
-        case EISDIR: return "это папка, а не файл";
-        case ENOTDIR: return "в пути не папка";
-        case ENOSPC: return "диск заполнен";
-        case EROFS: return "диск только для чтения";
-        default: break;
-    }
-    return std::strerror(error);
 }
 
 }  // namespace examcheck

@@ -1,17 +1,16 @@
-// Whole-file reading and safe writing for the checker.
+// Safe writing for the checker; files are read with the tools' common reading.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "tools/common/files.h"
+
 namespace examcheck {
 
-struct FileRead {
-    std::string bytes;
-    int error = 0;  // errno when the file could not be read (EISDIR for a directory)
-};
-
-FileRead ReadWholeFile(const std::string& path);
+using tools::FileErrorText;
+using tools::FileRead;
+using tools::ReadWholeFile;
 
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);
@@ -28,8 +27,5 @@ struct FileWrite {
 // An existing file is replaced only when `replace` is set (keeping its
 // permissions); otherwise it is left alone and AlreadyExists answered.
 FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace);
-
-// A Russian explanation of an errno from reading or writing a file.
-std::string FileErrorText(int error);
 
 }  // namespace examcheck
