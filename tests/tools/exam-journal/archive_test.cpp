@@ -1,0 +1,337 @@
+// Starting a new journal: the lines move into the day's archive, the journal
+// stays the same file, emptied; failures leave everything as it was; and
+// tests that finish meanwhile lose nothing.
+#include "tools/exam-journal/archive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/journal.h"
+#include "core/test_state.h"
+#include "tests/support/folder.h"
+#include "tests/support/tool_run.h"
+#include "tui/cp866.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing_support::Bytes;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n");
+constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
+constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 1  правильно  14 ,,балл: 3\r\n");
+
+testing_support::ToolRun Archive(const std::function<void()>& inChild = {}) {
+    return testing_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive"}, inChild);
+}
+
+std::string TodaysArchive(const std::string& journal = "ball.txt") {
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    ::localtime_r(&now, &day);
+    return examjournal::ArchiveName(journal, day);
+}
+
+struct stat StatOf(const std::string& name) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(name.c_str(), &info), 0) << name;
+    return info;
+}
+
+class ArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::ResetEverything();
+        oldMask_ = ::umask(022);
+    }
+    void TearDown() override {
+        ::umask(oldMask_);
+        testing_support::ResetEverything();
+    }
+    testing_support::TempFolder folder_;
+    mode_t oldMask_ = 0;
+};
+
+TEST(ArchiveNameTest, TheDateGoesBeforeTheExtension) {
+    std::tm day{};
+    day.tm_year = 2026 - 1900;
+    day.tm_mon = 11;
+    day.tm_mday = 4;
+    EXPECT_EQ(examjournal::ArchiveName("ball.txt", day), "ball-2026-12-04.txt");
+    EXPECT_EQ(examjournal::ArchiveName("/home/учитель/урок.1/ball.txt", day), "/home/учитель/урок.1/ball-2026-12-04.txt");
+    EXPECT_EQ(examjournal::ArchiveName("урок.1/journal", day), "урок.1/journal-2026-12-04");
+    EXPECT_EQ(examjournal::ArchiveName(".ball", day), ".ball-2026-12-04");
+}
+
+TEST_F(ArchiveTest, MovesEveryLineAndEmptiesTheSameJournalFile) {
+    const std::string lines = Bytes(Ivanov, Petrova, Sidorov);
+    WriteFile("ball.txt", lines);
+    ASSERT_EQ(::chmod("ball.txt", 0664), 0);
+    const struct stat before = StatOf("ball.txt");
+
+    const auto run = Archive();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string archive = TodaysArchive();
+    EXPECT_EQ(run.out, "ball.txt: в архив " + archive + " перенесено: 3 строки. Журнал пуст и готов к новому уроку.\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(archive), lines);
+    EXPECT_EQ(ReadFile("ball.txt"), "");
+
+    const struct stat after = StatOf("ball.txt");
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // The archive can be read as the journal could, but only its owner writes it.
+    EXPECT_EQ(StatOf(archive).st_mode & 07777, 0644U);
+    EXPECT_EQ(StatOf(archive).st_gid, before.st_gid);
+}
+
+TEST_F(ArchiveTest, TheDaysSecondArchiveIsAppendedWholeLines) {
+    const std::string archive = TodaysArchive();
+    // An archive whose last line lost its end, and a journal whose last line has none.
+    const std::string earlier = std::string(Ivanov.view().substr(0, Ivanov.size() - 2));
+    WriteFile(archive, earlier);
+    WriteFile("ball.txt", Bytes(Petrova, Sidorov.view().substr(0, Sidorov.size() - 2)));
+    ASSERT_EQ(Archive().status, 0);
+    EXPECT_EQ(ReadFile(archive), Bytes(Ivanov, Petrova, Sidorov));
+
+    WriteFile("ball.txt", Bytes(Petrova));
+    const auto again = Archive();
+    ASSERT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("перенесено: 1 строка."), std::string::npos) << again.out;
+    EXPECT_EQ(ReadFile(archive), Bytes(Ivanov, Petrova, Sidorov, Petrova));
+    EXPECT_EQ(ReadFile("ball.txt"), "");
+}
+
+TEST_F(ArchiveTest, AnEmptyJournalMakesNoArchive) {
+    for (const std::string empty : {"", "\x1A", "\r\n\r\n"}) {
+        WriteFile("ball.txt", empty);
+        const auto run = Archive();
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "ball.txt: в журнале нет строк — переносить нечего\n");
+        EXPECT_EQ(testing_support::ListFolder(), "ball.txt ");
+        EXPECT_EQ(ReadFile("ball.txt"), empty);
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const std::string& archive)> prepare;
+    std::function<void()> inChild;
+    std::string err;                       // its start
+    std::optional<std::string> archiveAfter;  // nothing: there is no archive afterwards
+};
+
+TEST_F(ArchiveTest, OnAnyFailureTheJournalStaysAsItWas) {
+    const std::string lines = Bytes(Ivanov, Petrova, Sidorov);
+    const std::string earlier = Bytes(Sidorov);
+    const auto limitFileSize = [](rlim_t bytes) {
+        return [bytes] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{bytes, bytes};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    };
+    const std::vector<FailureCase> cases = {
+        {"ArchiveNameIsAFolder", [](const std::string& a) { ::mkdir(a.c_str(), 0755); }, {},
+         "не удаётся открыть: это папка, а не файл\n", std::nullopt},
+        {"ArchiveNameIsALink",
+         [](const std::string& a) {
+             WriteFile("other.txt", "other");
+             ASSERT_EQ(::symlink("other.txt", a.c_str()), 0);
+         },
+         {}, "это ссылка, а не файл — архив в неё не пишется\n", std::nullopt},
+        {"NewArchiveDiskFull", [](const std::string&) {}, limitFileSize(100),
+         "не удаётся записать: файл больше, чем разрешено\n", std::nullopt},
+        {"DaysArchiveDiskFull", [&](const std::string& a) { WriteFile(a, earlier); },
+         limitFileSize(earlier.size() + 70), "не удаётся записать: файл больше, чем разрешено\n", earlier},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempFolder lesson;
+        WriteFile("ball.txt", lines);
+        const std::string archive = TodaysArchive();
+        c.prepare(archive);
+        const auto run = Archive(c.inChild);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, archive + ": " + c.err + "ball.txt: журнал не изменён\n");
+        EXPECT_EQ(ReadFile("ball.txt"), lines);
+        if (c.archiveAfter) {
+            EXPECT_EQ(ReadFile(archive), *c.archiveAfter);
+        } else {
+            struct stat info {};
+            const bool regularFile = ::lstat(archive.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+            EXPECT_FALSE(regularFile) << "a partial archive was left";
+        }
+        if (testing_support::Exists("other.txt")) {
+            EXPECT_EQ(ReadFile("other.txt"), "other");
+        }
+    }
+}
+
+TEST_F(ArchiveTest, AJournalThatIsNoPlainFileIsRefusedAtOnce) {
+    const auto missing = Archive();
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "ball.txt: не удаётся открыть: нет такого файла\nball.txt: журнал не изменён\n");
+
+    ASSERT_EQ(::mkfifo("ball.txt", 0666), 0);  // no writer: a blocking open would hang
+    const auto start = std::chrono::steady_clock::now();
+    const auto fifo = Archive();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_EQ(fifo.status, 2);
+    EXPECT_EQ(fifo.err, "ball.txt: это не обычный файл журнала\nball.txt: журнал не изменён\n");
+}
+
+// Holds the journal's lock as a program appending its line does.
+class HeldLock {
+public:
+    explicit HeldLock(const char* name) : fd_(::open(name, O_RDWR | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
+    }
+    ~HeldLock() { ::close(fd_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    void Release() { ::flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
+    WriteFile("ball.txt", Bytes(Ivanov));
+    {
+        HeldLock lock("ball.txt");
+        std::thread release([&] {
+            std::this_thread::sleep_for(300ms);
+            lock.Release();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const auto run = Archive();
+        const auto waited = std::chrono::steady_clock::now() - start;
+        release.join();
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_GE(waited, 250ms);
+        EXPECT_EQ(ReadFile("ball.txt"), "");
+    }
+    WriteFile("ball.txt", Bytes(Petrova));
+    const std::string archived = ReadFile(TodaysArchive());
+    HeldLock lock("ball.txt");
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = Archive();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "ball.txt: журнал занят: его держит другая программа дольше 3 с; подождите и повторите\n"
+                       "ball.txt: журнал не изменён\n");
+    EXPECT_GE(waited, examjournal::LockPatience);
+    EXPECT_LT(waited, examjournal::LockPatience + 5s);
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(Petrova));
+    EXPECT_EQ(ReadFile(TodaysArchive()), archived);
+}
+
+// A program finishing its test: the journal's own open, head, tail and
+// close, in a process of its own. 0, or the error number.
+int FinishTest(int number) {
+    exam::ResetJournal();
+    exam::CandidateRecord candidate;
+    const std::string surname = std::string(tui::Cp866("Ученик").view()) + std::to_string(number);
+    candidate.surname.Assign(surname);
+    candidate.className.Assign(std::to_string(5 + number % 7));
+    if (const auto e = exam::OpenJournal()) return e;
+    if (const auto e = exam::WriteJournalHead(candidate, static_cast<std::int16_t>(1 + number % 7))) return e;
+    if (const auto e = exam::WriteJournalTail(static_cast<std::int16_t>(number % 11), 2 + number % 4)) return e;
+    return exam::CloseJournal();
+}
+
+std::vector<std::string> JournalLines(const std::string& bytes, std::string& problems) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos) {
+            problems += "ends inside a line: " + bytes.substr(at) + "\n";
+            break;
+        }
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(ArchiveTest, ThirtyTestsFinishingWhileTheArchiveRunsLoseNoLine) {
+    constexpr int Programs = 30;
+    WriteFile("ball.txt", "");
+    std::array<int, 2> gate{};
+    ASSERT_EQ(::pipe(gate.data()), 0);
+    std::vector<pid_t> programs;
+    for (int n = 1; n <= Programs; ++n) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(gate[1]);
+            char go = 0;
+            [[maybe_unused]] const auto opened = ::read(gate[0], &go, 1);  // all start together
+            std::this_thread::sleep_for(std::chrono::milliseconds(n * 13 % 400));
+            ::_exit(FinishTest(n));
+        }
+        programs.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+
+    // Archives one after another while the tests finish, for a while after the last.
+    std::vector<std::string> reports;
+    const auto until = std::chrono::steady_clock::now() + 600ms;
+    while (std::chrono::steady_clock::now() < until) {
+        const auto run = Archive();
+        ASSERT_EQ(run.status, 0) << run.err;
+        reports.push_back(run.out);
+        std::this_thread::sleep_for(15ms);
+    }
+    for (const pid_t program : programs) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(program, &status, 0), program);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program ended with " << status;
+    }
+
+    std::string problems;
+    std::vector<std::string> lines = JournalLines(ReadFile(TodaysArchive()), problems);
+    const std::vector<std::string> left = JournalLines(ReadFile("ball.txt"), problems);
+    lines.insert(lines.end(), left.begin(), left.end());
+    EXPECT_EQ(problems, "");
+    std::map<std::string, int> seen;
+    for (const std::string& line : lines) ++seen[line];
+    for (int n = 1; n <= Programs; ++n) {
+        exam::ResetJournal();
+        testing_support::TempFolder alone;
+        WriteFile("ball.txt", "");
+        ASSERT_EQ(FinishTest(n), 0);
+        const std::string expected = ReadFile("ball.txt").substr(0, ReadFile("ball.txt").size() - 2);
+        EXPECT_EQ(seen[expected], 1) << "program " << n;
+        seen.erase(expected);
+    }
+    EXPECT_TRUE(seen.empty()) << seen.size() << " lines that no program wrote, e.g. " << seen.begin()->first;
+
+    // The archives ran among the tests: more than one of them found lines to move.
+    int moving = 0;
+    for (const std::string& report : reports) moving += report.find("перенесено") != std::string::npos;
+    EXPECT_GE(moving, 2) << reports.size() << " archive runs";
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The exam-journal program itself, run as a subprocess: its output, its exit
+// statuses, the files it writes, and the journal it leaves untouched.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/folder.h"
+#include "tests/support/tool_run.h"
+#include "tui/cp866.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+testing_support::ToolRun Journal(const std::vector<std::string>& args) {
+    return testing_support::RunTool(EXAM_JOURNAL_PROGRAM, args);
+}
+
+constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n");
+constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
+constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 1  правильно  14 ,,балл: 3\r\n");
+constexpr auto Rubbish = tui::Cp866("это не строка журнала\r\n");
+
+class JournalProgramTest : public ::testing::Test {
+protected:
+    testing_support::TempFolder folder_;
+};
+
+TEST_F(JournalProgramTest, ShowsTheTableOfTheJournalAndLeavesItAlone) {
+    const std::string journal = Bytes(Ivanov, Petrova, Sidorov);
+    WriteFile("ball.txt", journal);
+    ::chmod("ball.txt", 0444);  // reading needs no more
+    struct stat before {};
+    ASSERT_EQ(::stat("ball.txt", &before), 0);
+
+    const auto run = Journal({});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Строка  Фамилия  Класс  Раздел"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("     1  Иванов   9А     1. Информатика."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("17 из 20  85%       5\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("     2  Петрова  9Б     2. Алгоритмы и их запись."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nИтого: 3 теста.\n"), std::string::npos) << run.out;
+
+    struct stat after {};
+    ASSERT_EQ(::stat("ball.txt", &after), 0);
+    EXPECT_EQ(ReadFile("ball.txt"), journal);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(testing_support::ListFolder(), "ball.txt ");
+}
+
+TEST_F(JournalProgramTest, FiltersAndSummary) {
+    WriteFile("ball.txt", Bytes(Ivanov, Petrova, Sidorov, Ivanov));
+    const auto byClass = Journal({"--class", "9а", "--section", "1"});
+    EXPECT_EQ(byClass.status, 0);
+    EXPECT_EQ(byClass.out.find("Петрова"), std::string::npos);
+    EXPECT_NE(byClass.out.find("Итого: 3 теста из 4."), std::string::npos) << byClass.out;
+
+    const auto bySurname = Journal({"--surname", "ПЕТР"});
+    EXPECT_NE(bySurname.out.find("Петрова"), std::string::npos);
+    EXPECT_NE(bySurname.out.find("Итого: 1 тест из 4."), std::string::npos) << bySurname.out;
+
+    const auto none = Journal({"--surname", "Кузнецов"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "Ни один тест не подходит под отбор; всего в журнале: 4 теста.\n");
+
+    const auto summary = Journal({"--summary"});
+    EXPECT_EQ(summary.status, 0);
+    EXPECT_TRUE(summary.out.starts_with("Итоги по классам и разделам\n")) << summary.out;
+    EXPECT_NE(summary.out.find("  Иванов, 9А, раздел 1: 5, 5\n"), std::string::npos) << summary.out;
+}
+
+TEST_F(JournalProgramTest, LinesThatAreNotJournalLinesAreNamedAndSkipped) {
+    WriteFile("ball.txt", Bytes(Ivanov, Rubbish, Petrova));
+    const auto run = Journal({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ball.txt:2: не строка журнала: нет «,,балл:»\n");
+    EXPECT_NE(run.out.find("Иванов"), std::string::npos);
+    EXPECT_NE(run.out.find("Петрова"), std::string::npos);
+    EXPECT_NE(run.out.find("     3  Петрова"), std::string::npos) << run.out;
+}
+
+TEST_F(JournalProgramTest, SeveralJournalsShowWhereEachLineIsFrom) {
+    ::mkdir("9a", 0755);
+    WriteFile("9a/ball.txt", Bytes(Ivanov));
+    WriteFile("ball.txt", Bytes(Petrova));
+    const auto run = Journal({"9a/ball.txt", "ball.txt"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Файл         Строка  Фамилия"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("9a/ball.txt       1  Иванов"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ball.txt          1  Петрова"), std::string::npos) << run.out;
+}
+
+TEST_F(JournalProgramTest, ExportsWriteFilesAndNeverOverTheJournal) {
+    const std::string journal = Bytes(Ivanov, Petrova);
+    WriteFile("ball.txt", journal);
+    const auto run = Journal({"--csv", "results.csv", "--html", "results.html"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "results.csv: записан файл CSV (2 теста)\nresults.html: записан отчёт HTML (2 теста)\n");
+    EXPECT_TRUE(ReadFile("results.csv").starts_with("\xEF\xBB\xBF" "Строка;Фамилия;"));
+    EXPECT_TRUE(ReadFile("results.html").starts_with("<!DOCTYPE html>"));
+
+    const auto toStdout = Journal({"--csv", "-", "--section", "2"});
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_TRUE(toStdout.out.starts_with("\xEF\xBB\xBF"));
+    EXPECT_NE(toStdout.out.find("\r\n2;Петрова;9Б;2;"), std::string::npos) << toStdout.out;
+    EXPECT_EQ(toStdout.out.find("Иванов"), std::string::npos);
+
+    for (const char* option : {"--csv", "--html"}) {
+        const auto overJournal = Journal({option, "ball.txt"});
+        EXPECT_EQ(overJournal.status, 2) << option;
+        EXPECT_EQ(overJournal.err, "ball.txt: это журнал, который читается, — отчёт поверх него не пишется\n");
+        EXPECT_EQ(ReadFile("ball.txt"), journal);
+    }
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // its start
+};
+
+TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
+    WriteFile("ball.txt", Bytes(Ivanov));
+    ::mkdir("folder", 0755);
+    const std::vector<StatusCase> cases = {
+        {"Help", {"--help"}, 0, ""},
+        {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся прочитать: нет такого файла\n"},
+        {"JournalIsAFolder", {"folder"}, 2, "folder: не удаётся прочитать: это папка, а не файл\n"},
+        {"UnknownOption", {"--colour"}, 2, "exam-journal: неизвестный параметр: --colour\n(подробнее: exam-journal --help)\n"},
+        {"SectionOutOfRange", {"--section", "8"}, 2, "exam-journal: --section: нужен номер раздела от 1 до 7\n"},
+        {"ValueMissing", {"--class"}, 2, "exam-journal: --class: после него нужно значение\n"},
+        {"ArchiveWithFilter", {"--archive", "--class", "9А"}, 2, "exam-journal: --archive не сочетается"},
+        {"TwoFormsOnStdout", {"--csv", "-", "--html", "-"}, 2, "exam-journal: --csv - и --html - вместе"},
+        {"ReportIntoAFolder", {"--html", "folder"}, 2, "folder: это не обычный файл — отчёт в него не пишется\n"},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = Journal(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    }
+    const auto help = Journal({"--help"});
+    EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
+    for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(JournalProgramTest, AnEmptyJournal) {
+    WriteFile("ball.txt", "");
+    const auto run = Journal({});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "В журнале нет ни одного теста.\n");
+}
+
+}  // namespace

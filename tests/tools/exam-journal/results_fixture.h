@@ -1,0 +1,37 @@
+// Test results made by hand, for the selection, summary and report tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/limits.h"
+#include "tools/exam-journal/journal_lines.h"
+
+namespace journal_testing {
+
+inline examjournal::TestResult Result(int line, std::string surname, std::string className, int section,
+                                      int correct, int grade, std::string file = "ball.txt") {
+    examjournal::TestResult result;
+    result.file = std::move(file);
+    result.line = line;
+    result.surname = std::move(surname);
+    result.className = std::move(className);
+    result.section = section;
+    result.correct = correct;
+    result.total = exam::SectionQuestionCount[static_cast<std::size_t>(section)];
+    result.grade = grade;
+    return result;
+}
+
+// A lesson of two classes: 9А took sections 1 and 2, 10Б section 2; Иванов
+// took section 1 three times.
+inline std::vector<examjournal::TestResult> Lesson() {
+    return {
+        Result(1, "Иванов", "9А", 1, 8, 2),     Result(2, "Петрова", "9А", 1, 17, 5),
+        Result(3, "Сидоров", "10Б", 2, 7, 3),   Result(4, "Иванов", "9А", 1, 14, 3),
+        Result(5, "Ёлкина", "9А", 2, 9, 5),     Result(6, "Кузнецов", "10Б", 2, 8, 4),
+        Result(7, "ИВАНОВ", "9а", 1, 18, 5),    Result(8, "Иванова", "10Б", 2, 10, 5),
+    };
+}
+
+}  // namespace journal_testing

@@ -1,0 +1,208 @@
+#include "tools/exam-journal/archive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "core/journal_format.h"
+#include "tools/common/files.h"
+#include "tools/common/plural.h"
+#include "tools/exam-journal/journal_lines.h"
+#include "tools/exam-journal/report_words.h"
+
+namespace examjournal {
+
+namespace {
+
+using examtools::Descriptor;
+using examtools::FileErrorText;
+
+constexpr int StatusDone = 0;
+constexpr int StatusFailed = 2;
+
+template <typename Call>
+auto Retry(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) return result;
+    }
+}
+
+// Takes the journal's lock in short tries without blocking, so a program
+// that holds it too long is reported instead of waited for without end.
+// 0, or the errno (EWOULDBLOCK when the patience ran out).
+int LockJournal(int fd) {
+    const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (std::chrono::steady_clock::now() >= giveUp) return EWOULDBLOCK;
+        std::this_thread::sleep_for(LockRetry);
+    }
+}
+
+std::string Folder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The archive file, opened for appending: a new one (created with the
+// journal's read permissions, writable by its owner only) or the day's
+// existing one, which must be a plain file and not the journal itself.
+struct ArchiveFile {
+    int fd = -1;
+    bool created = false;
+    off_t sizeBefore = 0;
+    bool endsInsideLine = false;  // its last byte is not a line end
+    int error = 0;
+    std::string problem;  // a Russian reason other than an errno
+};
+
+ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
+    ArchiveFile archive;
+    constexpr int Flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    const mode_t mode = (journal.st_mode & 0444) | S_IWUSR;
+    archive.fd = Retry([&] { return ::open(name.c_str(), Flags | O_CREAT | O_EXCL, mode); });
+    archive.created = archive.fd >= 0;
+    if (archive.fd < 0 && errno == EEXIST) archive.fd = Retry([&] { return ::open(name.c_str(), Flags); });
+    if (archive.fd < 0) {
+        archive.error = errno == ELOOP ? 0 : errno;
+        if (archive.error == 0) archive.problem = "это ссылка, а не файл — архив в неё не пишется";
+        return archive;
+    }
+    struct stat info {};
+    if (::fstat(archive.fd, &info) != 0) {
+        archive.error = errno;
+        return archive;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        archive.problem = "это не обычный файл — архив в него не пишется";
+        return archive;
+    }
+    if (info.st_dev == journal.st_dev && info.st_ino == journal.st_ino) {
+        archive.problem = "это сам журнал";
+        return archive;
+    }
+    if (archive.created && info.st_gid != journal.st_gid) {
+        // The journal's group, where the user may give it (a lab's group).
+        [[maybe_unused]] const int ignored = ::fchown(archive.fd, static_cast<uid_t>(-1), journal.st_gid);
+    }
+    archive.sizeBefore = info.st_size;
+    if (info.st_size > 0) {
+        char last = '\n';
+        if (Retry([&] { return ::pread(archive.fd, &last, 1, info.st_size - 1); }) != 1) {
+            archive.error = errno;
+            return archive;
+        }
+        archive.endsInsideLine = last != '\n';
+    }
+    return archive;
+}
+
+// Takes back what was added to the archive.
+void UndoArchive(const ArchiveFile& archive, const std::string& name) {
+    if (archive.created) {
+        ::unlink(name.c_str());
+        return;
+    }
+    Retry([&] { return ::ftruncate(archive.fd, archive.sizeBefore); });
+    ::fsync(archive.fd);
+}
+
+int SyncFolder(const std::string& path) {
+    const Descriptor folder(Retry([&] { return ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (folder.Get() < 0) return errno;
+    if (::fsync(folder.Get()) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+}  // namespace
+
+std::string ArchiveName(const std::string& journal, const std::tm& day) {
+    std::array<char, 16> date{};
+    std::strftime(date.data(), date.size(), "%Y-%m-%d", &day);
+    const auto slash = journal.rfind('/');
+    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    auto dot = journal.rfind('.');
+    if (dot == std::string::npos || dot <= nameAt) dot = journal.size();
+    return journal.substr(0, dot) + "-" + date.data() + journal.substr(dot);
+}
+
+int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& err) {
+    const auto fail = [&](const std::string& file, const std::string& why) {
+        err << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
+        return StatusFailed;
+    };
+    // Without blocking: a FIFO in the journal's place must not hang the tool.
+    const Descriptor file(Retry([&] { return ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+    if (file.Get() < 0) return fail(journal, "не удаётся открыть: " + FileErrorText(errno));
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return fail(journal, "не удаётся открыть: " + FileErrorText(errno));
+    if (!S_ISREG(info.st_mode)) return fail(journal, "это не обычный файл журнала");
+
+    if (const int error = LockJournal(file.Get()); error != 0) {
+        if (error == EWOULDBLOCK)
+            return fail(journal, "журнал занят: его держит другая программа дольше " +
+                                     std::to_string(LockPatience.count() / 1000) +
+                                     " с; подождите и повторите");
+        return fail(journal, "не удаётся заблокировать: " + FileErrorText(error));
+    }
+    // From here on no test can append until the descriptor is closed.
+    std::string bytes;
+    if (::lseek(file.Get(), 0, SEEK_SET) != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(errno));
+    if (const int error = examtools::ReadToEnd(file.Get(), bytes); error != 0)
+        return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
+    const std::size_t lines = StoredLines(bytes).size();
+    if (lines == 0) {
+        out << journal << ": в журнале нет строк — переносить нечего\n";
+        return StatusDone;
+    }
+
+    std::tm day{};
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &day);
+    const std::string name = ArchiveName(journal, day);
+    const ArchiveFile archive = OpenArchive(name, info);
+    const Descriptor archiveFile(archive.fd);
+    if (archive.fd < 0 || !archive.problem.empty() || archive.error != 0) {
+        if (archive.created) ::unlink(name.c_str());
+        return fail(name, archive.problem.empty() ? "не удаётся открыть: " + FileErrorText(archive.error)
+                                                  : archive.problem);
+    }
+    std::string moved;
+    if (archive.endsInsideLine) moved += exam::JournalLineEnd;
+    moved += bytes;
+    if (!moved.ends_with('\n')) moved += exam::JournalLineEnd;
+
+    int error = examtools::WriteAll(archive.fd, moved);
+    if (error == 0 && ::fsync(archive.fd) != 0) error = errno;
+    if (error == 0 && archive.created) error = SyncFolder(name);
+    if (error != 0) {
+        UndoArchive(archive, name);
+        return fail(name, "не удаётся записать: " + FileErrorText(error));
+    }
+    // The archive holds the lines on disk: now the journal is emptied in
+    // place, so it stays the file the programs open, with its owner and mode.
+    if (Retry([&] { return ::ftruncate(file.Get(), 0); }) != 0) {
+        const int truncateError = errno;
+        UndoArchive(archive, name);
+        return fail(journal, "не удаётся очистить: " + FileErrorText(truncateError));
+    }
+    const bool synced = ::fsync(file.Get()) == 0;
+    out << journal << ": в архив " << name << " перенесено: "
+        << examtools::CountOf(static_cast<long long>(lines), LineNoun) << ". Журнал пуст и готов к новому уроку.\n";
+    if (!synced)
+        err << journal << ": очистка журнала могла не дойти до диска (" << FileErrorText(errno)
+            << "); строки уже в архиве\n";
+    return StatusDone;
+}
+
+}  // namespace examjournal

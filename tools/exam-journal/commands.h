@@ -1,0 +1,36 @@
+// The two things exam-journal does: report on journals, and archive one.
+// Each answers the exit status.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/exam-journal/selection.h"
+
+namespace examjournal {
+
+inline constexpr int StatusDone = 0;         // every line read, every file written
+inline constexpr int StatusSkippedLines = 1; // lines that are not journal lines were reported and left out
+inline constexpr int StatusFailed = 2;       // a file could not be read or written, the journal was busy, or a wrong command
+
+inline constexpr std::string_view DefaultJournal = "ball.txt";
+inline constexpr std::string_view StandardOutput = "-";
+
+struct ReportRequest {
+    std::vector<std::string> journals;  // none: ball.txt in the current folder
+    Selection selection;
+    bool summary = false;               // the summary instead of the table
+    std::optional<std::string> csv;     // a file, or "-" for standard output
+    std::optional<std::string> html;    // a file, or "-" for standard output
+};
+
+struct ArchiveRequest {
+    std::string journal{DefaultJournal};
+};
+
+int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err);
+int RunArchive(const ArchiveRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace examjournal

@@ -1,0 +1,59 @@
+#include "tools/exam-journal/csv_report.h"
+
+#include "tools/exam-journal/report_words.h"
+
+namespace examjournal {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+constexpr char Separator = ';';
+constexpr std::string_view RowEnd = "\r\n";
+
+void AddRow(const std::vector<std::string>& fields, std::string& out) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += Separator;
+        out += CsvField(fields[i]);
+    }
+    out += RowEnd;
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view text) {
+    std::string field(text);
+    // A surname typed as "=1+1" or "@SUM(...)" would be a formula in a
+    // spreadsheet: the apostrophe in front makes it text.
+    if (!field.empty() && (field.front() == '=' || field.front() == '+' || field.front() == '-' || field.front() == '@'))
+        field.insert(field.begin(), '\'');
+    if (field.find_first_of(";\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (const char ch : field) {
+        if (ch == '"') quoted += '"';
+        quoted += ch;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+std::string ResultsCsv(const std::vector<TestResult>& results, bool withFile) {
+    std::string out(ByteOrderMark);
+    std::vector<std::string> header;
+    if (withFile) header.emplace_back(FileTitle);
+    header.insert(header.end(), {std::string(LineTitle), std::string(SurnameTitle), std::string(ClassTitle),
+                                 std::string(SectionTitle), "Тема", std::string(RightTitle), "Вопросов",
+                                 "Верно, %", std::string(GradeTitle)});
+    AddRow(header, out);
+    for (const TestResult& result : results) {
+        std::vector<std::string> fields;
+        if (withFile) fields.push_back(result.file);
+        fields.insert(fields.end(), {std::to_string(result.line), result.surname, result.className,
+                                     std::to_string(result.section), SectionTopic(result.section),
+                                     std::to_string(result.correct), std::to_string(result.total),
+                                     std::to_string(result.Percent()), std::to_string(result.grade)});
+        AddRow(fields, out);
+    }
+    return out;
+}
+
+}  // namespace examjournal

@@ -1,0 +1,20 @@
+// The tests as a CSV file for a spreadsheet: UTF-8 with a byte-order mark,
+// ';' between fields and CR LF line ends, as a spreadsheet in a Russian
+// locale opens it with a double click. A header row, then one row per test.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/exam-journal/journal_lines.h"
+
+namespace examjournal {
+
+std::string ResultsCsv(const std::vector<TestResult>& results, bool withFile);
+
+// One field: quoted when it holds ';', '"' or a line end, and kept from
+// being taken for a formula when it starts with '=', '+', '-' or '@'.
+std::string CsvField(std::string_view text);
+
+}  // namespace examjournal

@@ -1,0 +1,164 @@
+#include "tools/exam-journal/html_report.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "tools/exam-journal/report_words.h"
+#include "tools/exam-journal/text_report.h"
+
+namespace examjournal {
+
+namespace {
+
+constexpr std::string_view Style = R"(
+@page { size: A4 portrait; margin: 14mm 12mm; }
+* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+body { font-family: "DejaVu Sans", "Liberation Sans", Arial, sans-serif; font-size: 10pt;
+       color: #000; background: #fff; max-width: 186mm; margin: 8mm auto; }
+h1 { font-size: 16pt; margin: 0 0 2mm; }
+h2 { font-size: 13pt; margin: 7mm 0 2mm; break-after: avoid; page-break-after: avoid; }
+p.facts { margin: 0 0 4mm; color: #333; }
+table { border-collapse: collapse; width: 100%; font-size: 9pt; }
+thead { display: table-header-group; }
+tr { break-inside: avoid; page-break-inside: avoid; }
+th, td { border: 0.5pt solid #777; padding: 0.8mm 1.6mm; text-align: left; vertical-align: top; }
+th { background: #e4e4e4; }
+td.number, th.number { text-align: right; white-space: nowrap; }
+ul.retakes { margin: 2mm 0; padding-left: 6mm; }
+div.charts { display: flex; flex-wrap: wrap; gap: 4mm 8mm; }
+figure.chart { margin: 0; break-inside: avoid; page-break-inside: avoid; }
+figcaption { font-weight: bold; margin-bottom: 1mm; }
+svg text { font-family: inherit; font-size: 11px; fill: #000; }
+rect.bar.grade-5 { fill: #2e7d32; }
+rect.bar.grade-4 { fill: #1565c0; }
+rect.bar.grade-3 { fill: #ef8f00; }
+rect.bar.grade-2 { fill: #c62828; }
+line.axis { stroke: #000; stroke-width: 1; }
+)";
+
+// The chart: one bar per grade, 2 to 5 from the left, its height in
+// proportion to the count, the tallest BarRoom high.
+constexpr int ChartWidth = 240;
+constexpr int ChartHeight = 150;
+constexpr int Baseline = 122;
+constexpr int BarRoom = 96;
+constexpr int BarWidth = 36;
+constexpr int BarStep = 52;
+constexpr int FirstBar = 24;
+
+std::string Number(double value) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.1f", value);
+    return text.data();
+}
+
+std::string Cell(std::string_view text, bool number = false) {
+    return std::string(number ? "<td class=\"number\">" : "<td>") + HtmlEscaped(text) + "</td>";
+}
+
+std::string HeaderCell(std::string_view text, bool number = false) {
+    return std::string(number ? "<th class=\"number\">" : "<th>") + HtmlEscaped(text) + "</th>";
+}
+
+std::string ResultsSection(const std::vector<TestResult>& results, bool withFile) {
+    std::string out = "<h2>Тесты</h2>\n<table class=\"results\">\n<thead><tr>";
+    if (withFile) out += HeaderCell(FileTitle);
+    out += HeaderCell(LineTitle, true) + HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) + HeaderCell(SectionTitle) +
+           HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) + HeaderCell(GradeTitle, true);
+    out += "</tr></thead>\n<tbody>\n";
+    for (const TestResult& result : results) {
+        out += "<tr class=\"result\">";
+        if (withFile) out += Cell(result.file);
+        out += Cell(std::to_string(result.line), true) + Cell(result.surname) + Cell(result.className) +
+               Cell(SectionName(result.section)) + Cell(RightOutOf(result), true) +
+               Cell(std::to_string(result.Percent()) + "%", true) + Cell(std::to_string(result.grade), true);
+        out += "</tr>\n";
+    }
+    return out + "</tbody>\n</table>\n";
+}
+
+std::string SummarySection(const Summary& summary) {
+    std::string out = "<h2>Итоги по классам и разделам</h2>\n<table class=\"summary\">\n<thead><tr>";
+    out += HeaderCell(ClassTitle) + HeaderCell(SectionTitle) + HeaderCell(TestsTitle, true);
+    for (int grade = HighestGrade; grade >= LowestGrade; --grade) out += HeaderCell(GradeName(grade), true);
+    out += HeaderCell(MeanGradeTitle, true) + HeaderCell(MeanRightTitle, true) + "</tr></thead>\n<tbody>\n";
+    for (const GroupSummary& group : summary.groups) {
+        out += "<tr class=\"group\">" + Cell(group.className) + Cell(SectionName(group.section)) +
+               Cell(std::to_string(group.tests), true);
+        for (int grade = HighestGrade; grade >= LowestGrade; --grade)
+            out += Cell(std::to_string(group.grades[grade]), true);
+        out += Cell(DecimalComma(group.meanGrade), true) + Cell(PercentOf(group.meanShare), true) + "</tr>\n";
+    }
+    out += "</tbody>\n</table>\n";
+    if (summary.retakes.empty()) return out + "<p>Пересдач нет: каждый ученик прошёл каждый раздел один раз.</p>\n";
+    out += "<h2>Пересдачи</h2>\n<p>Раздел пройден больше одного раза; оценки по порядку.</p>\n<ul class=\"retakes\">\n";
+    for (const Retake& retake : summary.retakes) out += "<li class=\"retake\">" + HtmlEscaped(RetakeLine(retake)) + "</li>\n";
+    return out + "</ul>\n";
+}
+
+std::string Chart(const ClassGrades& grades) {
+    int most = 1;
+    for (int grade = LowestGrade; grade <= HighestGrade; ++grade) most = std::max(most, grades.grades[grade]);
+    const int tests = grades.grades.Total();
+    std::string label = "Оценки, " + grades.className + ": " + examtools::CountOf(tests, TestNoun);
+    std::string out = "<figure class=\"chart\" data-class=\"" + HtmlEscaped(grades.className) + "\">\n<figcaption>" +
+                      HtmlEscaped(grades.className) + " — " + examtools::CountOf(tests, TestNoun) +
+                      "</figcaption>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(ChartWidth) + "\" height=\"" + std::to_string(ChartHeight) + "\" viewBox=\"0 0 " +
+                      std::to_string(ChartWidth) + " " + std::to_string(ChartHeight) +
+                      "\" role=\"img\" aria-label=\"" + HtmlEscaped(label) + "\">\n";
+    for (int grade = LowestGrade; grade <= HighestGrade; ++grade) {
+        const int count = grades.grades[grade];
+        const double height = static_cast<double>(BarRoom) * count / most;
+        const int x = FirstBar + BarStep * (grade - LowestGrade);
+        const int middle = x + BarWidth / 2;
+        out += "<rect class=\"bar grade-" + std::to_string(grade) + "\" data-grade=\"" + std::to_string(grade) +
+               "\" data-count=\"" + std::to_string(count) + "\" x=\"" + std::to_string(x) + "\" y=\"" +
+               Number(Baseline - height) + "\" width=\"" + std::to_string(BarWidth) + "\" height=\"" +
+               Number(height) + "\"/>\n";
+        out += "<text x=\"" + std::to_string(middle) + "\" y=\"" + Number(Baseline - height - 4) +
+               "\" text-anchor=\"middle\">" + std::to_string(count) + "</text>\n";
+        out += "<text x=\"" + std::to_string(middle) + "\" y=\"" + std::to_string(Baseline + 16) +
+               "\" text-anchor=\"middle\">" + HtmlEscaped(GradeName(grade)) + "</text>\n";
+    }
+    out += "<line class=\"axis\" x1=\"" + std::to_string(FirstBar - 8) + "\" y1=\"" + std::to_string(Baseline) +
+           "\" x2=\"" + std::to_string(ChartWidth - 8) + "\" y2=\"" + std::to_string(Baseline) + "\"/>\n";
+    return out + "</svg>\n</figure>\n";
+}
+
+}  // namespace
+
+std::string HtmlEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        switch (ch) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string ResultsHtml(const std::vector<TestResult>& results, const Summary& summary, const PageFacts& facts) {
+    std::string journals;
+    for (std::size_t i = 0; i < facts.journals.size(); ++i) journals += (i == 0 ? "" : ", ") + facts.journals[i];
+    std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Результаты тестов: " +
+                      HtmlEscaped(journals) + "</title>\n<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
+    out += "<h1>Результаты тестов</h1>\n<p class=\"facts\">Журнал: " + HtmlEscaped(journals) + " · " +
+           examtools::CountOf(static_cast<long long>(results.size()), TestNoun) + " · составлено " +
+           HtmlEscaped(facts.madeAt) + "</p>\n";
+    if (results.empty()) return out + "<p>Тестов нет.</p>\n</body>\n</html>\n";
+    out += ResultsSection(results, facts.journals.size() > 1);
+    out += SummarySection(summary);
+    out += "<h2>Оценки по классам</h2>\n<div class=\"charts\">\n";
+    for (const ClassGrades& grades : summary.classes) out += Chart(grades);
+    return out + "</div>\n</body>\n</html>\n";
+}
+
+}  // namespace examjournal

@@ -1,0 +1,25 @@
+// The report as one self-contained web page: no scripts, no outside files.
+// It holds the table of tests, the summary with the retakes, and per class
+// a bar chart of its grades drawn as inline SVG; it prints on A4.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/exam-journal/journal_lines.h"
+#include "tools/exam-journal/summary.h"
+
+namespace examjournal {
+
+struct PageFacts {
+    std::vector<std::string> journals;  // the files read
+    std::string madeAt;                 // when the report was made, e.g. "24.12.2026 09:15"
+};
+
+std::string ResultsHtml(const std::vector<TestResult>& results, const Summary& summary, const PageFacts& facts);
+
+// Text made safe inside an element or an attribute value.
+std::string HtmlEscaped(std::string_view text);
+
+}  // namespace examjournal

@@ -1,0 +1,159 @@
+#include "tools/exam-journal/journal_lines.h"
+
+#include <charconv>
+#include <cstddef>
+#include <optional>
+
+#include "core/journal_format.h"
+#include "core/limits.h"
+#include "tools/common/utf8.h"
+
+namespace examjournal {
+
+namespace {
+
+using examtools::Utf8FromCp866;
+
+constexpr std::size_t GapWidth = exam::JournalClassGap.size();
+constexpr std::size_t ShortestHead = exam::JournalSurnameWidth + GapWidth + exam::JournalClassWidth;
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// A number of decimal digits only, within [low, high].
+std::optional<int> NumberIn(std::string_view digits, int low, int high) {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc{} || end != digits.data() + digits.size() || digits.front() == '+' ||
+        digits.front() == '-')
+        return std::nullopt;
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::string Quoted(std::string_view cp866) { return "«" + Utf8FromCp866(cp866) + "»"; }
+
+// Where the gap of three spaces between the surname and the class field
+// stands in the head (all before "  тема: "). Both fields are padded on the
+// left to their widths, so the gap is at 20 or later, and at least the 5
+// characters of the class field follow it. A field longer than its width is
+// written whole, so it starts with a character of its own, not a space. Where
+// several places fit, the common one is taken: the class in 5 characters,
+// then the surname in 20.
+std::optional<std::size_t> GapIn(std::string_view head) {
+    if (head.size() < ShortestHead) return std::nullopt;
+    const std::size_t first = exam::JournalSurnameWidth;
+    const std::size_t last = head.size() - GapWidth - exam::JournalClassWidth;
+    const auto isGap = [&](std::size_t at) { return head.substr(at, GapWidth) == exam::JournalClassGap.view(); };
+    const auto fits = [&](std::size_t at) {
+        const bool surnameFits = at == first || head.front() != ' ';
+        const bool classFits = at == last || head[at + GapWidth] != ' ';
+        return isGap(at) && surnameFits && classFits;
+    };
+    if (fits(last)) return last;
+    if (fits(first)) return first;
+    for (std::size_t at = first; at <= last; ++at)
+        if (fits(at)) return at;
+    for (std::size_t at = first; at <= last; ++at)
+        if (isGap(at)) return at;
+    return std::nullopt;
+}
+
+struct Parsed {
+    std::optional<TestResult> result;
+    std::string reason;
+};
+
+Parsed Failure(std::string reason) { return {std::nullopt, std::move(reason)}; }
+
+// The parts are found from the right: the grade after the last " ,,балл: ",
+// the right answers before it after the last "  правильно ", the section
+// before that after the last "  тема: ", and surname and class in what is left.
+Parsed ParseLine(std::string_view line) {
+    const std::size_t gradeAt = line.rfind(exam::JournalGradeLabel.view());
+    if (gradeAt == std::string_view::npos) return Failure("не строка журнала: нет «,,балл:»");
+    const std::string_view beforeGrade = line.substr(0, gradeAt);
+    const std::size_t correctAt = beforeGrade.rfind(exam::JournalCorrectLabel.view());
+    if (correctAt == std::string_view::npos) return Failure("не строка журнала: нет «правильно»");
+    const std::string_view beforeCorrect = line.substr(0, correctAt);
+    const std::size_t sectionAt = beforeCorrect.rfind(exam::JournalSectionLabel.view());
+    if (sectionAt == std::string_view::npos) return Failure("не строка журнала: нет «тема:»");
+
+    const std::string_view sectionText =
+        beforeCorrect.substr(sectionAt + exam::JournalSectionLabel.size());
+    const std::string_view correctText =
+        TrimSpaces(beforeGrade.substr(correctAt + exam::JournalCorrectLabel.size()));
+    const std::string_view gradeText = line.substr(gradeAt + exam::JournalGradeLabel.size());
+
+    const auto section = NumberIn(sectionText, 1, exam::SectionCount);
+    if (!section) return Failure("раздел " + Quoted(sectionText) + " — нужен номер от 1 до 7");
+    const int total = exam::SectionQuestionCount[static_cast<std::size_t>(*section)];
+    const auto correct = NumberIn(correctText, 0, total);
+    if (!correct)
+        return Failure("число верных ответов " + Quoted(correctText) + " — в разделе " +
+                       std::to_string(*section) + " нужно от 0 до " + std::to_string(total));
+    const auto grade = NumberIn(gradeText, 2, 5);
+    if (!grade) return Failure("оценка " + Quoted(gradeText) + " — нужна от 2 до 5");
+
+    const std::string_view head = line.substr(0, sectionAt);
+    const auto gap = GapIn(head);
+    if (!gap) return Failure("не разобрать фамилию и класс: перед «тема:» нет двух полей через три пробела");
+
+    TestResult result;
+    result.surname = Utf8FromCp866(TrimSpaces(head.substr(0, *gap)));
+    result.className = Utf8FromCp866(TrimSpaces(head.substr(*gap + GapWidth)));
+    result.section = *section;
+    result.correct = *correct;
+    result.total = total;
+    result.grade = *grade;
+    return {result, {}};
+}
+
+std::string_view WithoutMarks(std::string_view line) {
+    while (!line.empty() && line.front() == exam::EndOfFileMark) line.remove_prefix(1);
+    while (!line.empty() && line.back() == exam::EndOfFileMark) line.remove_suffix(1);
+    return line;
+}
+
+}  // namespace
+
+int TestResult::Percent() const {
+    if (total <= 0) return 0;
+    return (200 * correct + total) / (2 * total);
+}
+
+std::vector<StoredLine> StoredLines(std::string_view bytes) {
+    std::vector<StoredLine> lines;
+    int number = 0;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        ++number;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        line = WithoutMarks(line);
+        if (!line.empty()) lines.push_back({number, line});
+    }
+    return lines;
+}
+
+JournalContents ReadJournal(std::string_view bytes, const std::string& file) {
+    JournalContents contents;
+    for (const StoredLine& line : StoredLines(bytes)) {
+        Parsed parsed = ParseLine(line.bytes);
+        if (!parsed.result) {
+            contents.badLines.push_back({line.number, std::move(parsed.reason)});
+            continue;
+        }
+        parsed.result->file = file;
+        parsed.result->line = line.number;
+        contents.results.push_back(std::move(*parsed.result));
+    }
+    return contents;
+}
+
+}  // namespace examjournal

@@ -1,0 +1,147 @@
+// exam-journal: shows the results journal ball.txt as a table, a summary, a
+// CSV file for a spreadsheet or a web page, and starts a new journal.
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "core/limits.h"
+#include "tools/exam-journal/commands.h"
+
+namespace {
+
+using examjournal::ArchiveRequest;
+using examjournal::ReportRequest;
+
+constexpr std::string_view Help = R"(Использование:
+  exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-] [ЖУРНАЛ ...]
+  exam-journal --archive [ЖУРНАЛ]
+  exam-journal --help
+
+Показывает журнал результатов ball.txt текущей папки (или названные файлы
+журналов) таблицей: номер строки журнала, фамилия, класс, раздел, сколько
+ответов верно из скольких, доля верных и оценка. Журнал при этом не меняется.
+Строка, которая не похожа на строку журнала, выводится как «ball.txt:17: …»
+в поток ошибок и пропускается; остальные показываются.
+
+Отбор (можно повторять; подходит любое из значений):
+  --class КЛАСС      только этот класс, например --class 9А
+  --section N        только раздел N (1–7)
+  --surname ТЕКСТ    фамилии, в которых есть этот текст
+Класс и фамилия сравниваются без учёта регистра, Ё и Е считаются одной буквой.
+
+Вид отчёта:
+  --summary     итоги по классам и разделам: число тестов, сколько каких
+                оценок, средняя оценка, средняя доля верных ответов; и
+                пересдачи — кто прошёл один раздел несколько раз
+  --csv ФАЙЛ    таблица для электронной таблицы (UTF-8, разделитель «;»);
+                «-» — в стандартный вывод
+  --html ФАЙЛ   страница с таблицей, итогами и диаграммой оценок по каждому
+                классу; открывается в браузере и печатается на листах A4
+
+Новый журнал:
+  --archive     переносит все строки журнала в архив ball-ГГГГ-ММ-ДД.txt
+                (с сегодняшней датой) рядом с журналом, дописывая, если архив
+                уже есть, и оставляет ball.txt пустым — тем же файлом, с тем же
+                владельцем и правами. Тест, который кончается в это время,
+                ничего не теряет: его строка попадёт либо в архив, либо в
+                новый журнал. При любой ошибке журнал остаётся как был.
+
+Код завершения:
+  0  всё прочитано и записано (при --archive: строки перенесены или
+     переносить было нечего);
+  1  в журнале есть строки, которые не похожи на строки журнала: они
+     названы в потоке ошибок и пропущены;
+  2  журнал не удаётся прочитать, файл отчёта — записать, журнал занят
+     другой программой слишком долго, или неверная команда.
+)";
+
+struct ShowHelp {};
+struct BadCommand {
+    std::string message;
+};
+using Command = std::variant<ReportRequest, ArchiveRequest, ShowHelp, BadCommand>;
+
+std::optional<int> SectionNamed(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < 1 || value > exam::SectionCount) return std::nullopt;
+    return value;
+}
+
+Command Parse(int argc, char** argv) {
+    ReportRequest report;
+    bool archiving = false;
+    bool reportOnly = false;  // an option that only the report takes
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (optionsEnded || !arg.starts_with('-') || arg == "-") {
+            report.journals.emplace_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            return ShowHelp{};
+        } else if (arg == "--archive") {
+            archiving = true;
+        } else if (arg == "--summary") {
+            report.summary = true;
+            reportOnly = true;
+        } else if (arg == "--class" && hasValue) {
+            report.selection.classes.emplace_back(argv[++i]);
+            reportOnly = true;
+        } else if (arg == "--surname" && hasValue) {
+            report.selection.surnames.emplace_back(argv[++i]);
+            reportOnly = true;
+        } else if (arg == "--section" && hasValue) {
+            const auto section = SectionNamed(argv[++i]);
+            if (!section) return BadCommand{"--section: нужен номер раздела от 1 до 7"};
+            report.selection.sections.push_back(*section);
+            reportOnly = true;
+        } else if (arg == "--csv" && hasValue) {
+            report.csv = argv[++i];
+            reportOnly = true;
+        } else if (arg == "--html" && hasValue) {
+            report.html = argv[++i];
+            reportOnly = true;
+        } else if (arg == "--class" || arg == "--surname" || arg == "--section" || arg == "--csv" ||
+                   arg == "--html") {
+            return BadCommand{std::string(arg) + ": после него нужно значение"};
+        } else {
+            return BadCommand{"неизвестный параметр: " + std::string(arg)};
+        }
+    }
+    if (archiving) {
+        if (reportOnly) return BadCommand{"--archive не сочетается с отбором и видами отчёта"};
+        if (report.journals.size() > 1) return BadCommand{"--archive переносит один журнал"};
+        ArchiveRequest archive;
+        if (!report.journals.empty()) archive.journal = report.journals.front();
+        return archive;
+    }
+    const bool csvOut = report.csv == examjournal::StandardOutput;
+    const bool htmlOut = report.html == examjournal::StandardOutput;
+    if (csvOut && htmlOut) return BadCommand{"--csv - и --html - вместе: в стандартный вывод идёт что-то одно"};
+    if ((csvOut || htmlOut) && report.summary)
+        return BadCommand{"--summary вместе с «-»: в стандартный вывод идёт что-то одно"};
+    return report;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Command command = Parse(argc, argv);
+    if (std::holds_alternative<ShowHelp>(command)) {
+        std::cout << Help;
+        return examjournal::StatusDone;
+    }
+    if (const auto* bad = std::get_if<BadCommand>(&command)) {
+        std::cerr << "exam-journal: " << bad->message << "\n(подробнее: exam-journal --help)\n";
+        return examjournal::StatusFailed;
+    }
+    if (const auto* archive = std::get_if<ArchiveRequest>(&command))
+        return examjournal::RunArchive(*archive, std::cout, std::cerr);
+    return examjournal::RunReport(std::get<ReportRequest>(command), std::cout, std::cerr);
+}

@@ -1,0 +1,20 @@
+#include "tools/exam-journal/report_words.h"
+
+#include "core/sections.h"
+#include "tools/common/utf8.h"
+
+namespace examjournal {
+
+std::string SectionTopic(int section) {
+    return examtools::Utf8FromCp866(exam::SectionTopic(static_cast<std::size_t>(section)));
+}
+
+std::string SectionName(int section) { return std::to_string(section) + ". " + SectionTopic(section); }
+
+std::string RightOutOf(const TestResult& result) {
+    return std::to_string(result.correct) + " из " + std::to_string(result.total);
+}
+
+std::string GradeName(int grade) { return "«" + std::to_string(grade) + "»"; }
+
+}  // namespace examjournal

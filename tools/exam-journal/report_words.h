@@ -1,0 +1,38 @@
+// The words every form of the report shares: the section names, the column
+// titles, the nouns counted.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tools/common/plural.h"
+#include "tools/exam-journal/journal_lines.h"
+
+namespace examjournal {
+
+inline constexpr examtools::NounForms TestNoun{"тест", "теста", "тестов"};
+inline constexpr examtools::NounForms LineNoun{"строка", "строки", "строк"};
+inline constexpr examtools::NounForms StudentNoun{"ученик", "ученика", "учеников"};
+
+inline constexpr std::string_view FileTitle = "Файл";
+inline constexpr std::string_view LineTitle = "Строка";
+inline constexpr std::string_view SurnameTitle = "Фамилия";
+inline constexpr std::string_view ClassTitle = "Класс";
+inline constexpr std::string_view SectionTitle = "Раздел";
+inline constexpr std::string_view RightTitle = "Верно";
+inline constexpr std::string_view PercentTitle = "%";
+inline constexpr std::string_view GradeTitle = "Оценка";
+inline constexpr std::string_view TestsTitle = "Тестов";
+inline constexpr std::string_view MeanGradeTitle = "Средняя оценка";
+inline constexpr std::string_view MeanRightTitle = "Верно в среднем";
+
+// The section's topic in UTF-8: "Информатика. Кодирование информации. Единицы измерения."
+std::string SectionTopic(int section);
+// Its number and topic: "1. Информатика. Кодирование информации. Единицы измерения."
+std::string SectionName(int section);
+// "17 из 20"
+std::string RightOutOf(const TestResult& result);
+// "«5»": a grade as a column title.
+std::string GradeName(int grade);
+
+}  // namespace examjournal

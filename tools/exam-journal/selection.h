@@ -1,0 +1,30 @@
+// Which tests a report shows: by class, by section and by surname. Classes
+// and surnames are compared without regard to case, Cyrillic included, and
+// with Ё taken as Е, as teachers and students write them either way.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/exam-journal/journal_lines.h"
+
+namespace examjournal {
+
+struct Selection {
+    std::vector<std::string> classes;   // any of them (whole class, e.g. "9А"); none: all
+    std::vector<int> sections;          // any of them; none: all
+    std::vector<std::string> surnames;  // any of them, as a part of the surname; none: all
+
+    bool Empty() const { return classes.empty() && sections.empty() && surnames.empty(); }
+};
+
+// A UTF-8 text in a form for comparing: lower case, Ё as Е, spaces at the
+// ends dropped and runs of spaces made one.
+std::u32string Folded(std::string_view utf8);
+
+bool Selected(const TestResult& result, const Selection& selection);
+
+std::vector<TestResult> Select(const std::vector<TestResult>& results, const Selection& selection);
+
+}  // namespace examjournal

@@ -1,0 +1,22 @@
+// The report as text for the terminal (UTF-8): the table of tests, and the
+// summary with the retakes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/exam-journal/journal_lines.h"
+#include "tools/exam-journal/summary.h"
+
+namespace examjournal {
+
+// One row per test in the given order. `withFile` adds the journal's name
+// in front, for reports over several journals.
+std::string ResultsTable(const std::vector<TestResult>& results, bool withFile);
+
+std::string SummaryText(const Summary& summary);
+
+// "Иванов, 9А, раздел 1: 3, 4, 5"
+std::string RetakeLine(const Retake& retake);
+
+}  // namespace examjournal
