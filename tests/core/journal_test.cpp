@@ -21,6 +21,7 @@
 #include "core/test_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/wall_clock_backend.h"
 #include "tui/backend.h"
 #include "tui/cp866.h"
 
@@ -70,21 +71,7 @@ void BecomeOrdinaryUser() {
     if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(98);
 }
 
-// A back end whose waits take real time, for journals shared with other
-// processes: nothing is typed, and the end throws as the scripted one does.
-class WallClockBackend final : public tui::Backend {
-public:
-    void Present(const tui::Frame&) override {}
-    std::optional<tui::InputEvent> NextEvent(std::optional<tui::Nanoseconds> timeout) override {
-        if (timeout) std::this_thread::sleep_for(*timeout);
-        return std::nullopt;
-    }
-    tui::Nanoseconds Now() override { return std::chrono::steady_clock::now().time_since_epoch(); }
-    tui::TimeOfDay LocalTime() override { return {}; }
-    [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override {
-        throw scripted::ProgramEnded{status, std::string(report), std::string(message)};
-    }
-};
+using testing_support::WallClockBackend;
 
 // Another process that holds the journal's lock (the results archive, a
 // teacher's script) until it is ended, or for `hold` when given.

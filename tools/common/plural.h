@@ -41,6 +41,7 @@ inline constexpr NounForms Note{"замечание", "замечания", "з�
 inline constexpr NounForms File{"файл", "файла", "файлов"};
 inline constexpr NounForms Student{"ученик", "ученика", "учеников"};
 inline constexpr NounForms Result{"результат", "результата", "результатов"};
+inline constexpr NounForms Test{"тест", "теста", "тестов"};
 inline constexpr NounForms Minute{"минута", "минуты", "минут"};
 inline constexpr NounForms Second{"секунда", "секунды", "секунд"};
 }  // namespace nouns

@@ -21,8 +21,8 @@ namespace examjournal {
 
 namespace {
 
-using examtools::Descriptor;
-using examtools::FileErrorText;
+using tools::Descriptor;
+using tools::FileErrorText;
 
 constexpr int StatusDone = 0;
 constexpr int StatusFailed = 2;
@@ -158,7 +158,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     // From here on no test can append until the descriptor is closed.
     std::string bytes;
     if (::lseek(file.Get(), 0, SEEK_SET) != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(errno));
-    if (const int error = examtools::ReadToEnd(file.Get(), bytes); error != 0)
+    if (const int error = tools::ReadToEnd(file.Get(), bytes); error != 0)
         return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
     const std::size_t lines = StoredLines(bytes).size();
     if (lines == 0) {
@@ -182,7 +182,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     moved += bytes;
     if (!moved.ends_with('\n')) moved += exam::JournalLineEnd;
 
-    int error = examtools::WriteAll(archive.fd, moved);
+    int error = tools::WriteAll(archive.fd, moved);
     if (error == 0 && ::fsync(archive.fd) != 0) error = errno;
     if (error == 0 && archive.created) error = SyncFolder(name);
     if (error != 0) {
@@ -198,7 +198,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     }
     const bool synced = ::fsync(file.Get()) == 0;
     out << journal << ": в архив " << name << " перенесено: "
-        << examtools::CountOf(static_cast<long long>(lines), LineNoun) << ". Журнал пуст и готов к новому уроку.\n";
+        << tools::Counted(lines, tools::nouns::Line) << ". Журнал пуст и готов к новому уроку.\n";
     if (!synced)
         err << journal << ": очистка журнала могла не дойти до диска (" << FileErrorText(errno)
             << "); строки уже в архиве\n";

@@ -23,8 +23,8 @@ namespace examjournal {
 
 namespace {
 
-using examtools::CountOf;
-using examtools::FileErrorText;
+using tools::Counted;
+using tools::FileErrorText;
 
 struct Journal {
     std::string name;
@@ -54,7 +54,7 @@ std::string WriteReport(const std::string& path, std::string_view bytes, const s
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return "не удаётся записать: " + FileErrorText(errno);
-    if (const int error = examtools::WriteAll(fd, bytes); error != 0) {
+    if (const int error = tools::WriteAll(fd, bytes); error != 0) {
         ::close(fd);
         return "не удаётся записать: " + FileErrorText(error);
     }
@@ -74,7 +74,7 @@ int Deliver(const std::string& target, std::string_view bytes, const std::vector
         err << target << ": " << problem << "\n";
         return StatusFailed;
     }
-    out << target << ": записан " << what << " (" << CountOf(static_cast<long long>(tests), TestNoun) << ")\n";
+    out << target << ": записан " << what << " (" << Counted(tests, tools::nouns::Test) << ")\n";
     return StatusDone;
 }
 
@@ -87,7 +87,7 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     std::vector<TestResult> all;
     std::vector<Journal> journals;
     for (const std::string& name : names) {
-        const examtools::FileRead file = examtools::ReadWholeFile(name);
+        const tools::FileRead file = tools::ReadWholeFile(name);
         if (file.error != 0) {
             err << name << ": не удаётся прочитать: " << FileErrorText(file.error) << "\n";
             status = StatusFailed;
@@ -128,11 +128,11 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     }
     if (selected.empty()) {
         out << "Ни один тест не подходит под отбор; всего в журнале: "
-            << CountOf(static_cast<long long>(all.size()), TestNoun) << ".\n";
+            << Counted(all.size(), tools::nouns::Test) << ".\n";
         return status;
     }
     out << (request.summary ? SummaryText(Summarize(selected)) : ResultsTable(selected, withFile));
-    out << "\nИтого: " << CountOf(static_cast<long long>(selected.size()), TestNoun);
+    out << "\nИтого: " << Counted(selected.size(), tools::nouns::Test);
     if (!request.selection.Empty()) out << " из " << all.size();
     out << ".\n";
     return status;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "tools/common/plural.h"
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/text_report.h"
 
@@ -101,9 +102,9 @@ std::string Chart(const ClassGrades& grades) {
     int most = 1;
     for (int grade = LowestGrade; grade <= HighestGrade; ++grade) most = std::max(most, grades.grades[grade]);
     const int tests = grades.grades.Total();
-    std::string label = "Оценки, " + grades.className + ": " + examtools::CountOf(tests, TestNoun);
+    std::string label = "Оценки, " + grades.className + ": " + tools::Counted(static_cast<std::uint64_t>(tests), tools::nouns::Test);
     std::string out = "<figure class=\"chart\" data-class=\"" + HtmlEscaped(grades.className) + "\">\n<figcaption>" +
-                      HtmlEscaped(grades.className) + " — " + examtools::CountOf(tests, TestNoun) +
+                      HtmlEscaped(grades.className) + " — " + tools::Counted(static_cast<std::uint64_t>(tests), tools::nouns::Test) +
                       "</figcaption>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       std::to_string(ChartWidth) + "\" height=\"" + std::to_string(ChartHeight) + "\" viewBox=\"0 0 " +
                       std::to_string(ChartWidth) + " " + std::to_string(ChartHeight) +
@@ -151,7 +152,7 @@ std::string ResultsHtml(const std::vector<TestResult>& results, const Summary& s
     std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Результаты тестов: " +
                       HtmlEscaped(journals) + "</title>\n<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
     out += "<h1>Результаты тестов</h1>\n<p class=\"facts\">Журнал: " + HtmlEscaped(journals) + " · " +
-           examtools::CountOf(static_cast<long long>(results.size()), TestNoun) + " · составлено " +
+           tools::Counted(results.size(), tools::nouns::Test) + " · составлено " +
            HtmlEscaped(facts.madeAt) + "</p>\n";
     if (results.empty()) return out + "<p>Тестов нет.</p>\n</body>\n</html>\n";
     out += ResultsSection(results, facts.journals.size() > 1);

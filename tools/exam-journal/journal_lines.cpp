@@ -5,14 +5,14 @@
 #include <optional>
 
 #include "core/journal_format.h"
-#include "core/limits.h"
+#include "core/limits.h"  // the section table and the end-of-file mark
 #include "tools/common/utf8.h"
 
 namespace examjournal {
 
 namespace {
 
-using examtools::Utf8FromCp866;
+using tools::Utf8FromCp866;
 
 constexpr std::size_t GapWidth = exam::JournalClassGap.size();
 constexpr std::size_t ShortestHead = exam::JournalSurnameWidth + GapWidth + exam::JournalClassWidth;
@@ -134,6 +134,8 @@ std::vector<StoredLine> StoredLines(std::string_view bytes) {
         std::string_view line = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
         ++number;
+        // In an unended rest a mark ends the text: what follows it is no line.
+        if (end == std::string_view::npos) line = line.substr(0, line.find(exam::EndOfFileMark));
         if (line.ends_with('\r')) line.remove_suffix(1);
         line = WithoutMarks(line);
         if (!line.empty()) lines.push_back({number, line});

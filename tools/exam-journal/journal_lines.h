@@ -36,8 +36,8 @@ struct JournalContents {
 };
 
 // Lines end in CR LF or LF; the last one may have no end. End-of-file marks
-// (0x1A) at the start or end of a line are no part of it, and empty lines
-// are passed over.
+// (0x1A) at the start or end of a line are no part of it, a mark in an
+// unended last line ends it there, and empty lines are passed over.
 JournalContents ReadJournal(std::string_view bytes, const std::string& file);
 
 // The lines of a journal as stored: each without its line end and marks,

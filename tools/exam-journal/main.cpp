@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/limits.h"
+#include "core/version.h"
 #include "tools/exam-journal/commands.h"
 
 namespace {
@@ -17,7 +18,7 @@ using examjournal::ReportRequest;
 constexpr std::string_view Help = R"(Использование:
   exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-] [ЖУРНАЛ ...]
   exam-journal --archive [ЖУРНАЛ]
-  exam-journal --help
+  exam-journal --help | --version
 
 Показывает журнал результатов ball.txt текущей папки (или названные файлы
 журналов) таблицей: номер строки журнала, фамилия, класс, раздел, сколько
@@ -58,10 +59,11 @@ constexpr std::string_view Help = R"(Использование:
 )";
 
 struct ShowHelp {};
+struct ShowVersion {};
 struct BadCommand {
     std::string message;
 };
-using Command = std::variant<ReportRequest, ArchiveRequest, ShowHelp, BadCommand>;
+using Command = std::variant<ReportRequest, ArchiveRequest, ShowHelp, ShowVersion, BadCommand>;
 
 std::optional<int> SectionNamed(std::string_view text) {
     int value = 0;
@@ -85,6 +87,8 @@ Command Parse(int argc, char** argv) {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h") {
             return ShowHelp{};
+        } else if (arg == "--version" || arg == "-V") {
+            return ShowVersion{};
         } else if (arg == "--archive") {
             archiving = true;
         } else if (arg == "--summary") {
@@ -135,6 +139,10 @@ int main(int argc, char** argv) {
     const Command command = Parse(argc, argv);
     if (std::holds_alternative<ShowHelp>(command)) {
         std::cout << Help;
+        return examjournal::StatusDone;
+    }
+    if (std::holds_alternative<ShowVersion>(command)) {
+        std::cout << "exam-journal " << exam::Version << "\n";
         return examjournal::StatusDone;
     }
     if (const auto* bad = std::get_if<BadCommand>(&command)) {

@@ -6,7 +6,7 @@
 namespace examjournal {
 
 std::string SectionTopic(int section) {
-    return examtools::Utf8FromCp866(exam::SectionTopic(static_cast<std::size_t>(section)));
+    return tools::Utf8FromCp866(exam::SectionTopic(static_cast<std::size_t>(section)));
 }
 
 std::string SectionName(int section) { return std::to_string(section) + ". " + SectionTopic(section); }

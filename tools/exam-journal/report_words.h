@@ -1,18 +1,13 @@
-// The words every form of the report shares: the section names, the column
-// titles, the nouns counted.
+// The words every form of the report shares: the section names and the
+// column titles.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "tools/common/plural.h"
 #include "tools/exam-journal/journal_lines.h"
 
 namespace examjournal {
-
-inline constexpr examtools::NounForms TestNoun{"тест", "теста", "тестов"};
-inline constexpr examtools::NounForms LineNoun{"строка", "строки", "строк"};
-inline constexpr examtools::NounForms StudentNoun{"ученик", "ученика", "учеников"};
 
 inline constexpr std::string_view FileTitle = "Файл";
 inline constexpr std::string_view LineTitle = "Строка";

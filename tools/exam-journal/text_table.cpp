@@ -17,7 +17,7 @@ void RenderRow(const std::vector<Column>& columns, const std::vector<std::size_t
     std::string line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string& cell = i < cells.size() ? cells[i] : std::string();
-        const std::size_t padding = widths[i] - std::min(widths[i], examtools::CharacterCount(cell));
+        const std::size_t padding = widths[i] - std::min(widths[i], tools::CharacterCount(cell));
         if (i > 0) line += ColumnGap;
         if (columns[i].align == Align::Right) line.append(padding, ' ');
         line += cell;
@@ -32,10 +32,10 @@ void RenderRow(const std::vector<Column>& columns, const std::vector<std::size_t
 
 std::string TextTable::Render() const {
     std::vector<std::size_t> widths;
-    for (const Column& column : columns_) widths.push_back(examtools::CharacterCount(column.title));
+    for (const Column& column : columns_) widths.push_back(tools::CharacterCount(column.title));
     for (const auto& row : rows_)
         for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
-            widths[i] = std::max(widths[i], examtools::CharacterCount(row[i]));
+            widths[i] = std::max(widths[i], tools::CharacterCount(row[i]));
 
     std::vector<std::string> titles;
     std::vector<std::string> rules;

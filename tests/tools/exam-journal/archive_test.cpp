@@ -23,6 +23,7 @@
 #include "core/test_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/tool_run.h"
+#include "tests/support/wall_clock_backend.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -277,6 +278,8 @@ std::vector<std::string> JournalLines(const std::string& bytes, std::string& pro
 TEST_F(ArchiveTest, ThirtyTestsFinishingWhileTheArchiveRunsLoseNoLine) {
     constexpr int Programs = 30;
     WriteFile("ball.txt", "");
+    testing_support::WallClockBackend backend;  // a program waits for the archive's lock in real time
+    tui::UseBackend(backend);
     std::array<int, 2> gate{};
     ASSERT_EQ(::pipe(gate.data()), 0);
     std::vector<pid_t> programs;

@@ -119,6 +119,8 @@ TEST_F(JournalLinesTest, LineEndsAndEndOfFileMarks) {
         {"LastLineWithoutEnd", Bytes(Line1, "\r\n", Line2), {1, 2}},
         {"MarkAfterTheLastLine", Bytes(Line1, "\r\n", Line2, "\r\n\x1A"), {1, 2}},
         {"MarkRightAfterALine", Bytes(Line1, "\x1A\r\n", Line2, "\x1A"), {1, 2}},
+        {"MarkAndRubbishAfterTheLastLine", Bytes(Line1, "\r\n", Line2, "\r\n\x1A" "rubbish"), {1, 2}},
+        {"MarkInTheUnendedLastLine", Bytes(Line1, "\r\n", Line2, "\x1A" "rubbish\x1A"), {1, 2}},
         {"LinesAppendedAfterAnOldMark", Bytes(Line1, "\r\n\x1A", Line2, "\r\n"), {1, 2}},
         {"EmptyLinesPassedOver", Bytes("\r\n", Line1, "\r\n\r\n\n", Line2, "\r\n"), {2, 5}},
     };

@@ -133,6 +133,7 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
     ::mkdir("folder", 0755);
     const std::vector<StatusCase> cases = {
         {"Help", {"--help"}, 0, ""},
+        {"Version", {"--version"}, 0, ""},
         {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся прочитать: нет такого файла\n"},
         {"JournalIsAFolder", {"folder"}, 2, "folder: не удаётся прочитать: это папка, а не файл\n"},
         {"UnknownOption", {"--colour"}, 2, "exam-journal: неизвестный параметр: --colour\n(подробнее: exam-journal --help)\n"},
@@ -148,6 +149,7 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
     }
+    EXPECT_EQ(Journal({"--version"}).out, "exam-journal " EXAM_VERSION "\n");
     const auto help = Journal({"--help"});
     EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
     for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})

@@ -32,7 +32,7 @@ std::vector<std::string> LinesOf(const std::string& text, std::string_view end =
 std::size_t ColumnOf(const std::string& line, std::string_view text) {
     const std::size_t at = line.find(text);
     if (at == std::string::npos) return std::string::npos;
-    return examtools::CharacterCount(std::string_view(line).substr(0, at));
+    return tools::CharacterCount(std::string_view(line).substr(0, at));
 }
 
 TEST(ReportFormsTest, TableColumnsLineUpByCharacters) {
@@ -56,7 +56,7 @@ TEST(ReportFormsTest, TableColumnsLineUpByCharacters) {
         EXPECT_EQ(ColumnOf(line, classes[i]), ColumnOf(lines[0], "Класс"));
         EXPECT_EQ(ColumnOf(line, sections[i]), ColumnOf(lines[0], "Раздел"));
         // Numbers stand right-aligned: every line is as long as the title line.
-        EXPECT_EQ(examtools::CharacterCount(line), examtools::CharacterCount(lines[0]));
+        EXPECT_EQ(tools::CharacterCount(line), tools::CharacterCount(lines[0]));
     }
     EXPECT_NE(lines[2].find(" 8 из 20   40%       2"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find("20 из 20  100%       5"), std::string::npos) << lines[3];
