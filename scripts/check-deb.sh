@@ -25,7 +25,7 @@ dpkg-deb -f "$deb" Package Version Architecture Depends
 # The file list: everything under /usr, and the files the package must hold.
 listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
 echo "$listing" | grep -v -e '^/usr$' -e '^/usr/' && fail "files outside /usr"
-expected=(/usr/bin/exam /usr/bin/exam-check /usr/bin/exam-lesson
+expected=(/usr/bin/exam /usr/bin/exam-check /usr/bin/exam-lesson /usr/bin/exam-journal
           /usr/share/exam/ball.txt
           /usr/share/doc/exam/teacher-guide.md /usr/share/doc/exam/README.md
           /usr/share/doc/exam/changelog.gz /usr/share/doc/exam/copyright)
@@ -57,6 +57,8 @@ getent group exam >/dev/null || fail "postinst made no group exam"
 [ "$(stat -c %a:%U:%G /usr/bin/exam)" = "2755:root:exam" ] || fail "/usr/bin/exam is $(stat -c %a:%U:%G /usr/bin/exam), not 2755:root:exam"
 dpkg-statoverride --list /usr/bin/exam >/dev/null || fail "no statoverride for /usr/bin/exam"
 [ "$(exam-lesson --version)" = "exam-lesson $version" ] || fail "exam-lesson --version"
+[ "$(exam-journal --version)" = "exam-journal $version" ] || fail "exam-journal --version"
+exam-journal /usr/share/exam/ball.txt >/dev/null || fail "exam-journal does not read the empty journal"
 exam-check /usr/share/exam || fail "the sample question files do not pass exam-check"
 man -w exam >/dev/null || fail "man does not find exam(1)"
 

@@ -21,7 +21,7 @@ getent group "$group" >/dev/null && fail "the ordinary install made a group"
 install -DEXAM_PROTECTED_INSTALL=ON -DEXAM_GROUP="$group"
 getent group "$group" >/dev/null || fail "no group $group after the protected install"
 [ "$(stat -c %a:%U:%G "$prefix/bin/exam")" = "2755:root:$group" ] || fail "protected install: $(stat -c %a:%U:%G "$prefix/bin/exam")"
-for tool in exam-check exam-lesson; do
+for tool in exam-check exam-lesson exam-journal; do
   [ "$(stat -c %a:%U:%G "$prefix/bin/$tool")" = "755:root:root" ] || fail "$tool is not an ordinary program"
 done
 # Again, with the group there: nothing else changes.
