@@ -16,6 +16,7 @@
 #include "tools/common/plural.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/report_words.h"
+#include "tui/system_calls.h"
 
 namespace examjournal {
 
@@ -26,14 +27,6 @@ using tools::FileErrorText;
 
 constexpr int StatusDone = 0;
 constexpr int StatusFailed = 2;
-
-template <typename Call>
-auto Retry(Call call) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
 
 // Takes the journal's lock in short tries without blocking, so a program
 // that holds it too long is reported instead of waited for without end.
@@ -70,9 +63,9 @@ ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
     ArchiveFile archive;
     constexpr int Flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     const mode_t mode = (journal.st_mode & 0444) | S_IWUSR;
-    archive.fd = Retry([&] { return ::open(name.c_str(), Flags | O_CREAT | O_EXCL, mode); });
+    archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags | O_CREAT | O_EXCL, mode); });
     archive.created = archive.fd >= 0;
-    if (archive.fd < 0 && errno == EEXIST) archive.fd = Retry([&] { return ::open(name.c_str(), Flags); });
+    if (archive.fd < 0 && errno == EEXIST) archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags); });
     if (archive.fd < 0) {
         archive.error = errno == ELOOP ? 0 : errno;
         if (archive.error == 0) archive.problem = "это ссылка, а не файл — архив в неё не пишется";
@@ -98,7 +91,7 @@ ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
     archive.sizeBefore = info.st_size;
     if (info.st_size > 0) {
         char last = '\n';
-        if (Retry([&] { return ::pread(archive.fd, &last, 1, info.st_size - 1); }) != 1) {
+        if (tui::RetryInterrupted([&] { return ::pread(archive.fd, &last, 1, info.st_size - 1); }) != 1) {
             archive.error = errno;
             return archive;
         }
@@ -113,12 +106,12 @@ void UndoArchive(const ArchiveFile& archive, const std::string& name) {
         ::unlink(name.c_str());
         return;
     }
-    Retry([&] { return ::ftruncate(archive.fd, archive.sizeBefore); });
+    tui::RetryInterrupted([&] { return ::ftruncate(archive.fd, archive.sizeBefore); });
     ::fsync(archive.fd);
 }
 
 int SyncFolder(const std::string& path) {
-    const Descriptor folder(Retry([&] { return ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    const Descriptor folder(tui::RetryInterrupted([&] { return ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (folder.Get() < 0) return errno;
     if (::fsync(folder.Get()) != 0 && errno != EINVAL) return errno;
     return 0;
@@ -142,7 +135,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
         return StatusFailed;
     };
     // Without blocking: a FIFO in the journal's place must not hang the tool.
-    const Descriptor file(Retry([&] { return ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+    const Descriptor file(tui::RetryInterrupted([&] { return ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
     if (file.Get() < 0) return fail(journal, "не удаётся открыть: " + FileErrorText(errno));
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0) return fail(journal, "не удаётся открыть: " + FileErrorText(errno));
@@ -182,7 +175,8 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     moved += bytes;
     if (!moved.ends_with('\n')) moved += exam::JournalLineEnd;
 
-    int error = tools::WriteAll(archive.fd, moved);
+    errno = 0;
+    int error = tui::WriteFully(archive.fd, moved) ? 0 : errno != 0 ? errno : ENOSPC;
     if (error == 0 && ::fsync(archive.fd) != 0) error = errno;
     if (error == 0 && archive.created) error = SyncFolder(name);
     if (error != 0) {
@@ -191,7 +185,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     }
     // The archive holds the lines on disk: now the journal is emptied in
     // place, so it stays the file the programs open, with its owner and mode.
-    if (Retry([&] { return ::ftruncate(file.Get(), 0); }) != 0) {
+    if (tui::RetryInterrupted([&] { return ::ftruncate(file.Get(), 0); }) != 0) {
         const int truncateError = errno;
         UndoArchive(archive, name);
         return fail(journal, "не удаётся очистить: " + FileErrorText(truncateError));

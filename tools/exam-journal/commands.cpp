@@ -18,6 +18,7 @@
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
+#include "tui/system_calls.h"
 
 namespace examjournal {
 
@@ -54,7 +55,9 @@ std::string WriteReport(const std::string& path, std::string_view bytes, const s
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return "не удаётся записать: " + FileErrorText(errno);
-    if (const int error = tools::WriteAll(fd, bytes); error != 0) {
+    errno = 0;
+    if (!tui::WriteFully(fd, bytes)) {
+        const int error = errno != 0 ? errno : ENOSPC;
         ::close(fd);
         return "не удаётся записать: " + FileErrorText(error);
     }
