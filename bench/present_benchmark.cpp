@@ -37,12 +37,12 @@ void RenderAlternating(benchmark::State& state, const Frame& a, const Frame& b) 
     Renderer renderer(ModeOf(state));
     std::string out;
     out.reserve(64 * 1024);
-    renderer.Render(a, a, Redraw::Full, out);
+    renderer.Render(a, Redraw::Full, out);
     std::size_t bytes = 0;
     bool toB = true;
     for (auto _ : state) {
         out.clear();
-        renderer.Render(toB ? a : b, toB ? b : a, Redraw::Changes, out);
+        renderer.Render(toB ? b : a, Redraw::Changes, out);
         benchmark::DoNotOptimize(out.data());
         bytes += out.size();
         toB = !toB;

@@ -6,18 +6,26 @@
 //
 // The output is read back by a small terminal of our own. Properties:
 //  - no control byte of the content reaches the terminal: every byte below
-//    0x20 and 0x7F belongs to one of the renderer's own CSI sequences
-//    (cursor position, clearing, colours, showing and hiding the cursor);
+//    0x20 and 0x7F is a carriage return, a line feed or belongs to one of
+//    the renderer's own CSI sequences (cursor moves, erases, clearing,
+//    colours, showing and hiding the cursor);
 //  - everything else is whole UTF-8;
 //  - no glyph is written past the last column without a cursor move first
-//    (the terminal would wrap, and at row 25 scroll);
-//  - afterwards the terminal shows the frame: every cell's glyph and
-//    colours, the pointer cell swapped, and the text cursor shown where the
-//    frame has it or hidden.
+//    (the terminal would wrap, and at row 25 scroll), and while a wrap is
+//    pending only a carriage return or an absolute move follows; no line
+//    feed on the last row, no move off the screen;
+//  - afterwards the terminal shows the frame to the eye: every cell's glyph
+//    and colours, a space or a non-blinking full block only as its colour
+//    (erases fill in the current background; the text colour they leave
+//    differs between terminals, so it is unknown), the pointer cell swapped,
+//    the cell under the text cursor exactly, and the text cursor shown where
+//    the frame has it or hidden.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,7 +44,7 @@ using tui::terminal::Redraw;
 // A colour as the terminal was told it: the SGR form and its value, so the
 // check needs no way back from terminal colours to colour numbers.
 struct TerminalColour {
-    enum class Form : std::uint8_t { Default, Rgb, Indexed, Ansi };
+    enum class Form : std::uint8_t { Default, Rgb, Indexed, Ansi, Unknown };
     Form form = Form::Default;
     int value = 0;
     friend bool operator==(const TerminalColour&, const TerminalColour&) = default;
@@ -79,6 +87,11 @@ public:
                 at += Sequence(bytes.substr(at));
                 continue;
             }
+            if (byte == '\r' || byte == '\n') {
+                Control(byte);
+                ++at;
+                continue;
+            }
             fuzz::Check(byte >= 0x20 && byte != 0x7F, "a control byte outside an escape sequence");
             const tui::Utf8Step step = tui::DecodeUtf8(bytes.substr(at));
             fuzz::Check(step.length > 0 && !step.invalid, "output that is not UTF-8");
@@ -92,7 +105,23 @@ public:
             for (int x = 1; x <= tui::ScreenWidth; ++x) {
                 const ShownCell& shown = cells_[tui::CellIndex(x, y)];
                 const tui::terminal::CellStyle style = tui::terminal::StyleOf(frame, x, y);
-                fuzz::Check(shown.glyph == tui::Cp866Glyphs[frame.cells[tui::CellIndex(x, y)].ch], "a cell shows the wrong glyph");
+                const char32_t glyph = tui::Cp866Glyphs[frame.cells[tui::CellIndex(x, y)].ch];
+                const bool underCursor = frame.cursorVisible && frame.cursorX == x && frame.cursorY == y;
+                const auto blankColour = [](char32_t g, const TerminalColour& foreground, const TerminalColour& background,
+                                            bool blinking) -> std::optional<TerminalColour> {
+                    if (blinking) return std::nullopt;
+                    if (g == U' ') return background;
+                    if (g == U'█') return foreground;
+                    return std::nullopt;
+                };
+                const auto wantedBlank = blankColour(glyph, ExpectedColour(mode, style.foreground, false),
+                                                     ExpectedColour(mode, style.background, true), style.blinking);
+                if (wantedBlank && !underCursor) {
+                    fuzz::Check(blankColour(shown.glyph, shown.foreground, shown.background, shown.blinking) == wantedBlank,
+                                "a blank cell shows the wrong colour");
+                    continue;
+                }
+                fuzz::Check(shown.glyph == glyph, "a cell shows the wrong glyph");
                 fuzz::Check(shown.foreground == ExpectedColour(mode, style.foreground, false), "a cell shows the wrong text colour");
                 fuzz::Check(shown.background == ExpectedColour(mode, style.background, true), "a cell shows the wrong background");
                 fuzz::Check(shown.blinking == style.blinking, "a cell blinks wrongly");
@@ -117,6 +146,9 @@ private:
         fuzz::Check(final >= 0x40 && final <= 0x7E, "a control sequence without a final byte");
         const std::string_view params = bytes.substr(paramsStart, end - paramsStart);
         const Numbers numbers = ParseNumbers(params);
+        const int n = numbers.empty() || numbers[0] == 0 ? 1 : numbers[0];
+        fuzz::Check(!wrapPending_ || isPrivate || final == 'H' || final == 'J' || final == 'm',
+                    "a relative move or an erase while a wrap is pending");
         if (isPrivate) {
             fuzz::Check(params == "25" && (final == 'h' || final == 'l'), "a private mode the renderer does not use");
             cursorVisible_ = final == 'h';
@@ -126,12 +158,47 @@ private:
             wrapPending_ = false;
         } else if (final == 'J') {
             fuzz::Check(params == "2", "a clear other than the whole screen");
-            cells_.fill(ShownCell{U' ', pen_.foreground, pen_.background, false});
+            Erase(0, cells_.size());
+        } else if (final == 'd') {
+            MoveTo(x_, n);
+        } else if (final == 'G') {
+            MoveTo(n, y_);
+        } else if (final == 'C') {
+            MoveTo(x_ + n, y_);
+        } else if (final == 'D') {
+            MoveTo(x_ - n, y_);
+        } else if (final == 'X') {
+            Erase(tui::CellIndex(x_, y_), static_cast<std::size_t>(std::min(n, tui::ScreenWidth - x_ + 1)));
+        } else if (final == 'K') {
+            fuzz::Check(params.empty(), "an erase in the row other than to its end");
+            Erase(tui::CellIndex(x_, y_), static_cast<std::size_t>(tui::ScreenWidth - x_ + 1));
         } else {
             fuzz::Check(final == 'm', "a control sequence the renderer does not use");
             Sgr(numbers);
         }
         return end + 1;
+    }
+
+    void Control(unsigned char byte) {
+        if (byte == '\r') {
+            x_ = 1;
+            wrapPending_ = false;
+            return;
+        }
+        fuzz::Check(!wrapPending_, "a line feed while a wrap is pending");
+        fuzz::Check(y_ < tui::ScreenHeight, "a line feed on the last row (the screen would scroll)");
+        ++y_;
+    }
+
+    void MoveTo(int x, int y) {
+        fuzz::Check(x >= 1 && x <= tui::ScreenWidth && y >= 1 && y <= tui::ScreenHeight, "a move off the screen");
+        x_ = x;
+        y_ = y;
+    }
+
+    void Erase(std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            cells_[i] = ShownCell{U' ', {TerminalColour::Form::Unknown, 0}, pen_.background, pen_.blinking};
     }
 
     // The numbers of a parameter string; the renderer never sends more than
@@ -246,7 +313,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tui::ResetConsole();
     tui::terminal::Renderer renderer(mode);
     Terminal terminal;
-    tui::Frame previous;
     bool first = true;
     std::string out;
 
@@ -256,10 +322,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // terminal was resized or given back; in between it sends changes.
         const Redraw redraw = first || input.ConsumeIntegralInRange(0, 15) == 0 ? Redraw::Full : Redraw::Changes;
         out.clear();
-        renderer.Render(previous, next, redraw, out);
+        renderer.Render(next, redraw, out);
         terminal.Feed(out);
         terminal.CheckShows(next, mode);
-        previous = next;
         first = false;
     };
 

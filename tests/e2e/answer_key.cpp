@@ -15,10 +15,12 @@ constexpr std::size_t PanelLineLength = 68;   // what stays inside the panel (co
 constexpr int FirstTextRow = 3;
 constexpr int LastTextRow = 20;
 constexpr std::size_t FirstTextColumn = 8;
-constexpr char32_t PanelFill = U'█';
+// The panel is full blocks in its colour, which a terminal may show as
+// blanks in that colour: both look the same.
+constexpr std::u32string_view PanelFill = U"█ ";
 
-void DropTrailing(std::u32string& line, char32_t glyph) {
-    while (!line.empty() && line.back() == glyph) line.pop_back();
+void DropTrailing(std::u32string& line, std::u32string_view glyphs) {
+    while (!line.empty() && glyphs.find(line.back()) != std::u32string_view::npos) line.pop_back();
 }
 
 void DropTrailingEmptyLines(std::vector<std::u32string>& lines) {

@@ -17,6 +17,16 @@ namespace {
 constexpr int QuestionCount = 10;  // sections 2 to 5 and 7
 using AnswerPlan = std::array<bool, QuestionCount>;  // which questions get their right answer
 
+// Whether `row` holds `text` with the panel right after it: its full blocks,
+// or the blanks in its colour they may be shown as (trailing blanks are not
+// in a captured row).
+bool ShowsNumber(const std::string& row, const std::string& text) {
+    const std::size_t at = row.find(text);
+    if (at == std::string::npos) return false;
+    const std::string_view after = std::string_view(row).substr(at + text.size());
+    return after.empty() || after.starts_with("█") || after.starts_with(" ");
+}
+
 // A wrong answer for a question whose right one is `right`.
 int WrongAnswer(int right) { return right % 5 + 1; }
 
@@ -58,11 +68,8 @@ protected:
         ASSERT_TRUE(seat.WaitForResult());
         const std::string& screen = seat.Screen();
         EXPECT_EQ(TmuxSession::Row(screen, 1), "    " + header) << screen;
-        EXPECT_NE(TmuxSession::Row(screen, 4).find("Правильных ответов: " + std::to_string(correct) + "█"),
-                  std::string::npos)
-            << screen;
-        EXPECT_NE(TmuxSession::Row(screen, 6).find("Оценка: " + std::to_string(grade) + "█"), std::string::npos)
-            << screen;
+        EXPECT_TRUE(ShowsNumber(TmuxSession::Row(screen, 4), "Правильных ответов: " + std::to_string(correct))) << screen;
+        EXPECT_TRUE(ShowsNumber(TmuxSession::Row(screen, 6), "Оценка: " + std::to_string(grade))) << screen;
         seat.Pane().SendKey("Q");
         seat.Pane().SendKey("q");
         seat.Pane().SendKey("Enter");

@@ -40,6 +40,18 @@ inline constexpr std::string_view ClearScreen = "\x1b[2J";
 inline constexpr char CursorPositionFinal = 'H';  // CSI row ; column H
 inline constexpr char SgrFinal = 'm';              // CSI attributes m
 
+// Cursor moves and erases the renderer picks the shortest of. An erase fills
+// cells with blanks in the current background and leaves the cursor where
+// it is.
+inline constexpr char CarriageReturn = '\r';     // to column 1
+inline constexpr char LineFeed = '\n';           // one row down, same column (no output processing)
+inline constexpr char CursorForwardFinal = 'C';  // CSI n C
+inline constexpr char CursorBackFinal = 'D';     // CSI n D
+inline constexpr char ColumnFinal = 'G';         // CSI column G (CHA)
+inline constexpr char RowFinal = 'd';            // CSI row d (VPA)
+inline constexpr char EraseCharactersFinal = 'X';  // CSI n X (ECH)
+inline constexpr std::string_view EraseToEndOfLine = "\x1b[K";  // EL
+
 // Parts of an SGR sequence.
 inline constexpr std::string_view SgrReset = "0";
 inline constexpr std::string_view SgrBlinkOn = "5";

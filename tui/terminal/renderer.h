@@ -1,7 +1,12 @@
-// Turns frames into the bytes that show them on a terminal. Only the cells
-// that differ from the frame shown before are sent, a run of neighbouring
-// cells needs one cursor move, and a colour code goes out only when the
-// colours change. No input or output happens here.
+// Turns frames into the bytes that show them on a terminal, and as few of
+// them as it can. The renderer keeps what the terminal shows and sends only
+// the cells whose look differs from the frame: a space and a full block that
+// do not blink look like one colour, so runs of them go out as erases (ECH,
+// EL) in that background, a full redraw clears in the colour most cells
+// have, each cursor move takes the shortest form and a colour code goes out
+// only when the colours change. Only sequences that every terminal in use
+// (xterm, VTE, Konsole, tmux, screen, st, kitty, the Linux console) knows.
+// No input or output happens here.
 #pragma once
 
 #include <array>
@@ -44,8 +49,21 @@ struct CellStyle {
 // The style of a cell as the frame has it, the pointer included.
 CellStyle StyleOf(const Frame& frame, int x, int y);
 
+// What a cell looks like. A blank shows nothing but its colour: a space in
+// its background or a full block in its text colour, neither blinking and
+// not under the text cursor (which some terminals draw in the cell's text
+// colour). Every other cell is its glyph in its style. Kept of what the
+// terminal shows.
+struct CellLook {
+    enum class Kind : std::uint8_t { Unknown, Blank, Glyph };
+    Kind kind = Kind::Unknown;
+    std::uint8_t glyph = ' ';
+    CellStyle style{};  // a blank's colour is the background
+    friend constexpr bool operator==(const CellLook&, const CellLook&) = default;
+};
+
 enum class Redraw : std::uint8_t {
-    Changes,  // the terminal shows the previous frame: send the differences
+    Changes,  // the terminal shows what was rendered last: send the differences
     Full,     // the terminal shows anything: clear it and send everything
 };
 
@@ -53,23 +71,45 @@ class Renderer {
 public:
     explicit Renderer(ColourMode mode) : mode_(mode) {}
 
-    // Appends to `out` the bytes that turn the terminal's picture of
-    // `previous` into `next` (with Redraw::Full, `previous` is not used).
-    void Render(const Frame& previous, const Frame& next, Redraw redraw, std::string& out);
+    // Appends to `out` the bytes that make the terminal show `next`.
+    void Render(const Frame& next, Redraw redraw, std::string& out);
 
     // Appends the notice shown while the terminal is smaller than the screen.
     void RenderSizeNotice(int columns, int rows, std::string& out);
 
 private:
+    // The terminal's colours: -1 is its default.
+    struct Pen {
+        int foreground = -1;
+        int background = -1;
+        bool blinking = false;
+        friend constexpr bool operator==(const Pen&, const Pen&) = default;
+    };
+    using Row = std::array<CellLook, ScreenWidth>;
+
+    void Clear(const Row* rows, std::string& out);
+    void DrawRow(int y, const Row& want, std::string& out);
+    void EraseOrFill(int y, const Row& want, const std::array<bool, ScreenWidth>& dirty, int& x, std::string& out);
+    void Put(int y, const CellLook& look, std::string& out);
+    void PlaceCursor(const Frame& next, std::string& out);
+
     void MoveTo(int x, int y, std::string& out);
+    std::size_t MoveCost(int fromX, bool pending, int toX) const;
+    void AppendMove(int fromX, int fromY, bool pending, int toX, int toY, std::string& out) const;
+
     void SetStyle(const CellStyle& style, std::string& out);
+    void SetBlankColour(int colour, std::string& out);
+    void SetPen(const Pen& pen, bool exactForeground, std::string& out);
+    bool PenDraws(const CellLook& look) const;
     void AppendColour(int colour, bool background, std::string& out) const;
-    void PlaceCursor(const Frame& previous, const Frame& next, Redraw redraw, bool drewCells, std::string& out);
 
     ColourMode mode_;
-    std::optional<CellStyle> pen_;  // the terminal's current colours, when known
-    int atX_ = 0;                   // where the terminal's cursor is; 0 when not known
+    std::array<CellLook, ScreenWidth * ScreenHeight> shown_{};  // what the terminal shows
+    std::optional<Pen> pen_;           // the terminal's current colours, when known
+    int atX_ = 0;                      // where the terminal's cursor is; 0 when not known
     int atY_ = 0;
+    bool wrapPending_ = false;         // a glyph went into the last column: the next one would wrap
+    std::optional<bool> cursorShown_;  // whether the text cursor is shown, when known
 };
 
 // The text of the size notice, UTF-8.

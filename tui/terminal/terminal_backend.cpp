@@ -99,7 +99,7 @@ void TerminalBackend::Present(const Frame& frame) {
         return;
     }
     out_.clear();
-    renderer_.Render(shown_, frame, fullRedrawDue_ ? Redraw::Full : Redraw::Changes, out_);
+    renderer_.Render(frame, fullRedrawDue_ ? Redraw::Full : Redraw::Changes, out_);
     shown_ = frame;
     fullRedrawDue_ = false;
     if (!out_.empty()) Write(out_);
@@ -114,7 +114,7 @@ void TerminalBackend::Show(Redraw redraw) {
         noticeShown_ = true;
         fullRedrawDue_ = true;
     } else {
-        renderer_.Render(shown_, shown_, redraw, out_);
+        renderer_.Render(shown_, redraw, out_);
         noticeShown_ = false;
         fullRedrawDue_ = false;
     }

@@ -18,7 +18,8 @@ using tui::terminal::ColourMode;
 using tui::terminal::Redraw;
 using tui::terminal::Renderer;
 
-constexpr std::array<ColourMode, 3> AllModes = {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16};
+constexpr std::array<ColourMode, 4> AllModes = {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16,
+                                                ColourMode::Ansi16OwnPalette};
 
 const char* Name(ColourMode mode) {
     switch (mode) {
@@ -43,17 +44,20 @@ Frame SampleFrame() {
     return frame;
 }
 
-// Checks that the emulated terminal shows `frame` exactly, pointer included.
+// Checks that the emulated terminal shows `frame` to the eye exactly,
+// pointer included: every glyph in its colours, blanks in their colour.
 void ExpectShows(const ScreenEmulator& screen, const Frame& frame, const std::string& context) {
     for (int y = 1; y <= tui::ScreenHeight; ++y) {
         for (int x = 1; x <= tui::ScreenWidth; ++x) {
             const tui::Cell cell = frame.cells[tui::CellIndex(x, y)];
             const auto& shown = screen.At(x, y);
             const auto style = tui::terminal::StyleOf(frame, x, y);
-            ASSERT_EQ(shown.glyph, tui::Cp866Glyphs[cell.ch]) << context << " at " << x << "," << y;
-            ASSERT_EQ(shown.foreground, style.foreground) << context << " at " << x << "," << y;
-            ASSERT_EQ(shown.background, style.background) << context << " at " << x << "," << y;
-            ASSERT_EQ(shown.blinking, cell.Blinking()) << context << " at " << x << "," << y;
+            const bool underCursor = frame.cursorVisible && frame.cursorX == x && frame.cursorY == y;
+            ASSERT_TRUE(terminal_test::LooksLike(screen.Mode(), shown, cell.ch, style, underCursor))
+                << context << " at " << x << "," << y << ": wanted byte " << int(cell.ch) << " in " << int(style.foreground)
+                << " on " << int(style.background) << (style.blinking ? " blinking" : "") << ", shown U+" << std::hex
+                << int(shown.glyph) << std::dec << " in " << shown.foreground << " on " << shown.background
+                << (shown.blinking ? " blinking" : "");
         }
     }
     EXPECT_EQ(screen.CursorVisible(), frame.cursorVisible) << context;
@@ -76,9 +80,9 @@ TEST(Renderer, UnchangedFrameSendsNothing) {
         frame.pointerVisible = true;
         frame.cursorVisible = true;
         std::string out;
-        renderer.Render(frame, frame, Redraw::Full, out);
+        renderer.Render(frame, Redraw::Full, out);
         out.clear();
-        renderer.Render(frame, frame, Redraw::Changes, out);
+        renderer.Render(frame, Redraw::Changes, out);
         EXPECT_EQ(out, "") << Name(mode);
     }
 }
@@ -100,12 +104,12 @@ TEST(Renderer, OneChangedCellSendsAFewBytes) {
             Frame before = SampleFrame();
             before.cells[tui::CellIndex(80, 25)].attr = 0x07;  // the last cell drawn leaves grey on black
             std::string out;
-            renderer.Render(before, before, Redraw::Full, out);
+            renderer.Render(before, Redraw::Full, out);
             ASSERT_TRUE(screen.Feed(out));
             Frame after = before;
             after.cells[tui::CellIndex(41, 13)] = {static_cast<std::uint8_t>(tui::Cp866("Ж").view()[0]), c.attr};
             out.clear();
-            renderer.Render(before, after, Redraw::Changes, out);
+            renderer.Render(after, Redraw::Changes, out);
             EXPECT_LT(out.size(), c.limit) << Name(mode) << ", " << c.name << ": " << out;
             ASSERT_TRUE(screen.Feed(out));
             ExpectShows(screen, after, Name(mode));
@@ -118,15 +122,17 @@ TEST(Renderer, RunOfChangedCellsNeedsOneMoveAndOneColourCode) {
     ScreenEmulator screen(ColourMode::TrueColour);
     Frame before = SampleFrame();
     std::string out;
-    renderer.Render(before, before, Redraw::Full, out);
+    renderer.Render(before, Redraw::Full, out);
     ASSERT_TRUE(screen.Feed(out));
     Frame after = before;
     for (int x = 10; x <= 14; ++x) after.cells[tui::CellIndex(x, 7)] = {'a', 0x2A};
     out.clear();
-    renderer.Render(before, after, Redraw::Changes, out);
+    renderer.Render(after, Redraw::Changes, out);
     ScreenEmulator changes(ColourMode::TrueColour);
     ASSERT_TRUE(changes.Feed(out));
-    EXPECT_EQ(CountFinal(changes, 'H'), 1u) << out;
+    const std::size_t moves = CountFinal(changes, 'H') + CountFinal(changes, 'd') + CountFinal(changes, 'G') +
+                              CountFinal(changes, 'C') + CountFinal(changes, 'D');
+    EXPECT_EQ(moves, 1u) << out;
     EXPECT_EQ(CountFinal(changes, 'm'), 1u) << out;  // one colour code for the run
     ASSERT_TRUE(screen.Feed(out));
     ExpectShows(screen, after, "run");
@@ -139,13 +145,15 @@ TEST(Renderer, EveryByteShowsAsItsGlyphAndNothingAsAControl) {
             frame.cells[static_cast<std::size_t>(b)] = {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b)};
         Renderer renderer(mode);
         std::string out;
-        renderer.Render(frame, frame, Redraw::Full, out);
+        renderer.Render(frame, Redraw::Full, out);
         ScreenEmulator screen(mode);
         ASSERT_TRUE(screen.Feed(out)) << Name(mode);  // refuses controls and foreign escapes
         ExpectShows(screen, frame, Name(mode));
-        // The same check from the raw bytes: each glyph's UTF-8 is there in order.
+        // The same check from the raw bytes: each glyph's UTF-8 is there in
+        // order (but the space, which may go out as an erase in its colour).
         std::size_t at = 0;
         for (int b = 0; b < 256; ++b) {
+            if (b == ' ') continue;
             const auto glyph = tui::terminal::GlyphUtf8[static_cast<std::size_t>(b)].view();
             at = out.find(glyph, at);
             ASSERT_NE(at, std::string::npos) << "byte " << b;
@@ -164,10 +172,10 @@ TEST(Renderer, PointerStaysVisibleOverACellOfOneColour) {
     frame.pointerX = 10;
     frame.pointerY = 4;
     std::string out;
-    renderer.Render(frame, frame, Redraw::Full, out);
+    renderer.Render(frame, Redraw::Full, out);
     ASSERT_TRUE(screen.Feed(out));
-    EXPECT_EQ(screen.At(10, 4).foreground, 6);
-    EXPECT_EQ(screen.At(10, 4).background, 6);
+    EXPECT_TRUE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(10, 4), 0xDB, {6, 6, false}, false));
+    EXPECT_FALSE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(10, 4), 0xDB, {1, 1, false}, false));
 }
 
 TEST(Renderer, PointerCellInSwappedColours) {
@@ -179,7 +187,7 @@ TEST(Renderer, PointerCellInSwappedColours) {
     frame.pointerX = 20;
     frame.pointerY = 5;
     std::string out;
-    renderer.Render(frame, frame, Redraw::Full, out);
+    renderer.Render(frame, Redraw::Full, out);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_EQ(screen.At(20, 5).foreground, 1);
     EXPECT_EQ(screen.At(20, 5).background, 14);
@@ -188,12 +196,11 @@ TEST(Renderer, PointerCellInSwappedColours) {
     Frame moved = frame;
     moved.pointerX = 21;
     out.clear();
-    renderer.Render(frame, moved, Redraw::Changes, out);
+    renderer.Render(moved, Redraw::Changes, out);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_EQ(screen.At(20, 5).foreground, 14);
     EXPECT_EQ(screen.At(20, 5).background, 1);
-    EXPECT_EQ(screen.At(21, 5).foreground, 0);
-    EXPECT_EQ(screen.At(21, 5).background, 7);
+    EXPECT_TRUE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(21, 5), ' ', {0, 7, false}, false));
 }
 
 TEST(Renderer, TextCursorShownOnlyWhenVisible) {
@@ -201,7 +208,7 @@ TEST(Renderer, TextCursorShownOnlyWhenVisible) {
     ScreenEmulator screen(ColourMode::Ansi16);
     Frame frame;
     std::string out;
-    renderer.Render(frame, frame, Redraw::Full, out);
+    renderer.Render(frame, Redraw::Full, out);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_FALSE(screen.CursorVisible());
 
@@ -211,12 +218,12 @@ TEST(Renderer, TextCursorShownOnlyWhenVisible) {
     reading.cursorY = 12;
     reading.cells[tui::CellIndex(29, 12)].ch = 'k';
     out.clear();
-    renderer.Render(frame, reading, Redraw::Changes, out);
+    renderer.Render(reading, Redraw::Changes, out);
     ASSERT_TRUE(screen.Feed(out));
     ExpectShows(screen, reading, "cursor on");
 
     out.clear();
-    renderer.Render(reading, frame, Redraw::Changes, out);
+    renderer.Render(frame, Redraw::Changes, out);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_FALSE(screen.CursorVisible());
 }
@@ -228,45 +235,61 @@ TEST(Renderer, BlinkingAsSgr5) {
     frame.cells[tui::CellIndex(1, 1)] = {'B', 0x8C};
     frame.cells[tui::CellIndex(2, 1)] = {'n', 0x0C};
     std::string out;
-    renderer.Render(frame, frame, Redraw::Full, out);
+    renderer.Render(frame, Redraw::Full, out);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_TRUE(screen.At(1, 1).blinking);
     EXPECT_FALSE(screen.At(2, 1).blinking);
     EXPECT_NE(out.find(";5m"), std::string::npos) << out;
 }
 
-// Random frames one after another, each sent as changes: the terminal must
-// always show exactly the latest one.
-TEST(Renderer, ChangesAlwaysLeaveTheLatestFrameShown) {
+using NextFrame = Frame (*)(std::mt19937& random, const Frame& shown);
+
+// Plays `rounds` frames made by `next`, each sent as changes (or in full
+// every `fullEvery` rounds), in every mode: the terminal must always show
+// exactly the latest one.
+void ExpectEveryFrameShown(unsigned seed, int rounds, int fullEvery, NextFrame next) {
     for (const ColourMode mode : AllModes) {
-        std::mt19937 random(866);
+        std::mt19937 random(seed);
         Renderer renderer(mode);
         ScreenEmulator screen(mode);
         Frame shown;
         std::string out;
-        renderer.Render(shown, shown, Redraw::Full, out);
+        renderer.Render(shown, Redraw::Full, out);
         ASSERT_TRUE(screen.Feed(out));
-        for (int round = 0; round < 200; ++round) {
-            Frame next = shown;
-            const int changes = static_cast<int>(random() % 60);
-            for (int i = 0; i < changes; ++i) {
-                auto& cell = next.cells[random() % next.cells.size()];
-                cell.ch = static_cast<std::uint8_t>(random());
-                if (random() % 2) cell.attr = static_cast<std::uint8_t>(random());
-            }
-            next.pointerVisible = random() % 3 != 0;
-            next.pointerX = static_cast<int>(random() % 80) + 1;
-            next.pointerY = static_cast<int>(random() % 25) + 1;
-            next.cursorVisible = random() % 2;
-            next.cursorX = static_cast<int>(random() % 80) + 1;
-            next.cursorY = static_cast<int>(random() % 25) + 1;
+        for (int round = 1; round <= rounds; ++round) {
+            const Frame frame = next(random, shown);
             out.clear();
-            renderer.Render(shown, next, Redraw::Changes, out);
+            renderer.Render(frame, round % fullEvery == 0 ? Redraw::Full : Redraw::Changes, out);
             ASSERT_TRUE(screen.Feed(out)) << Name(mode) << " round " << round;
-            ExpectShows(screen, next, std::string(Name(mode)) + " round " + std::to_string(round));
-            shown = next;
+            ExpectShows(screen, frame, std::string(Name(mode)) + " round " + std::to_string(round));
+            shown = frame;
         }
     }
+}
+
+// The pointer and the text cursor somewhere, or hidden.
+void PlacePointerAndCursor(std::mt19937& random, Frame& next) {
+    next.pointerVisible = random() % 3 != 0;
+    next.pointerX = static_cast<int>(random() % 80) + 1;
+    next.pointerY = static_cast<int>(random() % 25) + 1;
+    next.cursorVisible = random() % 2;
+    next.cursorX = static_cast<int>(random() % 80) + 1;
+    next.cursorY = static_cast<int>(random() % 25) + 1;
+}
+
+// Random frames one after another, each sent as changes.
+TEST(Renderer, ChangesAlwaysLeaveTheLatestFrameShown) {
+    ExpectEveryFrameShown(866, 200, 1000, [](std::mt19937& random, const Frame& shown) {
+        Frame next = shown;
+        const int changes = static_cast<int>(random() % 60);
+        for (int i = 0; i < changes; ++i) {
+            auto& cell = next.cells[random() % next.cells.size()];
+            cell.ch = static_cast<std::uint8_t>(random());
+            if (random() % 2) cell.attr = static_cast<std::uint8_t>(random());
+        }
+        PlacePointerAndCursor(random, next);
+        return next;
+    });
 }
 
 TEST(Renderer, ColourCodesOfEachMode) {
@@ -276,31 +299,37 @@ TEST(Renderer, ColourCodesOfEachMode) {
         std::string_view sgr;
     };
     const Case cases[] = {
-        {ColourMode::TrueColour, 0x06, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
-        {ColourMode::TrueColour, 0x7F, "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
-        {ColourMode::Palette256, 0x06, "\x1b[0;38;5;130;48;5;16m"},
-        {ColourMode::Palette256, 0x78, "\x1b[0;38;5;240;48;5;248m"},
-        {ColourMode::Palette256, 0x4E, "\x1b[0;38;5;227;48;5;124m"},
-        {ColourMode::Palette256, 0x1F, "\x1b[0;38;5;231;48;5;19m"},
-        {ColourMode::Ansi16, 0x06, "\x1b[0;33;40m"},
-        {ColourMode::Ansi16, 0x1E, "\x1b[0;93;44m"},
-        {ColourMode::Ansi16, 0x49, "\x1b[0;94;41m"},
-        {ColourMode::Ansi16, 0xB4, "\x1b[0;31;46;5m"},
-        {ColourMode::Ansi16, 0x7F, "\x1b[0;97;47m"},
+        {ColourMode::TrueColour, 0x06, "\x1b[38;2;170;85;0;48;2;0;0;0m"},
+        {ColourMode::TrueColour, 0x7F, "\x1b[38;2;255;255;255;48;2;170;170;170m"},
+        {ColourMode::Palette256, 0x06, "\x1b[38;5;130;48;5;16m"},
+        {ColourMode::Palette256, 0x78, "\x1b[38;5;240;48;5;248m"},
+        {ColourMode::Palette256, 0x4E, "\x1b[38;5;227;48;5;124m"},
+        {ColourMode::Palette256, 0x1F, "\x1b[38;5;231;48;5;19m"},
+        {ColourMode::Ansi16, 0x06, "\x1b[33;40m"},
+        {ColourMode::Ansi16, 0x1E, "\x1b[93;44m"},
+        {ColourMode::Ansi16, 0x49, "\x1b[94;41m"},
+        {ColourMode::Ansi16, 0xB4, "\x1b[31;46;5m"},
+        {ColourMode::Ansi16, 0x7F, "\x1b[97;47m"},
         // In a palette not known, light grey under white is bright black;
         // light grey text stays light grey.
-        {ColourMode::Ansi16OwnPalette, 0x7F, "\x1b[0;97;100m"},
-        {ColourMode::Ansi16OwnPalette, 0x70, "\x1b[0;30;100m"},
-        {ColourMode::Ansi16OwnPalette, 0x17, "\x1b[0;37;44m"},
-        {ColourMode::Ansi16OwnPalette, 0x3F, "\x1b[0;97;46m"},
+        {ColourMode::Ansi16OwnPalette, 0x7F, "\x1b[97;100m"},
+        {ColourMode::Ansi16OwnPalette, 0x70, "\x1b[30;100m"},
+        {ColourMode::Ansi16OwnPalette, 0x17, "\x1b[37;44m"},
+        {ColourMode::Ansi16OwnPalette, 0x3F, "\x1b[97;46m"},
     };
     for (const Case& c : cases) {
+        // Magenta blanks all round, a colour none of the cases has: the
+        // screen is cleared in it and the one glyph needs both its colours.
         Frame frame;
+        frame.cells.fill({' ', 0x50});
         frame.cells[0] = {'x', c.attr};
         Renderer renderer(c.mode);
         std::string out;
-        renderer.Render(frame, frame, Redraw::Full, out);
+        renderer.Render(frame, Redraw::Full, out);
         EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos) << Name(c.mode) << " " << int(c.attr) << ": " << out;
+        ScreenEmulator screen(c.mode);
+        ASSERT_TRUE(screen.Feed(out));
+        ExpectShows(screen, frame, Name(c.mode));
     }
 }
 
@@ -339,3 +368,165 @@ TEST(Renderer, SizeNoticeInTheMiddleOfTheWindow) {
 }
 
 }  // namespace
+
+// Screens as the program's are: panels of spaces and full blocks, some
+// text, now and then a blinking cell, the pointer and the cursor; now and
+// then redrawn in full. The erases and moves must leave each one shown.
+TEST(Renderer, BlankRunsAndFullRedrawsLeaveTheLatestFrameShown) {
+    ExpectEveryFrameShown(1866, 400, 25, [](std::mt19937& random, const Frame& shown) {
+        static constexpr std::array<std::uint8_t, 6> glyphs = {' ', 0xDB, ' ', 0xDB, 'a', 0xC4};
+        Frame next = shown;
+        const int runs = static_cast<int>(random() % 12);
+        for (int r = 0; r < runs; ++r) {
+            const std::uint8_t glyph = glyphs[random() % glyphs.size()];
+            auto attr = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : (random() % 4) * 0x11);
+            if (random() % 8 != 0) attr &= 0x7F;
+            const auto start = random() % next.cells.size();
+            const auto length = random() % 3 == 0 ? random() % 200 : random() % 12;
+            for (std::size_t i = start; i < std::min(next.cells.size(), start + length); ++i) next.cells[i] = {glyph, attr};
+        }
+        PlacePointerAndCursor(random, next);
+        return next;
+    });
+}
+
+// What turns a blank screen (drawn in full) into `after`, in 16 colours;
+// checked to leave `after` shown.
+std::string ChangesFromABlankScreen(const Frame& after, const std::string& context) {
+    Renderer renderer(ColourMode::Ansi16);
+    ScreenEmulator screen(ColourMode::Ansi16);
+    std::string out;
+    renderer.Render(Frame{}, Redraw::Full, out);
+    EXPECT_TRUE(screen.Feed(out)) << context;
+    out.clear();
+    renderer.Render(after, Redraw::Changes, out);
+    EXPECT_TRUE(screen.Feed(out)) << context;
+    ExpectShows(screen, after, context);
+    return out;
+}
+
+TEST(Renderer, BlanksGoOutAsErasesInTheirColour) {
+    struct Case {
+        const char* name;
+        void (*change)(Frame&);
+        std::string_view expected;  // what the change sends, in 16 colours
+    };
+    const Case cases[] = {
+        {"a row to its end in another colour", [](Frame& f) {
+             for (int x = 31; x <= 80; ++x) f.cells[tui::CellIndex(x, 4)] = {' ', 0x10};
+         }, "\x1b[4;31H\x1b[44m\x1b[K"},
+        {"a run of blanks before text", [](Frame& f) {
+             for (int x = 11; x <= 30; ++x) f.cells[tui::CellIndex(x, 4)] = {' ', 0x10};
+             f.cells[tui::CellIndex(31, 4)] = {'a', 0x1F};
+         }, "\x1b[4;11H\x1b[44m\x1b[20X\x1b[31G\x1b[97ma"},
+        {"full blocks of a panel, as blanks", [](Frame& f) {
+             for (int x = 11; x <= 30; ++x) f.cells[tui::CellIndex(x, 4)] = {0xDB, 0x11};
+             f.cells[tui::CellIndex(31, 4)] = {'a', 0x1F};
+         }, "\x1b[4;11H\x1b[44m\x1b[20X\x1b[31G\x1b[97ma"},
+        {"two blanks between changes are written over", [](Frame& f) {
+             f.cells[tui::CellIndex(11, 4)] = {'a', 0x07};
+             f.cells[tui::CellIndex(14, 4)] = {'b', 0x07};
+         }, "\x1b[4;11H\x1b[37ma  b"},
+        {"a blinking full block stays a glyph", [](Frame& f) {
+             f.cells[tui::CellIndex(11, 4)] = {0xDB, 0x9C};
+         }, "\x1b[4;11H\x1b[91;44;5m█"},
+    };
+    for (const Case& c : cases) {
+        Frame after;
+        c.change(after);
+        const std::string out = ChangesFromABlankScreen(after, c.name);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+TEST(Renderer, FullRedrawClearsInTheCommonestColourAndSendsTheRest) {
+    Frame frame;
+    frame.cells.fill({0xDB, 0x11});  // a blue panel of full blocks
+    for (int x = 1; x <= 10; ++x) frame.cells[tui::CellIndex(x, 1)] = {' ', 0x40};
+    frame.cells[tui::CellIndex(40, 12)] = {'x', 0x1E};
+    for (const ColourMode mode : AllModes) {
+        Renderer renderer(mode);
+        std::string out;
+        renderer.Render(frame, Redraw::Full, out);
+        ScreenEmulator screen(mode);
+        ASSERT_TRUE(screen.Feed(out)) << Name(mode);
+        ExpectShows(screen, frame, Name(mode));
+        EXPECT_EQ(screen.Count('J'), 1) << Name(mode);
+        EXPECT_EQ(out.find("█"), std::string::npos) << Name(mode);
+        EXPECT_LT(out.size(), 100u) << Name(mode) << ": " << out;
+    }
+}
+
+// From one changed cell to the next, the shortest move.
+TEST(Renderer, ShortestCursorMoves) {
+    struct Case {
+        int x1, y1, x2, y2;
+        std::string_view between;
+    };
+    const Case cases[] = {
+        {10, 5, 20, 5, "\x1b[9C"},       // forward over blanks
+        {10, 5, 12, 5, " "},             // one blank: written over
+        {10, 5, 1, 6, "\n\r"},           // to the start of the next row
+        {10, 5, 11, 7, "\n\n"},          // straight down two rows
+        {10, 5, 11, 20, "\x1b[20d"},     // straight down far
+        {10, 5, 3, 6, "\n\x1b[3G"},      // down and back to a column
+        {80, 5, 1, 6, "\r\n"},           // from the pending wrap of the last column
+        {80, 5, 2, 6, "\r\n\x1b[C"},
+        {80, 5, 60, 24, "\x1b[24;60H"},  // far from the pending wrap
+    };
+    for (const Case& c : cases) {
+        Frame after;
+        after.cells[tui::CellIndex(c.x1, c.y1)] = {'x', 0x07};
+        after.cells[tui::CellIndex(c.x2, c.y2)] = {'y', 0x07};
+        const std::string out = ChangesFromABlankScreen(after, "moves");
+        const std::size_t first = out.find('x');
+        const std::size_t second = out.find('y');
+        ASSERT_NE(first, std::string::npos);
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(out.substr(first + 1, second - first - 1), c.between) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    }
+}
+
+// The text cursor's cell is always written, in its own colours: terminals
+// draw the cursor in different ways from the cell under it.
+TEST(Renderer, CellUnderTheTextCursorIsWrittenExactly) {
+    Frame field;
+    for (int x = 20; x <= 40; ++x) field.cells[tui::CellIndex(x, 10)] = {' ', 0x70};  // black on grey
+    field.cursorVisible = true;
+    field.cursorX = 20;
+    field.cursorY = 10;
+    for (const ColourMode mode : AllModes) {
+        Renderer renderer(mode);
+        ScreenEmulator screen(mode);
+        std::string out;
+        renderer.Render(field, Redraw::Full, out);
+        ASSERT_TRUE(screen.Feed(out));
+        ExpectShows(screen, field, Name(mode));
+        Frame typed = field;
+        for (int i = 0; i < 5; ++i) {
+            typed.cells[tui::CellIndex(20 + i, 10)].ch = static_cast<std::uint8_t>('a' + i);
+            typed.cursorX = 21 + i;
+            out.clear();
+            renderer.Render(typed, Redraw::Changes, out);
+            ASSERT_TRUE(screen.Feed(out));
+            ExpectShows(screen, typed, Name(mode));
+            EXPECT_EQ(screen.At(typed.cursorX, 10).foreground, 0) << Name(mode);
+        }
+    }
+}
+
+// A light grey background is asked as bright black in a palette of the
+// terminal's own, so a light grey full block cannot go out as a blank there.
+TEST(Renderer, LightGreyBlocksStayGlyphsWhereTheirBackgroundIsAskedOtherwise) {
+    Frame frame;
+    for (int x = 1; x <= 10; ++x) frame.cells[tui::CellIndex(x, 3)] = {0xDB, 0x17};
+    for (const ColourMode mode : AllModes) {
+        Renderer renderer(mode);
+        std::string out;
+        renderer.Render(frame, Redraw::Full, out);
+        ScreenEmulator screen(mode);
+        ASSERT_TRUE(screen.Feed(out)) << Name(mode);
+        ExpectShows(screen, frame, Name(mode));
+        EXPECT_EQ(out.find("█") != std::string::npos, mode == ColourMode::Ansi16OwnPalette) << Name(mode) << ": " << out;
+    }
+}

@@ -1,11 +1,15 @@
 // A tiny terminal for the tests: it takes the renderer's output and builds
 // the picture a terminal would show, refusing anything the renderer has no
-// business sending (a control byte, an escape that is not one of its own
-// CSI forms). Colours are read back as VGA colour numbers.
+// business sending (a control byte other than CR and LF, an escape that is
+// not one of its own CSI forms, a move that terminals do not all make alike).
+// Colours are read back as VGA colour numbers. Erases fill in the current
+// background, as every terminal in use does; the text colour of an erased
+// cell differs between terminals, so it reads as unknown.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -14,8 +18,11 @@
 #include "tui/cp866.h"
 #include "tui/screen.h"
 #include "tui/terminal/colours.h"
+#include "tui/terminal/renderer.h"
 
 namespace terminal_test {
+
+inline constexpr int UnknownColour = -3;
 
 struct ShownCell {
     char32_t glyph = U' ';
@@ -23,6 +30,36 @@ struct ShownCell {
     int background = -1;
     bool blinking = false;
 };
+
+// The colour a terminal shows for VGA colour `colour` as read back here. In
+// a palette of the terminal's own a light grey background is asked as bright
+// black.
+inline int ShownColour(tui::terminal::ColourMode mode, int colour, bool background) {
+    return mode == tui::terminal::ColourMode::Ansi16OwnPalette && background && colour == 7 ? 8 : colour;
+}
+
+// Whether a shown cell looks to the eye like `glyph` (code page 866) in
+// `style`: a space or a full block that does not blink is only its colour.
+// Under the text cursor, which some terminals draw in the cell's text
+// colour, everything counts.
+inline bool LooksLike(tui::terminal::ColourMode mode, const ShownCell& shown, std::uint8_t glyph,
+                      const tui::terminal::CellStyle& style, bool underCursor) {
+    const auto colourOf = [](char32_t g, int foreground, int background, bool blinking) {
+        if (blinking) return -10;
+        if (g == U' ') return background;
+        if (g == U'█') return foreground;
+        return -10;
+    };
+    const char32_t wanted = tui::Cp866Glyphs[glyph];
+    const int foreground = ShownColour(mode, style.foreground, false);
+    const int background = ShownColour(mode, style.background, true);
+    if (!underCursor) {
+        const int colour = colourOf(wanted, foreground, background, style.blinking);
+        if (colour != -10) return colourOf(shown.glyph, shown.foreground, shown.background, shown.blinking) == colour;
+    }
+    return shown.glyph == wanted && shown.foreground == foreground && shown.background == background &&
+           shown.blinking == style.blinking;
+}
 
 class ScreenEmulator {
 public:
@@ -37,6 +74,11 @@ public:
                 const std::size_t used = Escape(bytes.substr(at));
                 if (used == 0) return false;
                 at += used;
+                continue;
+            }
+            if (byte == '\r' || byte == '\n') {
+                if (!Control(byte)) return false;
+                ++at;
                 continue;
             }
             if (byte < 0x20 || byte == 0x7F) {
@@ -55,10 +97,13 @@ public:
     }
 
     const ShownCell& At(int x, int y) const { return cells_[tui::CellIndex(x, y)]; }
+    tui::terminal::ColourMode Mode() const { return mode_; }
     bool CursorVisible() const { return cursorVisible_; }
     int CursorX() const { return x_; }
     int CursorY() const { return y_; }
     std::vector<std::string> Sequences() const { return sequences_; }
+    // How many sequences with this final byte came.
+    int Count(char final) const { return counts_[static_cast<unsigned char>(final)]; }
 
 private:
     // Parses CSI [?] params final at the front of `bytes`; gives its length.
@@ -79,15 +124,62 @@ private:
         const char final = bytes[end];
         sequences_.emplace_back(bytes.substr(0, end + 1));
         std::vector<int> numbers = Numbers(params);
-        if (priv && params == "25" && (final == 'h' || final == 'l')) cursorVisible_ = final == 'h';
-        else if (!priv && final == 'H') Move(numbers);
-        else if (!priv && final == 'J' && params == "2") cells_.fill(ShownCell{U' ', -1, -1, false});
-        else if (!priv && final == 'm') Sgr(numbers);
-        else {
-            ADD_FAILURE() << "unknown sequence ESC " << std::string(bytes.substr(1, end));
+        const int n = numbers.empty() || numbers[0] == 0 ? 1 : numbers[0];
+        // Only a carriage return or an absolute position is sure to end a
+        // pending wrap alike on every terminal.
+        const bool keepsWrap = final == 'm' || priv || final == 'H' || final == 'J';
+        if (wrapPending_ && !keepsWrap) {
+            ADD_FAILURE() << "ESC " << std::string(bytes.substr(1, end)) << " while a wrap is pending";
             return 0;
         }
+        bool known = true;
+        if (priv && params == "25" && (final == 'h' || final == 'l')) cursorVisible_ = final == 'h';
+        else if (priv) known = false;
+        else if (final == 'H') Move(numbers);
+        else if (final == 'J' && params == "2") Erase(1, tui::ScreenHeight * tui::ScreenWidth, true);
+        else if (final == 'm') Sgr(numbers);
+        else if (final == 'd') known = To(x_, n);
+        else if (final == 'G') known = To(n, y_);
+        else if (final == 'C') known = To(x_ + n, y_);
+        else if (final == 'D') known = To(x_ - n, y_);
+        else if (final == 'X') Erase(x_, std::min(n, tui::ScreenWidth - x_ + 1), false);
+        else if (final == 'K' && params.empty()) Erase(x_, tui::ScreenWidth - x_ + 1, false);
+        else known = false;
+        if (!known) {
+            ADD_FAILURE() << "unknown sequence or move off the screen: ESC " << std::string(bytes.substr(1, end));
+            return 0;
+        }
+        ++counts_[static_cast<unsigned char>(final)];
         return end + 1;
+    }
+
+    bool Control(unsigned char byte) {
+        if (byte == '\r') {
+            x_ = 1;
+            wrapPending_ = false;
+            return true;
+        }
+        if (wrapPending_ || y_ >= tui::ScreenHeight) {
+            ADD_FAILURE() << "line feed while a wrap is pending or on the last row (it would scroll)";
+            return false;
+        }
+        ++y_;  // no output processing: the column stays
+        return true;
+    }
+
+    bool To(int x, int y) {
+        if (x < 1 || x > tui::ScreenWidth || y < 1 || y > tui::ScreenHeight) return false;
+        x_ = x;
+        y_ = y;
+        return true;
+    }
+
+    // Blanks `count` cells from column `x` of the cursor's row (or from the
+    // top left, for the whole screen) in the current background.
+    void Erase(int x, int count, bool wholeScreen) {
+        const std::size_t from = wholeScreen ? 0 : tui::CellIndex(x, y_);
+        for (int i = 0; i < count; ++i)
+            cells_[from + static_cast<std::size_t>(i)] = ShownCell{U' ', UnknownColour, pen_.background, pen_.blinking};
     }
 
     static std::vector<int> Numbers(const std::string& params) {
@@ -201,6 +293,7 @@ private:
     bool wrapPending_ = false;
     bool cursorVisible_ = true;
     std::vector<std::string> sequences_;
+    std::array<int, 128> counts_{};
 };
 
 }  // namespace terminal_test
