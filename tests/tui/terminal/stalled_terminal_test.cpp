@@ -139,7 +139,7 @@ TEST(StalledTerminal, SlowTerminalGetsTheWholeFrameBeforeTheRestoreString) {
     ASSERT_TRUE(WIFSIGNALED(run.status));
     EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
     std::string frame;
-    tui::terminal::Renderer(ColourMode::TrueColour).Render(tui::Frame{}, BusyFrame(0), tui::terminal::Redraw::Full, frame);
+    tui::terminal::Renderer(ColourMode::TrueColour).Render(BusyFrame(0), tui::terminal::Redraw::Full, frame);
     ASSERT_GT(frame.size(), 16'000u);  // far more than the terminal holds, so the signal comes mid-frame
     EXPECT_EQ(run.output, EnterString() + frame + RestoreString());
 }
