@@ -23,7 +23,7 @@ echo "== $deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 
 # The file list: everything under /usr, and the files the package must hold.
-listing=$(dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
+listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$')
 echo "$listing" | grep -v -e '^/usr$' -e '^/usr/' && fail "files outside /usr"
 expected=(/usr/bin/exam /usr/bin/exam-check /usr/bin/exam-lesson /usr/bin/exam-journal
           /usr/share/exam/ball.txt
