@@ -66,6 +66,12 @@ constexpr std::array LineTexts = {
              "запустите exam снова; если ошибка повторится, перенесите урок в другую папку"},
 };
 
+// The journal's lock held by another program for longer than the program
+// waits for it (error 162 at the tail).
+constexpr std::string_view BusyJournalText =
+    "{file}: журнал в папке {folder} занят другой программой, результат теста не записан — "
+    "закройте программу, которая держит журнал, и пройдите тест снова";
+
 constexpr std::string_view UnknownFolder = "(текущая папка удалена или недоступна)";
 
 // The length of the UTF-8 sequence that starts `text`, or 0 when it is not a
@@ -122,12 +128,8 @@ LessonFileName FileOf(tui::ErrorPlace place) {
     return name;
 }
 
-}  // namespace
-
-std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
-                          std::string_view folder) {
-    const Of of = place.segment == places::BankSegment ? Of::Bank : Of::Journal;
-    std::string_view text = TextFor(number, of);
+// `text` with its marks filled in.
+std::string Filled(std::string_view text, std::string_view file, std::string_view folder) {
     const std::array<std::pair<std::string_view, std::string_view>, 3> marks = {
         {{"{file}", file}, {"{folder}", folder}, {"{samples}", SamplesFolder}}};
     std::string line;
@@ -152,11 +154,27 @@ std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::stri
     return line;
 }
 
-void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
+// The report of `number` at `place` with `text` filled in for the file of
+// the place in the current folder.
+[[noreturn]] void StopWithLine(std::uint16_t number, tui::ErrorPlace place, std::string_view text) {
     std::array<char, PATH_MAX> folder{};
     const bool known = ::getcwd(folder.data(), folder.size()) != nullptr;
     const LessonFileName file = FileOf(place);
-    tui::RunError(number, place, FileErrorLine(number, place, file, known ? folder.data() : UnknownFolder));
+    tui::RunError(number, place, Filled(text, file, known ? folder.data() : UnknownFolder));
 }
+
+}  // namespace
+
+std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
+                          std::string_view folder) {
+    const Of of = place.segment == places::BankSegment ? Of::Bank : Of::Journal;
+    return Filled(TextFor(number, of), file, folder);
+}
+
+void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
+    StopWithLine(number, place, TextFor(number, place.segment == places::BankSegment ? Of::Bank : Of::Journal));
+}
+
+void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }
 
 }  // namespace exam

@@ -24,4 +24,8 @@ std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::stri
 // current folder.
 [[noreturn]] void StopOnFileError(std::uint16_t number, tui::ErrorPlace place);
 
+// Stops the program with error 162 at `place` and the line that says the
+// journal is held by another program and the result not recorded.
+[[noreturn]] void StopOnBusyJournal(tui::ErrorPlace place);
+
 }  // namespace exam

@@ -11,6 +11,7 @@
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
+#include "core/file_failure_line.h"
 #include "core/journal_format.h"
 #include "core/lab_group.h"
 #include "core/lesson_names.h"
@@ -112,12 +113,9 @@ std::uint16_t OpenForTheLine() {
 }
 
 [[noreturn]] void LockNotObtained(tui::ErrorPlace place) {
-    tui::Text<160> message;
-    message.Append(OpenedName);
-    message.Append(": журнал занят другой программой дольше 10 с, результат не записан");
     CloseFile();
     GiveUpLabGroup();
-    tui::RunError(HardwareFailure, place, message);
+    StopOnBusyJournal(place);
 }
 
 // Short tries that never wait, with the keyboard read in between (the break

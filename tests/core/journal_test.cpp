@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 
 #include "core/test_state.h"
 #include "tests/support/folder.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tui/backend.h"
@@ -72,43 +72,6 @@ void BecomeOrdinaryUser() {
 }
 
 using testing_support::WallClockBackend;
-
-// Another process that holds the journal's lock (the results archive, a
-// teacher's script) until it is ended, or for `hold` when given.
-class LockHolder {
-public:
-    explicit LockHolder(std::optional<std::chrono::milliseconds> hold = std::nullopt) {
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open("ball.txt", O_RDWR);
-            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-            (void)!::write(ready[1], "L", 1);
-            if (hold) {
-                std::this_thread::sleep_for(*hold);
-                ::_exit(0);
-            }
-            for (;;) ::pause();
-        }
-        char got = 0;
-        ::close(ready[1]);
-        locked_ = pid_ > 0 && ::read(ready[0], &got, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~LockHolder() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    LockHolder(const LockHolder&) = delete;
-    LockHolder& operator=(const LockHolder&) = delete;
-    bool Locked() const { return locked_; }
-
-private:
-    pid_t pid_ = -1;
-    bool locked_ = false;
-};
 
 class JournalTest : public ::testing::Test {
 protected:
@@ -318,7 +281,7 @@ TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
     for (const HeldLockCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("ball.txt", "old\r\n\x1A");
-        const LockHolder holder;
+        const testing_support::LockHolder holder("ball.txt");
         ASSERT_TRUE(holder.Locked());
         scripted::ScriptedBackend backend;
         tui::UseBackend(backend);
@@ -332,7 +295,8 @@ TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
             EXPECT_EQ(ended.status, c.status);
             EXPECT_EQ(ended.report, c.report);
             if (c.status == 162) {
-                EXPECT_NE(ended.message.find("ball.txt"), std::string::npos) << ended.message;
+                EXPECT_NE(ended.message.find("ball.txt: журнал"), std::string::npos) << ended.message;
+                EXPECT_NE(ended.message.find("занят другой программой"), std::string::npos) << ended.message;
                 EXPECT_GE(backend.Now(), std::chrono::seconds(10));
             }
             if (c.breakKey) {
@@ -349,7 +313,7 @@ TEST_F(JournalTest, ALockLetGoDuringTheWaitTakesTheLine) {
     WriteFile("ball.txt", "old\r\n\x1A");
     WallClockBackend backend;
     tui::UseBackend(backend);
-    const LockHolder holder(std::chrono::milliseconds(400));
+    const testing_support::LockHolder holder("ball.txt", std::chrono::milliseconds(400));
     ASSERT_TRUE(holder.Locked());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);

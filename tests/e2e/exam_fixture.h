@@ -32,9 +32,10 @@ protected:
         for (const char* name : names) fs::copy_file(SampleBanks / name, Work() / name);
     }
 
-    // Starts the program in the work folder; fails the test if tmux cannot.
-    ExamSeat& StartSeat(Hand hand = Hand::Mouse) {
-        seat_ = std::make_unique<ExamSeat>(ProgramPath, Work(), Records(), hand);
+    // Starts the program in the work folder (through `launcher`, if any);
+    // fails the test if tmux cannot.
+    ExamSeat& StartSeat(Hand hand = Hand::Mouse, const std::string& launcher = {}) {
+        seat_ = std::make_unique<ExamSeat>(ProgramPath, Work(), Records(), hand, launcher);
         EXPECT_TRUE(seat_->Run().Started()) << "tmux did not start a session";
         return *seat_;
     }

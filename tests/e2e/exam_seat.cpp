@@ -22,8 +22,9 @@ std::string QuestionHeader(int number, int count) {
     return "Вопрос N" + std::to_string(number) + " ─ из " + std::to_string(count) + " ─ Отвечает: ";
 }
 
-ExamSeat::ExamSeat(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, Hand hand)
-    : run_(program, workFolder, recordFolder), hand_(hand) {}
+ExamSeat::ExamSeat(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, Hand hand,
+                   const std::string& launcher)
+    : run_(program, workFolder, recordFolder, 80, 25, launcher), hand_(hand) {}
 
 ::testing::AssertionResult ExamSeat::Identify(const std::string& surname, const std::string& className) {
     if (auto shown = Pane().WaitForText("Фамилия:"); !shown) return shown;

@@ -29,7 +29,8 @@ std::string QuestionHeader(int number, int count);
 
 class ExamSeat {
 public:
-    ExamSeat(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, Hand hand = Hand::Mouse);
+    ExamSeat(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, Hand hand = Hand::Mouse,
+             const std::string& launcher = {});
 
     ProgramRun& Run() { return run_; }
     TmuxSession& Pane() { return run_.Pane(); }

@@ -25,11 +25,12 @@ std::string FirstLine(const fs::path& file) {
 // exit status, and the terminal modes after it, are written only then; the
 // status file appears last, when everything else is in place. The pane then
 // stays open (the shell sleeps) so that its modes can still be asked for.
-std::string WrapperScript(const fs::path& program, const fs::path& records) {
+std::string WrapperScript(const fs::path& program, const fs::path& records, const std::string& launcher) {
     const std::string r = ShellQuoted(records.string());
     return "ulimit -c 0\n"
            "stty -g > " + r + "/stty-before\n"
-           "sh -c 'echo $$ > \"$1/pid.tmp\" && mv \"$1/pid.tmp\" \"$1/pid\" && exec \"$2\"' wrapper " + r + " " +
+           "sh -c 'echo $$ > \"$1/pid.tmp\" && mv \"$1/pid.tmp\" \"$1/pid\" && exec " + launcher +
+           " \"$2\"' wrapper " + r + " " +
            ShellQuoted(program.string()) + " > " + r + "/stdout 2> " + r + "/stderr\n"
            "echo $? > " + r + "/status.tmp\n"
            "stty -g > " + r + "/stty-after\n"
@@ -78,10 +79,10 @@ std::string FolderListing(const fs::path& folder) {
 }
 
 ProgramRun::ProgramRun(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, int columns,
-                       int rows)
+                       int rows, const std::string& launcher)
     : records_(recordFolder) {
     fs::create_directories(records_);
-    WriteBytes(records_ / "run.sh", WrapperScript(program, records_));
+    WriteBytes(records_ / "run.sh", WrapperScript(program, records_, launcher));
     pane_ = std::make_unique<TmuxSession>(workFolder, "sh " + ShellQuoted((records_ / "run.sh").string()), columns,
                                           rows);
 }

@@ -45,9 +45,11 @@ std::string FolderListing(const fs::path& folder);
 class ProgramRun {
 public:
     // Starts `program` in `workFolder`, in a new tmux session of `columns`
-    // x `rows`; the records are written to `recordFolder`.
+    // x `rows`; the records are written to `recordFolder`. A `launcher`
+    // (shell words such as "env LD_PRELOAD=..." or "setpriv --reuid=...")
+    // is run in the program's place and runs it, keeping its process id.
     ProgramRun(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, int columns = 80,
-               int rows = 25);
+               int rows = 25, const std::string& launcher = {});
 
     TmuxSession& Pane() { return *pane_; }
     const TmuxSession& Pane() const { return *pane_; }
