@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The manual page test (groff), the Debian package (dpkg-shlibdeps) and its check (man).
 packages+=(groff-base dpkg-dev man-db)
+# The protected install: the package's group (adduser), the tests' temporary
+# group and users (passwd) and the student's runs (setpriv, runuser: util-linux).
+packages+=(adduser passwd util-linux)
 [ "${1:-}" = "--with-fuzzers" ] && packages+=(clang libclang-rt-dev)
 
 missing=()
