@@ -19,7 +19,13 @@ inline constexpr tui::OneBased<std::int16_t, SectionCount> SectionQuestionCount{
 
 inline constexpr std::size_t ReadLineLength = 255;   // characters read of a line
 inline constexpr std::size_t StoredLineLength = 70;  // characters kept of a line
-inline constexpr std::size_t MaxBlockLines = 17;     // 16 text lines and the terminator
+inline constexpr std::size_t PanelLineWidth = 68;    // characters of a line inside the question panel
+inline constexpr std::size_t MaxTextLines = 16;      // text lines of a question
+inline constexpr std::size_t MaxBlockLines = MaxTextLines + 1;  // the text lines and the terminator
+
+// Messages to the teacher name these numbers in words of their own; a change
+// here must be made there too.
+static_assert(ReadLineLength == 255 && StoredLineLength == 70 && PanelLineWidth == 68 && MaxTextLines == 16);
 
 // A byte 0x1A marks the end of a text file's data, in question files and in
 // the journal alike: it and everything after it are not part of the text.

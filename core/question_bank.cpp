@@ -75,9 +75,9 @@ constexpr std::string_view EndsInsideQuestionLineFeeds =
 
 // Reads the question-th block of the file into `slot`.
 void LoadBlock(std::int16_t question, std::int16_t slot) {
-    auto& lineCount = QuestionBank.LineCount[static_cast<std::size_t>(slot)];
     const std::uint32_t firstLine = File.reader.LinesRead() + 1;
-    lineCount = 1;
+    std::size_t stored = 0;
+    QuestionBank.LineCount[static_cast<std::size_t>(slot)] = LineCountFor(stored);
     for (;;) {
         const std::string_view line = ReadBankLine();
         const bool terminator = File.terminators.Ends(line);
@@ -89,12 +89,11 @@ void LoadBlock(std::int16_t question, std::int16_t slot) {
                         File.reader.LoneLineFeeds() == 0
                             ? EndsInsideQuestion
                             : EndsInsideQuestionLineFeeds);
-        QuestionBank.QuestionText[static_cast<std::size_t>(lineCount)][static_cast<std::size_t>(slot)].Assign(line);
-        ++lineCount;
+        QuestionBank.QuestionText[++stored][static_cast<std::size_t>(slot)].Assign(line);
+        QuestionBank.LineCount[static_cast<std::size_t>(slot)] = LineCountFor(stored);
         File.terminators.Note(line);
         if (terminator) return;
-        if (static_cast<std::size_t>(lineCount) > MaxBlockLines)
-            RefuseBlock(question, File.reader.LinesRead(), "больше 16 строк текста");
+        if (stored == MaxBlockLines) RefuseBlock(question, File.reader.LinesRead(), "больше 16 строк текста");
     }
 }
 
@@ -154,10 +153,10 @@ void LoadQuestionBank(std::int16_t count, const OrderTable& order) {
 
 bool IsRightAnswer(std::int16_t slot, std::int16_t answer) {
     if (slot < 1 || static_cast<std::size_t>(slot) > MaxQuestions || answer < 1 || answer > 5) return false;
-    const std::int16_t lineCount = QuestionBank.LineCount[static_cast<std::size_t>(slot)];
-    if (lineCount < 2) return false;
+    const std::int16_t stored = StoredLineCount(slot);
+    if (stored < 1) return false;
     const std::string_view terminator =
-        QuestionBank.QuestionText[static_cast<std::size_t>(lineCount - 1)][static_cast<std::size_t>(slot)];
+        QuestionBank.QuestionText[static_cast<std::size_t>(stored)][static_cast<std::size_t>(slot)];
     return terminator.size() >= 2 && terminator[1] == static_cast<char>('0' + answer);
 }
 

@@ -21,11 +21,21 @@ using QuestionLine = tui::Text<StoredLineLength>;
 struct QuestionBankTable {
     // QuestionText[line][slot]: the lines of each slot's block, terminator last.
     tui::OneBased<tui::OneBased<QuestionLine, MaxQuestions>, MaxBlockLines> QuestionText{};
-    // Number of stored lines of the slot plus one.
+    // Number of stored lines of the slot plus one; read and set it through
+    // the functions below, which keep the one.
     tui::OneBased<std::int16_t, MaxQuestions> LineCount{};
 };
 
 extern QuestionBankTable QuestionBank;
+
+// The LineCount of a slot that holds `stored` lines, terminator included.
+constexpr std::int16_t LineCountFor(std::size_t stored) { return static_cast<std::int16_t>(stored + 1); }
+// The lines stored for the slot, terminator included; below 1 for an empty slot.
+inline std::int16_t StoredLineCount(std::int16_t slot) {
+    return static_cast<std::int16_t>(QuestionBank.LineCount[static_cast<std::size_t>(slot)] - 1);
+}
+// The slot's text lines, the terminator not counted.
+inline std::int16_t TextLineCount(std::int16_t slot) { return static_cast<std::int16_t>(StoredLineCount(slot) - 1); }
 
 // Opens vopros<section>.txt for reading. 0, or the error number.
 std::uint16_t OpenQuestionBank(std::int16_t section);

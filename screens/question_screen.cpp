@@ -28,9 +28,15 @@ static_assert(QuestionWord.size() + OutOf.size() + AnsweredBy.size() + NameSepar
                   ClassWord.size() ==
               48);
 
-// The question's lines start in this column, one row under the panel's top frame.
+// The panel, and the question's lines in it from this column, one row under
+// its top frame, up to the column before its right frame.
+constexpr int PanelLeft = 5;
+constexpr int PanelTop = 2;
+constexpr int PanelRight = 76;
+constexpr int PanelBottom = 21;
 constexpr int TextColumn = 8;
 constexpr int FirstTextRow = 3;
+static_assert(PanelRight - TextColumn == static_cast<int>(exam::PanelLineWidth));
 
 // The header runs on without a line end; a long one wraps onto row 2, where
 // the panel drawn next covers most of it.
@@ -52,8 +58,7 @@ void WriteHeader(std::int16_t slot) {
 // frame onto the margin.
 void WriteQuestionLines(std::int16_t slot) {
     // The table holds no more than its rows, whatever the count says.
-    constexpr int MaxTextLines = static_cast<int>(exam::MaxBlockLines) - 1;
-    const int lines = std::min(exam::QuestionBank.LineCount[slot] - 2, MaxTextLines);
+    const int lines = std::min<int>(exam::TextLineCount(slot), exam::MaxTextLines);
     for (int i = 1; i <= lines; ++i) {
         tui::MoveCursor(TextColumn, FirstTextRow + i - 1);
         tui::WriteText(exam::QuestionBank.QuestionText[i][slot]);
@@ -69,7 +74,7 @@ std::int16_t AskQuestion(std::int16_t slot) {
     tui::SetTextColor(tui::White);
     tui::ClearScreen();
     WriteHeader(slot);
-    tui::DrawPanel(5, 2, 76, 21, tui::Blue, tui::White);
+    tui::DrawPanel(PanelLeft, PanelTop, PanelRight, PanelBottom, tui::Blue, tui::White);
     WriteQuestionLines(slot);
     tui::DrawButtonSet(tui::AnswerButtons, tui::Cyan);
     return tui::PickButton(tui::AnswerButtons, tui::Cyan);

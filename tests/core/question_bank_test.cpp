@@ -36,8 +36,7 @@ std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 // The stored lines of a slot, terminator included.
 Lines SlotLines(std::int16_t slot) {
     Lines lines;
-    const std::int16_t count = exam::QuestionBank.LineCount[static_cast<std::size_t>(slot)];
-    for (std::int16_t line = 1; line < count; ++line)
+    for (std::int16_t line = 1; line <= exam::StoredLineCount(slot); ++line)
         lines.emplace_back(exam::QuestionBank.QuestionText[static_cast<std::size_t>(line)]
                                                           [static_cast<std::size_t>(slot)].View());
     return lines;

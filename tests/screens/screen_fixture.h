@@ -50,14 +50,14 @@ protected:
     }
 
     // Stores a question as the loader does: its text lines, then the
-    // terminator line, and a line count of the stored lines plus one.
+    // terminator line, and the line count.
     static void StoreQuestion(std::int16_t slot, std::initializer_list<std::string_view> lines,
                               std::string_view terminator) {
         const auto s = static_cast<std::size_t>(slot);
         std::size_t line = 1;
         for (std::string_view text : lines) exam::QuestionBank.QuestionText[line++][s].Assign(text);
         exam::QuestionBank.QuestionText[line][s].Assign(terminator);
-        exam::QuestionBank.LineCount[s] = static_cast<std::int16_t>(line + 1);
+        exam::QuestionBank.LineCount[s] = exam::LineCountFor(line);
     }
 
     scripted::ScriptedBackend backend;

@@ -12,8 +12,8 @@ namespace examcheck {
 
 namespace {
 
-constexpr std::size_t PanelWidth = 68;     // characters that fit inside the question panel
-constexpr std::size_t MaxTextLines = exam::MaxBlockLines - 1;
+using exam::MaxTextLines;
+using exam::PanelLineWidth;
 
 // Where the walk through the file stands.
 struct Walk {
@@ -58,7 +58,7 @@ void CheckTextLine(Walk& walk, const exam::BankLine& line, std::string_view whol
     const std::size_t length = CharacterCount(whole, walk.check.encoding);
     if (length > exam::ReadLineLength) Add(walk, ProblemKind::RestSkipped, line.number, length);
     else if (length > exam::StoredLineLength) Add(walk, ProblemKind::CutWhenStored, line.number, length);
-    else if (length > PanelWidth) Add(walk, ProblemKind::PastThePanel, line.number, length);
+    else if (length > PanelLineWidth) Add(walk, ProblemKind::PastThePanel, line.number, length);
     // The screen writes a line as it stands: a backspace moves the text back,
     // a bell vanishes, a tab shows as a small circle. (Lone LFs are line ends
     // of the file as converted.)

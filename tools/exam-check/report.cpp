@@ -20,7 +20,7 @@ namespace nouns = tools::nouns;
 // "в 1 строке", "в 5 строках".
 constexpr tools::NounForms InLines{"строке", "строках", "строках"};
 
-constexpr std::size_t PanelWidth = 68;
+using exam::PanelLineWidth;
 
 constexpr std::string_view Refused = "программа не начнёт тест (ошибка 120)";
 constexpr std::string_view NoAnswerRight = "ни один ответ на этот вопрос не будет верным";
@@ -72,7 +72,7 @@ std::string ConvertFix(const Problem& p, const BankCheck& check, std::string_vie
 }
 
 std::string LengthEffect(std::size_t length) {
-    if (length == PanelWidth + 1) return "69-й символ закроет рамку панели";
+    if (length == PanelLineWidth + 1) return "69-й символ закроет рамку панели";
     if (length <= exam::StoredLineLength) return "69-й и 70-й символы закроют рамку панели";
     return "69-й и 70-й символы закроют рамку панели, а остальные ученик не увидит";
 }
