@@ -69,7 +69,7 @@ int BankReader::ReadLine() {
     line_.length = 0;
     line_.start = taken_;
     line_.number = 0;
-    line_.end = LineEnd::DataEnded;
+    line_.end = LineEnd::NoLine;
     if (dataEnded_) return 0;
     const int first = PeekByte();
     if (first == Failed) return readError_;
@@ -84,7 +84,7 @@ int BankReader::ReadLine() {
         if (byte == Failed) return readError_;
         // The mark stays unread: the next line finds it and ends the data.
         if (byte == NoByte || byte == Mark) {
-            line_.end = byte == Mark ? LineEnd::EndOfFileMark : LineEnd::EndOfData;
+            line_.end = byte == Mark ? LineEnd::EndOfFileMark : LineEnd::EndOfFile;
             return 0;
         }
         TakeByte();

@@ -24,9 +24,9 @@ inline constexpr char TerminatorMark = '#';
 enum class LineEnd : std::uint8_t {
     CarriageReturn,          // a CR alone
     CarriageReturnLineFeed,  // a CR and the LF right after it
-    EndOfData,               // the file ended
+    EndOfFile,               // the file ended
     EndOfFileMark,           // a 0x1A stopped it; the mark itself is not taken
-    DataEnded,               // no line at all: the data had already ended
+    NoLine,                  // no line at all: the data had already ended
 };
 
 struct BankLine {
@@ -34,7 +34,7 @@ struct BankLine {
     std::size_t length = 0;          // bytes of the whole line, its line end not counted
     std::size_t start = 0;           // offset of its first byte from the start of the data
     std::uint32_t number = 0;        // 1 for the first line of the file; 0 once the data has ended
-    LineEnd end = LineEnd::DataEnded;
+    LineEnd end = LineEnd::NoLine;
 };
 
 class BankReader {

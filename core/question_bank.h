@@ -3,6 +3,15 @@
 //
 // A file is a sequence of blocks: text lines, then a terminator line that
 // begins with '#' and whose second character is the right answer's digit.
+//
+// Failures follow one rule: a file operation is tested where it is made, and
+// a failure stops the program there. The open and the close are each one
+// step of the test driver, which tests their error number at once and stops
+// at its own place for the step; the loader gives that number back rather
+// than stopping so the driver can. The line reads are the loader's own, many
+// to a block, each with its own place and, for a block the table cannot
+// hold, a line for the teacher: the loader tests each and stops there itself,
+// since by the time Load returned the place and the line would be lost.
 #pragma once
 
 #include <cstdint>

@@ -3,18 +3,14 @@
 namespace exam {
 
 CandidateRecord Candidate;
-std::int16_t Section = 0;
 std::int16_t QuestionCount = 0;
-std::int16_t Answer = 0;
 std::int16_t CorrectCount = 0;
 std::int16_t Grade = 0;
 OrderTable Order{};
 
 void ResetTestState() {
     Candidate = {};
-    Section = 0;
     QuestionCount = 0;
-    Answer = 0;
     CorrectCount = 0;
     Grade = 0;
     Order = {};

@@ -18,9 +18,7 @@ struct CandidateRecord {
 // Written only by the start screen.
 extern CandidateRecord Candidate;
 
-extern std::int16_t Section;        // 1 to 7 a section, 8 "Выход"
 extern std::int16_t QuestionCount;  // 10 or 20
-extern std::int16_t Answer;         // the answer last picked, 1 to 5
 extern std::int16_t CorrectCount;   // answers scored right
 extern std::int16_t Grade;          // 2 to 5
 

@@ -33,7 +33,7 @@
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/screen.h"
-#include "tui/terminal/colours.h"
+#include "tui/terminal/terminal_colours.h"
 #include "tui/terminal/renderer.h"
 
 namespace {

@@ -81,10 +81,11 @@ void ShuffleOrder(std::int16_t count) {
 // the time runs out is still answered and scored.
 void AskQuestions() {
     for (std::int16_t i = 1; i <= QuestionCount && !TestClock.TimeUp.load(std::memory_order_relaxed); ++i) {
+        std::int16_t answer = 0;  // 1 to 5
         do {
-            Answer = screens::AskQuestion(i);
-        } while (screens::ConfirmAnswer(Answer) != Accepted);
-        if (IsRightAnswer(i, Answer)) ++CorrectCount;
+            answer = screens::AskQuestion(i);
+        } while (screens::ConfirmAnswer(answer) != Accepted);
+        if (IsRightAnswer(i, answer)) ++CorrectCount;
     }
 }
 
@@ -99,20 +100,20 @@ void AskQuestions() {
 
 void RunTest() {
     tui::MouseCall(tui::ShowPointer);
-    Section = screens::ChooseSection();
-    if (Section == ExitChoice) {
+    const std::int16_t section = screens::ChooseSection();  // 1 to 7, or 8 for "Выход"
+    if (section == ExitChoice) {
         GiveUpLabGroup();
         EndRun();
     }
 
-    QuestionCount = SectionQuestionCount[static_cast<std::size_t>(Section)];
+    QuestionCount = SectionQuestionCount[static_cast<std::size_t>(section)];
     const std::int16_t timeLimit = TimeLimitFor(QuestionCount);
     ShuffleOrder(QuestionCount);
 
     StartClock(timeLimit);
-    Check(OpenQuestionBank(Section), places::BankOpen);
+    Check(OpenQuestionBank(section), places::BankOpen);
     Check(OpenJournal(), places::JournalOpen);
-    Check(WriteJournalHead(Candidate, Section), places::JournalHead);
+    Check(WriteJournalHead(Candidate, section), places::JournalHead);
     CorrectCount = 0;
     LoadQuestionBank(QuestionCount, Order);
 

@@ -28,6 +28,13 @@ std::string StandardErrorLines(std::string_view message) {
     return lines;
 }
 
+// Every way out ends here. A back end's Leave never returns, but through the
+// virtual call GCC cannot tell, so the abort (never reached) says it.
+[[noreturn]] void Leave(int status, std::string_view report, std::string_view message) {
+    CurrentBackend().Leave(status, report, StandardErrorLines(message));
+    std::abort();
+}
+
 }  // namespace
 
 void SetReleaseHook(ReleaseHook hook) { releaseHook.store(hook); }
@@ -54,8 +61,7 @@ std::string FormatRunError(std::uint16_t code, ErrorPlace place) {
 
 void RunError(std::uint16_t code, ErrorPlace place, std::string_view message) {
     ReleaseTickHandler();
-    CurrentBackend().Leave(code, FormatRunError(code, place), StandardErrorLines(message));
-    std::abort();  // Leave does not return
+    Leave(code, FormatRunError(code, place), message);
 }
 
 void Break() {
@@ -64,14 +70,12 @@ void Break() {
     WriteText("^C");
     WriteLineEnd();
     Present();
-    CurrentBackend().Leave(255, {}, StandardErrorLines({}));
-    std::abort();  // Leave does not return
+    Leave(255, {}, {});
 }
 
 void EndProgram(int status) {
     Present();
-    CurrentBackend().Leave(status, {}, StandardErrorLines({}));
-    std::abort();  // Leave does not return
+    Leave(status, {}, {});
 }
 
 }  // namespace tui

@@ -23,7 +23,7 @@ struct Walk {
     std::uint32_t firstLine = 0; // its first line; 0 before it has one
     std::size_t textLines = 0;
     bool wrongEncodingPlaced = false;
-    exam::LineEnd lastLineEnd = exam::LineEnd::DataEnded;  // of the last line read
+    exam::LineEnd lastLineEnd = exam::LineEnd::NoLine;  // of the last line read
 };
 
 void Add(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t amount = 0, char answer = 0) {
@@ -132,7 +132,7 @@ BankCheck WalkFile(std::string_view bytes, int asked) {
         reader.ReadLine();  // reading memory never fails
         const exam::BankLine& line = reader.Line();
         const bool endsQuestion = terminators.Ends(line.text);
-        if (line.end == exam::LineEnd::DataEnded) {
+        if (line.end == exam::LineEnd::NoLine) {
             CheckEndOfData(walk, reader, endsQuestion);
             break;
         }

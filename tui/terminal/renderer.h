@@ -17,7 +17,7 @@
 
 #include "tui/cp866.h"
 #include "tui/screen.h"
-#include "tui/terminal/colours.h"
+#include "tui/terminal/terminal_colours.h"
 
 namespace tui::terminal {
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "tui/program_exit.h"
+#include "tui/text.h"
 #include "tui/terminal/terminal_session.h"
 
 namespace tui::terminal {
@@ -61,14 +62,6 @@ void OnStop(int signal) {
 
 void OnContinue(int) { Wake(Continued); }
 
-void Install(int signal, void (*handler)(int), int flags) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = flags;
-    ::sigaction(signal, &action, nullptr);
-}
-
 int MakeWakePipe() {
     std::array<int, 2> ends{};
     if (::pipe(ends.data()) != 0) return -1;
@@ -82,22 +75,40 @@ int MakeWakePipe() {
 
 }  // namespace
 
+bool SetSignalHandler(int signal, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    if (::sigaction(signal, &action, nullptr) == 0) return true;
+    Text<160> note;
+    note.Append("exam: сигнал ");
+    note.Append(Decimal(signal));
+    note.Append(": обработчик не установлен (sigaction), при этом сигнале терминал может остаться не восстановленным");
+    NoteOnLeaving(note);
+    return false;
+}
+
 int InstallSignalHandlers() {
     const int wakeFd = MakeWakePipe();
     stack_t alternate{};
     alternate.ss_sp = crashStack.data();
     alternate.ss_size = crashStack.size();
-    ::sigaltstack(&alternate, nullptr);
-    for (const int signal : EndingSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
-    for (const int signal : CrashSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
-    for (const int signal : IgnoredSignals) Install(signal, SIG_IGN, 0);
+    // Without a stack of its own a crash handler runs on the program's stack,
+    // which serves for every crash but an overflow of that stack.
+    if (::sigaltstack(&alternate, nullptr) != 0)
+        NoteOnLeaving("exam: отдельный стек для сбоев не выделен (sigaltstack), при переполнении стека терминал "
+                      "может остаться не восстановленным");
+    for (const int signal : EndingSignals) SetSignalHandler(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+    for (const int signal : CrashSignals) SetSignalHandler(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
+    for (const int signal : IgnoredSignals) SetSignalHandler(signal, SIG_IGN, 0);
     if (wakeFd >= 0) {
-        Install(SIGWINCH, OnWindowChange, SA_RESTART);
+        SetSignalHandler(SIGWINCH, OnWindowChange, SA_RESTART);
         // No SA_RESTART for the stops: a read or write of the terminal from
         // the background raises SIGTTIN or SIGTTOU, and restarted it would
         // raise it again for ever. Interrupted, it lets the wait take the stop.
-        for (const int signal : StopSignals) Install(signal, OnStop, 0);
-        Install(SIGCONT, OnContinue, SA_RESTART);
+        for (const int signal : StopSignals) SetSignalHandler(signal, OnStop, 0);
+        SetSignalHandler(SIGCONT, OnContinue, SA_RESTART);
     }
     return wakeFd;
 }
@@ -131,7 +142,7 @@ bool EndingSignalWaiting() {
 }
 
 void StopProcess(int signal) {
-    Install(signal, SIG_DFL, 0);
+    SetSignalHandler(signal, SIG_DFL, 0);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
@@ -139,7 +150,7 @@ void StopProcess(int signal) {
     ::pthread_sigmask(SIG_UNBLOCK, &only, &previous);
     ::raise(signal);  // the process stops here until it is continued
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    Install(signal, OnStop, 0);
+    SetSignalHandler(signal, OnStop, 0);
 }
 
 sigset_t AsynchronousSignals() {

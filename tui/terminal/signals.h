@@ -15,8 +15,14 @@ namespace tui::terminal {
 
 // Installs the handlers. Returns the read end of the wake pipe
 // (non-blocking), or -1 when no pipe could be made; without one, window
-// changes go unseen and stops keep their default action.
+// changes go unseen and stops keep their default action. What the system
+// refuses is noted for standard error at the end (NoteOnLeaving); the
+// program runs on.
 int InstallSignalHandlers();
+
+// Sets the handler of one signal; false, with a note for standard error at
+// the end, when the system refuses it.
+bool SetSignalHandler(int signal, void (*handler)(int), int flags);
 
 // What the handlers have said through the wake pipe since it was last read.
 struct SignalNews {

@@ -13,7 +13,7 @@
 
 #include <string_view>
 
-#include "tui/terminal/colours.h"
+#include "tui/terminal/terminal_colours.h"
 
 namespace tui::terminal {
 

@@ -31,7 +31,7 @@ std::vector<LineFacts> ReadAll(exam::BankReader& reader) {
         EXPECT_EQ(reader.ReadLine(), 0);
         const exam::BankLine& line = reader.Line();
         lines.push_back({std::string(line.text.View()), line.length, line.start, line.number, line.end});
-        if (line.end == LineEnd::DataEnded) return lines;
+        if (line.end == LineEnd::NoLine) return lines;
     }
 }
 
@@ -46,7 +46,7 @@ TEST(BankReaderTest, TellsHowEachLineEndedAndHowLongItWas) {
         {"", 0, 11, 4, LineEnd::CarriageReturnLineFeed},
         {std::string(255, 'x'), 300, 13, 5, LineEnd::CarriageReturnLineFeed},
         {"#1", 2, 315, 6, LineEnd::EndOfFileMark},
-        {"", 0, 317, 0, LineEnd::DataEnded},
+        {"", 0, 317, 0, LineEnd::NoLine},
     };
     EXPECT_EQ(ReadAll(reader), expected);
     EXPECT_TRUE(reader.StoppedAtMark());
@@ -54,13 +54,13 @@ TEST(BankReaderTest, TellsHowEachLineEndedAndHowLongItWas) {
     EXPECT_EQ(reader.LinesRead(), 6u);
     EXPECT_EQ(reader.LoneLineFeeds(), 1u) << "the LF of \"e\\nf\"; those after a CR end their lines";
     EXPECT_EQ(reader.ReadLine(), 0) << "reading on past the end gives empty lines";
-    EXPECT_EQ(reader.Line().end, LineEnd::DataEnded);
+    EXPECT_EQ(reader.Line().end, LineEnd::NoLine);
 }
 
 TEST(BankReaderTest, ALastLineWithoutLineEndEndsWithTheData) {
     exam::BankReader reader;
     reader.Attach(std::string_view("#3"));
-    const std::vector<LineFacts> expected = {{"#3", 2, 0, 1, LineEnd::EndOfData}, {"", 0, 2, 0, LineEnd::DataEnded}};
+    const std::vector<LineFacts> expected = {{"#3", 2, 0, 1, LineEnd::EndOfFile}, {"", 0, 2, 0, LineEnd::NoLine}};
     EXPECT_EQ(ReadAll(reader), expected);
     EXPECT_FALSE(reader.StoppedAtMark());
 }

@@ -17,8 +17,8 @@
 
 #include "tui/cp866.h"
 #include "tui/screen.h"
-#include "tui/terminal/colours.h"
 #include "tui/terminal/renderer.h"
+#include "tui/terminal/terminal_colours.h"
 
 namespace terminal_test {
 

@@ -1,7 +1,7 @@
 // The colour setup of a terminal: which palette change each terminal gets,
 // the exact bytes of the changes, and that the colours chosen for a palette
 // the program cannot set keep the program's texts readable.
-#include "tui/terminal/colours.h"
+#include "tui/terminal/terminal_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tui/terminal/colours.h"
+#include "tui/terminal/terminal_colours.h"
 
 #include <array>
 #include <string_view>
