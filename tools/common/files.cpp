@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "tui/system_calls.h"
@@ -23,19 +25,21 @@ bool Descriptor::Close() {
     return ::close(fd) == 0;
 }
 
-int ReadToEnd(int fd, std::string& bytes) {
+int ReadToEnd(int fd, std::string& bytes, std::size_t largest) {
     std::array<char, 65536> block{};
     for (;;) {
         const ssize_t got = tui::RetryInterrupted([&] { return ::read(fd, block.data(), block.size()); });
         if (got == 0) return 0;
         if (got < 0) return errno;
+        // Looked at while reading too: a file may grow meanwhile.
+        if (static_cast<std::size_t>(got) > largest - std::min(largest, bytes.size())) return FileTooLarge;
         bytes.append(block.data(), static_cast<std::size_t>(got));
     }
 }
 
-FileRead ReadWholeFile(const std::string& path) {
+FileRead ReadWholeFile(const std::string& path, std::size_t largest) {
     FileRead result;
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.Get() < 0) {
         result.error = errno;
         return result;
@@ -45,8 +49,12 @@ FileRead ReadWholeFile(const std::string& path) {
         result.error = errno;
     else if (S_ISDIR(info.st_mode))
         result.error = EISDIR;
+    else if (!S_ISREG(info.st_mode))
+        result.error = NotRegularFile;
+    else if (static_cast<std::uintmax_t>(info.st_size) > largest)
+        result.error = FileTooLarge;
     else
-        result.error = ReadToEnd(file.Get(), result.bytes);
+        result.error = ReadToEnd(file.Get(), result.bytes, largest);
     if (result.error != 0) result.bytes.clear();
     return result;
 }
@@ -62,6 +70,8 @@ std::string FileErrorText(int error) {
         case EDQUOT: return "исчерпана квота на диске";
         case EFBIG: return "файл больше, чем разрешено";
         case EROFS: return "диск только для чтения";
+        case NotRegularFile: return "это не обычный файл, а устройство, канал или сокет";
+        case FileTooLarge: return "файл слишком большой";
         default: break;
     }
     return std::strerror(error);

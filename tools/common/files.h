@@ -2,6 +2,7 @@
 // file: shared by the teacher's tools.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tools {
@@ -21,15 +22,24 @@ private:
     int fd_;
 };
 
+// Reasons of the tools' own to leave a file unread, beside errno values.
+inline constexpr int NotRegularFile = -1;  // a device, FIFO or socket
+inline constexpr int FileTooLarge = -2;    // over the size the reader was given
+
+inline constexpr std::size_t AnySize = static_cast<std::size_t>(-1);
+
 struct FileRead {
     std::string bytes;
-    int error = 0;  // errno when the file could not be read (EISDIR for a directory)
+    int error = 0;  // errno, EISDIR for a directory, NotRegularFile or FileTooLarge
 };
 
-FileRead ReadWholeFile(const std::string& path);
+// Reads a regular file of at most `largest` bytes whole. It never waits for
+// a FIFO's writer nor reads a device without end.
+FileRead ReadWholeFile(const std::string& path, std::size_t largest = AnySize);
 
-// Everything from the descriptor's current offset to the end; errno or 0.
-int ReadToEnd(int fd, std::string& bytes);
+// Everything from the descriptor's current offset to the end; errno,
+// FileTooLarge past `largest` bytes in all, or 0.
+int ReadToEnd(int fd, std::string& bytes, std::size_t largest = AnySize);
 
 // A Russian explanation of an errno from reading or writing a file.
 std::string FileErrorText(int error);

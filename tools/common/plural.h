@@ -38,6 +38,7 @@ inline constexpr NounForms Character{"символ", "символа", "симв
 inline constexpr NounForms Byte{"байт", "байта", "байт"};
 inline constexpr NounForms Error{"ошибка", "ошибки", "ошибок"};
 inline constexpr NounForms Note{"замечание", "замечания", "замечаний"};
+inline constexpr NounForms Space{"пробел", "пробела", "пробелов"};
 inline constexpr NounForms File{"файл", "файла", "файлов"};
 inline constexpr NounForms Student{"ученик", "ученика", "учеников"};
 inline constexpr NounForms Result{"результат", "результата", "результатов"};

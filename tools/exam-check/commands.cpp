@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cerrno>
 
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
@@ -11,7 +11,7 @@
 #include "tools/exam-check/names.h"
 #include "core/limits.h"
 #include "tools/exam-check/report.h"
-#include "tui/cp866.h"
+#include "tools/common/plural.h"
 
 namespace examcheck {
 
@@ -21,17 +21,19 @@ constexpr int Sections = exam::SectionCount;
 constexpr int QuestionsOfOtherNames = 10;
 
 // Checks one file and prints its findings; answers its exit status.
-int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err) {
-    const FileRead file = ReadWholeFile(path);
+int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
+             bool sayHowManyAsked = true) {
+    const FileRead file = ReadQuestionFile(path);
     if (file.error != 0) {
-        err << path << ": не удаётся прочитать: " << FileErrorText(file.error) << "\n";
+        err << path << ": не удаётся прочитать: " << ReadErrorText(file.error) << "\n";
         return StatusUnreadable;
     }
     std::optional<int> asked = request.questions;
     if (!asked) asked = QuestionsByName(path);
     if (!asked) {
         asked = QuestionsOfOtherNames;
-        out << path << ": имя файла не vopros1.txt … vopros7.txt, поэтому файл проверен для теста из "
+        if (sayHowManyAsked)
+            out << path << ": имя файла не vopros1.txt … vopros7.txt, поэтому файл проверен для теста из "
             << QuestionsOfOtherNames << " вопросов; для разделов 1 и 6 (20 вопросов) добавьте --questions 20\n";
     }
     const BankCheck check = CheckBank(file.bytes, *asked);
@@ -63,25 +65,138 @@ int CheckFolder(const std::string& folder, const CheckRequest& request, std::ost
     return status;
 }
 
-std::string CodePoint(char32_t ch) {
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "U+%04X", static_cast<unsigned>(ch));
-    return text.data();
+constexpr std::size_t RefusalsShown = 20;
+
+// The command as it was given, without --from: what to run instead when the
+// encoding named does not fit the file.
+std::string WithoutFrom(const ConvertRequest& request) {
+    std::string command = request.toUtf8 ? "exam-check --to-utf8 " : "exam-check --convert ";
+    command += ShellWord(request.input);
+    if (!request.output.empty()) command += " -o " + ShellWord(request.output);
+    if (request.force) command += " --force";
+    if (request.toUtf8 && request.lineEnds == LineEndStyle::CarriageReturnLineFeed) command += " --crlf";
+    return command;
 }
 
-std::string HexByte(std::uint8_t byte) {
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "%02Xh", byte);
-    return text.data();
+// An encoding named with --from that the file plainly is not in: converting
+// would fill the output with wrong letters, or the screen with refusals.
+bool RefuseWrongFrom(const ConvertRequest& request, std::string_view bytes, std::ostream& err) {
+    if (!request.from) return false;
+    if (*request.from != Encoding::Utf8 && PlainlyUtf8(bytes)) {
+        err << request.input << ": файл записан в UTF-8"
+            << (bytes.starts_with(Utf8ByteOrderMark) ? " (он начинается с метки BOM)" : " (русские буквы в нём — UTF-8)")
+            << ", а задано --from " << (*request.from == Encoding::Cp866 ? "cp866" : "cp1251")
+            << " — вместо букв получились бы непонятные знаки; уберите --from: " << WithoutFrom(request) << "\n";
+        return true;
+    }
+    if (*request.from == Encoding::Utf8 && PlainlyNotUtf8(bytes)) {
+        err << request.input << ": файл не в UTF-8 (в нём нет ни одного символа UTF-8 из нескольких байтов), а задано "
+               "--from utf-8; уберите --from, и кодировка определится по тексту: "
+            << WithoutFrom(request) << "\n";
+        return true;
+    }
+    return false;
 }
 
-void ReportRefused(const ConvertRequest& request, const Unconvertible& bad, Encoding from, std::ostream& out) {
-    out << request.input << ":" << bad.line << ":" << bad.column << ": ";
-    if (bad.malformed)
-        out << "байт " << HexByte(bad.byte) << " — не символ в кодировке " << EncodingName(from) << "\n";
-    else
-        out << "символа «" << Utf8(bad.character) << "» (" << CodePoint(bad.character)
-            << ") нет в кодовой странице 866 — замените его\n";
+// The other names --from takes, for the teacher whose file was guessed wrong.
+std::string OtherFromNames(Encoding guessed) {
+    switch (guessed) {
+        case Encoding::Utf8: return "--from cp1251 или --from cp866";
+        case Encoding::Windows1251: return "--from utf-8 или --from cp866";
+        case Encoding::Cp866: break;
+    }
+    return "--from utf-8 или --from cp1251";
+}
+
+void AnnounceEncoding(const ConvertRequest& request, Encoding from, std::string_view bytes, std::ostream& out) {
+    out << request.input << ": ";
+    if (request.from) {
+        out << "перевод из кодировки " << EncodingName(from) << " (задана ключом --from)\n";
+        return;
+    }
+    if (from == Encoding::Cp866) out << (request.toUtf8 ? "файл в кодовой странице 866" : "файл уже в кодовой странице 866");
+    else out << "файл в кодировке " << EncodingName(from);
+    if (from == Encoding::Utf8 && bytes.starts_with(Utf8ByteOrderMark)) out << " с меткой BOM";
+    out << " (определено по тексту; если это не так, укажите кодировку: " << OtherFromNames(from) << ")";
+    if (from == Encoding::Cp866 && !request.toUtf8) out << " — меняются только концы строк и табуляции";
+    out << "\n";
+}
+
+// Prints the notes of a conversion in the order of the file: each character
+// put in plain signs, and what could not be converted (the first ones only,
+// as a file in a wrong encoding would fill the screen). Answers whether
+// anything was refused.
+bool ReportConversion(const ConvertRequest& request, const Conversion& conversion, Encoding from,
+                      const std::string& output, std::ostream& out) {
+    const std::size_t shown = std::min(conversion.refused.size(), RefusalsShown);
+    std::size_t replaced = 0;
+    std::size_t refused = 0;
+    const auto before = [](const Replacement& r, const Unconvertible& u) {
+        return r.line != u.line ? r.line < u.line : r.column < u.column;
+    };
+    while (replaced < conversion.replaced.size() || refused < shown) {
+        if (refused == shown ||
+            (replaced < conversion.replaced.size() && before(conversion.replaced[replaced], conversion.refused[refused])))
+            out << ReplacementLine(request.input, conversion.replaced[replaced++]) << "\n";
+        else
+            out << RefusalLine(request.input, conversion.refused[refused++], from) << "\n";
+    }
+    if (conversion.refused.empty()) return false;
+    if (conversion.refused.size() > shown)
+        out << request.input << ": и ещё " << tools::Counted(conversion.refused.size() - shown, tools::nouns::Character)
+            << ", которые не переводятся\n";
+    out << output << ": файл не записан — исправьте названные места в " << request.input
+        << " и повторите перевод\n";
+    return true;
+}
+
+// Writes the converted file; answers a status unless it was written.
+std::optional<int> Write(const ConvertRequest& request, const std::string& output, const Conversion& conversion,
+                         std::ostream& out, std::ostream& err) {
+    const FileWrite write = WriteWholeFile(output, conversion.bytes, request.force);
+    switch (write.outcome) {
+        case WriteOutcome::Written: return std::nullopt;
+        case WriteOutcome::AlreadyExists:
+            out << output << ": такой файл уже есть и не заменён; чтобы заменить его, добавьте --force: "
+                << WithoutFrom(request) << (request.force ? "" : " --force") << "\n";
+            return StatusFaulty;
+        case WriteOutcome::NotRegularFile:
+            err << output << ": это не обычный файл (папка, символьная ссылка, устройство или канал), и перевод на "
+                   "его место не записывается; укажите после -o имя обычного файла\n";
+            return StatusUnreadable;
+        case WriteOutcome::Failed: break;
+    }
+    err << output << ": не удаётся записать: "
+        << (write.error == ENOENT ? "нет такой папки" : FileErrorText(write.error)) << "\n";
+    return StatusUnreadable;
+}
+
+int ConvertToProgram(const ConvertRequest& request, const FileRead& file, Encoding from, std::ostream& out,
+                     std::ostream& err) {
+    const std::string output = request.output.empty() ? DefaultOutput(request) : request.output;
+    const Conversion conversion = ConvertToCp866(file.bytes, from);
+    if (ReportConversion(request, conversion, from, output, out)) return StatusFaulty;
+    if (const auto status = Write(request, output, conversion, out, err)) return *status;
+    out << output << ": записано " << tools::Counted(conversion.lines, tools::nouns::Line)
+        << " в кодовой странице 866 с концами строк CR LF\n";
+    if (!SectionOfName(output))
+        out << output << ": программа читает только файлы vopros1.txt … vopros7.txt; чтобы файл попал в тест, "
+               "переводите его сразу под именем раздела: "
+            << ConvertCommand(request.input) << "\n";
+    // The check a teacher would run next, for the section the name gives.
+    return CheckOne(output, CheckRequest{}, out, err, false);
+}
+
+int ConvertToEditor(const ConvertRequest& request, const FileRead& file, Encoding from, std::ostream& out,
+                    std::ostream& err) {
+    const std::string output = request.output.empty() ? DefaultOutput(request) : request.output;
+    const Conversion conversion = ConvertToUtf8(file.bytes, from, request.lineEnds);
+    if (ReportConversion(request, conversion, from, output, out)) return StatusFaulty;
+    if (const auto status = Write(request, output, conversion, out, err)) return *status;
+    out << output << ": записано " << tools::Counted(conversion.lines, tools::nouns::Line) << " в UTF-8 с концами строк "
+        << (request.lineEnds == LineEndStyle::LineFeed ? "LF" : "CR LF")
+        << "; после правки переведите файл обратно: " << ConvertBackCommand(output, request.input) << "\n";
+    return StatusSound;
 }
 
 }  // namespace
@@ -102,38 +217,28 @@ int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err) 
     return status;
 }
 
+std::string DefaultOutput(const ConvertRequest& request) {
+    if (!request.toUtf8) return request.input + ".866";
+    std::string_view stem = request.input;
+    if (BaseName(stem).size() > 4 && (stem.ends_with(".txt") || stem.ends_with(".TXT"))) stem.remove_suffix(4);
+    return std::string(stem) + "-utf8.txt";
+}
+
 int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err) {
-    const FileRead file = ReadWholeFile(request.input);
+    const FileRead file = ReadQuestionFile(request.input);
     if (file.error != 0) {
-        err << request.input << ": не удаётся прочитать: " << FileErrorText(file.error) << "\n";
+        err << request.input << ": не удаётся прочитать: " << ReadErrorText(file.error) << "\n";
         return StatusUnreadable;
     }
+    if (RefuseWrongFrom(request, file.bytes, err)) return StatusUnreadable;
     const Encoding from = request.from.value_or(GuessEncoding(file.bytes));
-    const std::string output = request.output.empty() ? request.input + ".866" : request.output;
-    out << request.input << ": кодировка " << EncodingName(from)
-        << (from == Encoding::Utf8 && file.bytes.starts_with(Utf8ByteOrderMark) ? " с меткой BOM" : "")
-        << (request.from ? "" : " (определена по тексту; другая: --from)")
-        << (from == Encoding::Cp866 ? " — меняются только концы строк" : "") << "\n";
-
-    const Conversion conversion = ConvertToCp866(file.bytes, from);
-    if (!conversion.refused.empty()) {
-        for (const Unconvertible& bad : conversion.refused) ReportRefused(request, bad, from, out);
-        out << output << ": не записан\n";
+    if (request.toUtf8 && from == Encoding::Utf8) {
+        out << request.input << ": файл уже в UTF-8 — переводить его не нужно, его можно сразу открыть в редакторе\n";
         return StatusFaulty;
     }
-    const FileWrite write = WriteWholeFile(output, conversion.bytes, request.force);
-    switch (write.outcome) {
-        case WriteOutcome::AlreadyExists:
-            out << output << ": файл уже есть — не записан (перезаписать: --force)\n";
-            return StatusFaulty;
-        case WriteOutcome::Failed:
-            err << output << ": не удаётся записать: " << FileErrorText(write.error) << "\n";
-            return StatusUnreadable;
-        case WriteOutcome::Written: break;
-    }
-    out << output << ": записан, строк " << conversion.lines
-        << ", кодовая страница 866, концы строк CR LF; проверьте его: exam-check " << output << "\n";
-    return StatusSound;
+    AnnounceEncoding(request, from, file.bytes, out);
+    return request.toUtf8 ? ConvertToEditor(request, file, from, out, err)
+                          : ConvertToProgram(request, file, from, out, err);
 }
 
 }  // namespace examcheck

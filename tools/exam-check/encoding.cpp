@@ -15,6 +15,7 @@ constexpr std::u32string_view CommonLetters = U"оеаинтсрОЕАИНТСР
 struct Utf8Evidence {
     std::size_t wellFormed = 0;  // multi-byte sequences that decode
     std::size_t malformed = 0;   // bytes that do not
+    std::size_t cyrillic = 0;    // of the well-formed: letters of the Cyrillic block
 };
 
 Utf8Evidence LookForUtf8(std::string_view bytes) {
@@ -27,7 +28,10 @@ Utf8Evidence LookForUtf8(std::string_view bytes) {
             break;
         }
         if (step.invalid) ++evidence.malformed;
-        else if (step.length > 1) ++evidence.wellFormed;
+        else if (step.length > 1) {
+            ++evidence.wellFormed;
+            if (step.codePoint >= 0x0400 && step.codePoint <= 0x04FF) ++evidence.cyrillic;
+        }
         at += step.length;
     }
     return evidence;
@@ -55,6 +59,17 @@ Encoding GuessEncoding(std::string_view bytes) {
         if (IsCommonLetter(FromWindows1251(byte))) ++score1251;
     }
     return score1251 > score866 ? Encoding::Windows1251 : Encoding::Cp866;
+}
+
+bool PlainlyUtf8(std::string_view bytes) {
+    if (bytes.starts_with(Utf8ByteOrderMark)) return true;
+    const Utf8Evidence utf8 = LookForUtf8(bytes);
+    return utf8.cyrillic > 0 && utf8.malformed == 0;
+}
+
+bool PlainlyNotUtf8(std::string_view bytes) {
+    const Utf8Evidence utf8 = LookForUtf8(bytes);
+    return utf8.malformed > 0 && utf8.wellFormed == 0;
 }
 
 std::string_view EncodingName(Encoding encoding) {

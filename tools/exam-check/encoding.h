@@ -24,6 +24,14 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // A byte-order mark at the start is not counted.
 Encoding GuessEncoding(std::string_view bytes);
 
+// The bytes cannot be anything but UTF-8: they begin with its byte-order
+// mark, or they hold Cyrillic letters in UTF-8 and no malformed sequence.
+bool PlainlyUtf8(std::string_view bytes);
+
+// The bytes cannot be UTF-8: they have bytes above ASCII and not one
+// well-formed multi-byte sequence among them.
+bool PlainlyNotUtf8(std::string_view bytes);
+
 // The name of the encoding for messages: "UTF-8", "Windows-1251", "866".
 std::string_view EncodingName(Encoding encoding);
 

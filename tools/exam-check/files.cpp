@@ -39,7 +39,22 @@ int TakeNameIfFree(const std::string& temporary, const std::string& path) {
     return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
 }
 
+// Nothing has the name yet, or a regular file has it (not a link to one).
+bool NewNameOrRegularFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return true;  // nothing there, or the write fails on its own
+    return S_ISREG(info.st_mode);
+}
+
 }  // namespace
+
+FileRead ReadQuestionFile(const std::string& path) { return tools::ReadWholeFile(path, LargestQuestionFile); }
+
+std::string ReadErrorText(int error) {
+    if (error != tools::FileTooLarge) return FileErrorText(error);
+    return "файл больше " + std::to_string(LargestQuestionFile / (1024 * 1024)) +
+           " МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это файл";
+}
 
 bool IsDirectory(const std::string& path) {
     struct stat info {};
@@ -52,6 +67,7 @@ bool Exists(const std::string& path) {
 }
 
 FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace) {
+    if (!NewNameOrRegularFile(path)) return {WriteOutcome::NotRegularFile, 0};
     if (!replace && Exists(path)) return {WriteOutcome::AlreadyExists, EEXIST};
     std::string temporary = path + ".exam-check-XXXXXX";
     Descriptor file(::mkstemp(temporary.data()));
@@ -63,6 +79,12 @@ FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool r
         const int err = written ? errno : writeError;
         ::unlink(temporary.c_str());
         return {WriteOutcome::Failed, err};
+    }
+    // A last look right before the name is taken: rename replaces whatever
+    // stands there, a link or a device as well.
+    if (replace && !NewNameOrRegularFile(path)) {
+        ::unlink(temporary.c_str());
+        return {WriteOutcome::NotRegularFile, 0};
     }
     const int err = replace ? (::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno)
                             : TakeNameIfFree(temporary, path);

@@ -1,6 +1,7 @@
 // Safe writing for the checker; files are read with the tools' common reading.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,12 +11,22 @@ namespace examcheck {
 
 using tools::FileErrorText;
 using tools::FileRead;
-using tools::ReadWholeFile;
+
+// Question files are small: a file larger than this is some other file, and
+// reading it whole could exhaust the memory.
+inline constexpr std::size_t LargestQuestionFile = 16 * 1024 * 1024;
+
+// Reads a question file: a regular file of at most LargestQuestionFile bytes,
+// never waiting for a FIFO's writer nor reading a device.
+FileRead ReadQuestionFile(const std::string& path);
+
+// Why a question file could not be read, in Russian.
+std::string ReadErrorText(int error);
 
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);
 
-enum class WriteOutcome { Written, AlreadyExists, Failed };
+enum class WriteOutcome { Written, AlreadyExists, NotRegularFile, Failed };
 
 struct FileWrite {
     WriteOutcome outcome = WriteOutcome::Failed;
@@ -25,7 +36,9 @@ struct FileWrite {
 // Writes a new file in one piece: the bytes go to a temporary file in the same
 // folder, which then takes the name, so a failure never leaves half a file.
 // An existing file is replaced only when `replace` is set (keeping its
-// permissions); otherwise it is left alone and AlreadyExists answered.
+// permissions); otherwise it is left alone and AlreadyExists answered. Only a
+// regular file is ever replaced: a name that is a folder, a symbolic link, a
+// device or a FIFO is left as it is (NotRegularFile).
 FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace);
 
 }  // namespace examcheck

@@ -7,6 +7,7 @@
 
 #include "core/limits.h"
 #include "tools/common/plural.h"
+#include "tools/common/utf8.h"
 #include "tools/exam-check/names.h"
 #include "tui/cp866.h"
 
@@ -28,6 +29,26 @@ constexpr std::string_view RemoveIt = "удалите этот знак";
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
+// "file:line:column: ".
+std::string Place(std::string_view file, std::uint32_t line, std::uint32_t column) {
+    std::string place(file);
+    place += ':';
+    place += Number(line);
+    place += ':';
+    place += Number(column);
+    place += ": ";
+    return place;
+}
+
+std::string HexByte(std::uint8_t byte) {
+    constexpr std::string_view hex = "0123456789ABCDEF";
+    std::string text;
+    text += hex[byte >> 4];
+    text += hex[byte & 0xF];
+    text += 'h';
+    return text;
+}
+
 std::string Quoted(std::string_view text) {
     std::string quoted = "«";
     quoted += text;
@@ -41,13 +62,8 @@ std::string ShownCharacter(char ch, Encoding encoding) {
     if (byte > 0x20 && byte < 0x7F) return Quoted(std::string_view(&ch, 1));
     if (byte == ' ') return "пробел";
     if (byte == '\t') return "знак табуляции";
-    if (byte >= 0x80 && encoding == Encoding::Cp866) return Quoted(Utf8(tui::Cp866Glyphs[byte]));
-    constexpr std::string_view hex = "0123456789ABCDEF";
-    std::string shown = "байт ";
-    shown += hex[byte >> 4];
-    shown += hex[byte & 0xF];
-    shown += 'h';
-    return shown;
+    if (byte >= 0x80 && encoding == Encoding::Cp866) return Quoted(tools::Utf8Of(tui::Cp866Glyphs[byte]));
+    return "байт " + HexByte(byte);
 }
 
 // A finding in three parts: what is wrong, what it does to a test (left out
@@ -93,7 +109,7 @@ Wording ControlWording(const Problem& p) {
         default: break;
     }
     return {"в строке управляющий знак с кодом " + Number(p.amount),
-            "на экране вместо него будет значок " + Quoted(Utf8(tui::Cp866Glyphs[p.amount & 0xFF])),
+            "на экране вместо него будет значок " + Quoted(tools::Utf8Of(tui::Cp866Glyphs[p.amount & 0xFF])),
             std::string(RemoveIt)};
 }
 
@@ -171,11 +187,6 @@ std::string FirstQuestions(int asked) {
 
 }  // namespace
 
-std::string Utf8(char32_t ch) {
-    std::array<char, 4> bytes{};
-    return {bytes.data(), tui::EncodeUtf8(ch, bytes.data())};
-}
-
 std::string ProblemLine(std::string_view file, const Problem& problem, const BankCheck& check) {
     std::string line(file);
     line += ':';  // one piece at a time: GCC warns (-Wrestrict) wrongly on ":" + Number(...)
@@ -238,11 +249,38 @@ std::string SummaryLine(std::string_view file, const BankCheck& check) {
     return line;
 }
 
-std::string ConvertCommand(std::string_view file) {
-    std::string command = "exam-check --convert " + ShellWord(file) + " -o ";
-    if (SectionOfName(file)) return command + ShellWord(file) + " --force";
-    return command + ShellWord(InFolder(FolderPart(file).empty() ? "." : FolderPart(file), SectionFileName(1))) +
+std::string ReplacementLine(std::string_view file, const Replacement& r) {
+    std::string line = Place(file, r.line, r.column);
+    switch (r.character) {
+        case U'\t': return line + "табуляция заменена на " + Counted(r.by.size(), nouns::Space);
+        case U'\u00A0':
+        case U'\u2007':
+        case U'\u202F': return line + "неразрывный пробел заменён обычным";
+        case U'\u00AD': return line + "невидимый мягкий перенос удалён";
+        default: break;
+    }
+    if (r.by == " ") return line + "широкий или узкий пробел заменён обычным";
+    if (r.by.empty()) return line + "невидимый знак нулевой ширины удалён";
+    return line + "знак " + Quoted(tools::Utf8Of(r.character)) + " заменён на " + Quoted(r.by);
+}
+
+std::string RefusalLine(std::string_view file, const Unconvertible& bad, Encoding from) {
+    std::string line = Place(file, bad.line, bad.column);
+    if (bad.malformed)
+        return line + "байт " + HexByte(bad.byte) + " не образует символа в кодировке " +
+               std::string(EncodingName(from)) + " — здесь файл, похоже, повреждён; напишите это место заново";
+    return line + "символа " + Quoted(tools::Utf8Of(bad.character)) +
+           " нет в кодовой странице 866, и простой замены у него нет — замените его в своём файле сами";
+}
+
+std::string ConvertBackCommand(std::string_view copy, std::string_view original) {
+    std::string command = "exam-check --convert " + ShellWord(copy) + " -o ";
+    if (SectionOfName(original)) return command + ShellWord(original) + " --force";
+    const std::string_view folder = FolderPart(original);
+    return command + ShellWord(InFolder(folder.empty() ? "." : folder, SectionFileName(1))) +
            " (вместо 1 — номер раздела)";
 }
+
+std::string ConvertCommand(std::string_view file) { return ConvertBackCommand(file, file); }
 
 }  // namespace examcheck

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "tools/exam-check/bank_check.h"
+#include "tools/exam-check/convert.h"
 
 namespace examcheck {
 
@@ -18,7 +19,13 @@ std::string SummaryLine(std::string_view file, const BankCheck& check);
 // a word that 1 stands for the section's number).
 std::string ConvertCommand(std::string_view file);
 
-// One character as UTF-8, for the messages.
-std::string Utf8(char32_t ch);
+// The command that brings an edited copy back under the name of the file it
+// was made from (or vopros1.txt for another name, with the same word).
+std::string ConvertBackCommand(std::string_view copy, std::string_view original);
+
+// Conversion: "file:line:column: message" for a character put in plain
+// signs, and for one that could not be converted.
+std::string ReplacementLine(std::string_view file, const Replacement& replacement);
+std::string RefusalLine(std::string_view file, const Unconvertible& refused, Encoding from);
 
 }  // namespace examcheck

@@ -2,7 +2,9 @@
 // exit status, and the files it writes or leaves alone.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +35,9 @@ void ReadInto(int fd, std::string& text) {
     if (got > 0) text.append(block.data(), static_cast<std::size_t>(got));
 }
 
-// Runs exam-check with the arguments in the current directory.
-CheckerRun RunChecker(std::vector<std::string> args) {
+// Runs exam-check with the arguments in the current directory; with a limit,
+// its address space is held to that many bytes.
+CheckerRun RunChecker(std::vector<std::string> args, rlim_t addressSpace = 0) {
     args.insert(args.begin(), EXAM_CHECK_PROGRAM);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -43,6 +46,10 @@ CheckerRun RunChecker(std::vector<std::string> args) {
     if (::pipe(out.data()) != 0 || ::pipe(err.data()) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
+        if (addressSpace != 0) {
+            const rlimit limit{addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         ::close(out[0]);
@@ -160,11 +167,18 @@ TEST(ExamCheckProgramTest, WrongCommandsGiveStatusTwo) {
     EXPECT_NE(help.out.find("Код завершения"), std::string::npos);
 }
 
+std::string TenTimes(const std::string& piece) {
+    std::string all;
+    for (int k = 0; k < 10; ++k) all += piece;
+    return all;
+}
+
+// Ten questions: what a test of sections 2 to 5 and 7 asks.
 class ConvertProgramTest : public ::testing::Test {
 protected:
     testing_support::TempFolder folder_;
-    const std::string utf8_ = "Столица Франции?\n1) Париж\n#1\n";
-    const std::string expected_ = SoundBank;
+    const std::string utf8_ = TenTimes("Столица Франции?\n1) Париж\n#1\n");
+    const std::string expected_ = TenTimes(SoundBank);
 };
 
 TEST_F(ConvertProgramTest, WritesTheFileNameWithDot866) {
@@ -181,7 +195,10 @@ TEST_F(ConvertProgramTest, NeverOverwritesWithoutForce) {
     testing_support::WriteFile("vopros4.txt", "old");
     const CheckerRun refused = RunChecker({"--convert", "q.txt", "-o", "vopros4.txt"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.out.find("vopros4.txt: файл уже есть"), std::string::npos) << refused.out;
+    EXPECT_TRUE(HasLineStarting(refused.out,
+                                "vopros4.txt: такой файл уже есть и не заменён; чтобы заменить его, добавьте --force: "
+                                "exam-check --convert q.txt -o vopros4.txt --force\n"))
+        << refused.out;
     EXPECT_EQ(testing_support::ReadFile("vopros4.txt"), "old");
 
     const CheckerRun forced = RunChecker({"--convert", "q.txt", "-o", "vopros4.txt", "--force"});
@@ -198,11 +215,18 @@ TEST_F(ConvertProgramTest, NeverOverwritesWithoutForce) {
 }
 
 TEST_F(ConvertProgramTest, RefusesCharactersCodePage866LacksAndWritesNothing) {
-    testing_support::WriteFile("q.txt", "Что такое\n«бит»?\n#1\n");
+    testing_support::WriteFile("q.txt", "Сколько стоит\n€5 — «много»?\n#1\n");
     const CheckerRun run = RunChecker({"--convert", "q.txt"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(HasLineStarting(run.out, "q.txt:2:1: символа ««» (U+00AB) нет в кодовой странице 866")) << run.out;
-    EXPECT_TRUE(HasLineStarting(run.out, "q.txt:2:5: символа «»» (U+00BB)")) << run.out;
+    EXPECT_EQ(run.out,
+              "q.txt: файл в кодировке UTF-8 (определено по тексту; если это не так, укажите кодировку: --from cp1251 "
+              "или --from cp866)\n"
+              "q.txt:2:1: символа «€» нет в кодовой странице 866, и простой замены у него нет — замените его в своём "
+              "файле сами\n"
+              "q.txt:2:4: знак «—» заменён на «-»\n"
+              "q.txt:2:6: знак ««» заменён на «\"»\n"
+              "q.txt:2:12: знак «»» заменён на «\"»\n"
+              "q.txt.866: файл не записан — исправьте названные места в q.txt и повторите перевод\n");
     EXPECT_EQ(testing_support::ListFolder(), "q.txt ");
 }
 
@@ -210,7 +234,7 @@ TEST_F(ConvertProgramTest, ConvertsWindows1251AndTheResultChecksSound) {
     testing_support::WriteFile("w.txt", toolstest::Windows1251(utf8_));
     const CheckerRun run = RunChecker({"--convert", "w.txt", "-o", "vopros3.txt"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("кодировка Windows-1251"), std::string::npos) << run.out;
+    EXPECT_TRUE(HasLineStarting(run.out, "w.txt: файл в кодировке Windows-1251 (определено по тексту;")) << run.out;
     EXPECT_EQ(testing_support::ReadFile("vopros3.txt"), expected_);
     EXPECT_EQ(RunChecker({"--questions", "1", "vopros3.txt"}).status, 0);
 }
@@ -219,6 +243,219 @@ TEST_F(ConvertProgramTest, AMissingInputGivesStatusTwo) {
     const CheckerRun run = RunChecker({"--convert", "none.txt"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(testing_support::ListFolder(), "");
+}
+
+TEST_F(ConvertProgramTest, ChecksTheResultForTheSectionItsNameGives) {
+    testing_support::WriteFile("q.txt", utf8_);
+    const CheckerRun twenty = RunChecker({"--convert", "q.txt", "-o", "vopros6.txt"});
+    EXPECT_EQ(twenty.status, 1) << "section 6 asks 20 questions of the file's 10\n" << twenty.out;
+    EXPECT_EQ(twenty.out,
+              "q.txt: файл в кодировке UTF-8 (определено по тексту; если это не так, укажите кодировку: --from cp1251 "
+              "или --from cp866)\n"
+              "vopros6.txt: записано 30 строк в кодовой странице 866 с концами строк CR LF\n"
+              "vopros6.txt: в файле 10 вопросов, а тест задаёт 20: вместо недостающих вопросов ученик увидит пустые "
+              "панели, ответить на них правильно нельзя; допишите вопросы — 1 ошибка\n");
+    const CheckerRun ten = RunChecker({"--convert", "q.txt", "-o", "vopros5.txt"});
+    EXPECT_EQ(ten.status, 0) << ten.out;
+    EXPECT_TRUE(HasLineStarting(ten.out, "vopros5.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n")) << ten.out;
+    EXPECT_EQ(testing_support::ReadFile("vopros5.txt"), expected_);
+}
+
+TEST_F(ConvertProgramTest, NotesEachReplacementAndTheCheckSeesTheRest) {
+    testing_support::WriteFile("q.txt", "Что такое «бит»?\n\t1) цифра — 0 или 1\n#1\n\n");
+    const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", "vopros2.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "q.txt: файл в кодировке UTF-8 (определено по тексту; если это не так, укажите кодировку: --from cp1251 "
+              "или --from cp866)\n"
+              "q.txt:1:11: знак ««» заменён на «\"»\n"
+              "q.txt:1:15: знак «»» заменён на «\"»\n"
+              "q.txt:2:1: табуляция заменена на 8 пробелов\n"
+              "q.txt:2:11: знак «—» заменён на «-»\n"
+              "vopros2.txt: записано 4 строки в кодовой странице 866 с концами строк CR LF\n"
+              "vopros2.txt:4: вопрос 2: пустая строка сразу после строки-окончания — программа примет её за "
+              "отдельный вопрос без текста, и ответить на него правильно нельзя; удалите эту строку\n"
+              "vopros2.txt: в файле 2 вопроса, а тест задаёт 10: вместо недостающих вопросов ученик увидит пустые "
+              "панели, ответить на них правильно нельзя; допишите вопросы — 2 ошибки\n");
+    EXPECT_EQ(testing_support::ReadFile("vopros2.txt"),
+              Bytes(tui::Cp866("Что такое \"бит\"?"), "\r\n", tui::Cp866("        1) цифра - 0 или 1"),
+                    "\r\n#1\r\n\r\n"));
+}
+
+struct WrongFromCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+// An encoding named that the file is plainly not in: one line and a hint,
+// instead of a file of wrong letters or a screen of refusals.
+TEST_F(ConvertProgramTest, RefusesAnEncodingTheFileIsPlainlyNotIn) {
+    const std::vector<WrongFromCase> cases = {
+        {"Utf8AsWindows1251", utf8_, {"--convert", "q.txt", "-o", "vopros2.txt", "--from", "cp1251"},
+         "q.txt: файл записан в UTF-8 (русские буквы в нём — UTF-8), а задано --from cp1251 — вместо букв получились "
+         "бы непонятные знаки; уберите --from: exam-check --convert q.txt -o vopros2.txt\n"},
+        {"ByteOrderMarkAs866", "\xEF\xBB\xBF#1\n", {"--convert", "q.txt", "--from", "cp866", "--force"},
+         "q.txt: файл записан в UTF-8 (он начинается с метки BOM), а задано --from cp866 — вместо букв получились бы "
+         "непонятные знаки; уберите --from: exam-check --convert q.txt --force\n"},
+        {"Windows1251AsUtf8", toolstest::Windows1251("Столица Франции?\n#1\n"), {"--convert", "q.txt", "--from", "utf-8"},
+         "q.txt: файл не в UTF-8 (в нём нет ни одного символа UTF-8 из нескольких байтов), а задано --from utf-8; "
+         "уберите --from, и кодировка определится по тексту: exam-check --convert q.txt\n"},
+    };
+    for (const WrongFromCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::WriteFile("q.txt", c.file);
+        const CheckerRun run = RunChecker(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(testing_support::ListFolder(), "q.txt ");
+    }
+}
+
+TEST_F(ConvertProgramTest, BackToUtf8ForEditingAndAgain) {
+    testing_support::WriteFile("vopros3.txt", expected_);
+    const CheckerRun there = RunChecker({"--to-utf8", "vopros3.txt"});
+    EXPECT_EQ(there.status, 0) << there.out << there.err;
+    EXPECT_EQ(there.out,
+              "vopros3.txt: файл в кодовой странице 866 (определено по тексту; если это не так, укажите кодировку: "
+              "--from utf-8 или --from cp1251)\n"
+              "vopros3-utf8.txt: записано 30 строк в UTF-8 с концами строк LF; после правки переведите файл обратно: "
+              "exam-check --convert vopros3-utf8.txt -o vopros3.txt --force\n");
+    EXPECT_EQ(testing_support::ReadFile("vopros3-utf8.txt"), utf8_);
+
+    const CheckerRun notepad = RunChecker({"--to-utf8", "vopros3.txt", "-o", "windows.txt", "--crlf"});
+    EXPECT_EQ(notepad.status, 0) << notepad.out << notepad.err;
+    EXPECT_EQ(testing_support::ReadFile("windows.txt"), TenTimes("Столица Франции?\r\n1) Париж\r\n#1\r\n"));
+
+    const CheckerRun back = RunChecker({"--convert", "vopros3-utf8.txt", "-o", "vopros3.txt", "--force"});
+    EXPECT_EQ(back.status, 0) << back.out << back.err;
+    EXPECT_EQ(testing_support::ReadFile("vopros3.txt"), expected_);
+
+    const CheckerRun already = RunChecker({"--to-utf8", "vopros3-utf8.txt"});
+    EXPECT_EQ(already.status, 1);
+    EXPECT_EQ(already.out,
+              "vopros3-utf8.txt: файл уже в UTF-8 — переводить его не нужно, его можно сразу открыть в редакторе\n");
+    EXPECT_EQ(testing_support::ListFolder(), "vopros3-utf8.txt vopros3.txt windows.txt ");
+}
+
+struct CommandCase {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+TEST(ExamCheckProgramTest, AWrongCommandSaysWhatIsWrongInIt) {
+    const std::vector<CommandCase> cases = {
+        {{"--bogus"}, "exam-check: неизвестный ключ --bogus\n"},
+        {{"--questions", "21", "x"}, "exam-check: после --questions нужно число вопросов теста, от 1 до 20\n"},
+        {{"--questions"}, "exam-check: после --questions нужно число вопросов теста, от 1 до 20\n"},
+        {{"--convert", "a", "-o"}, "exam-check: после -o нужно имя файла, в который записать перевод\n"},
+        {{"--convert", "a", "--from", "koi8"},
+         "exam-check: после --from нужна кодировка файла: utf-8, cp1251 или cp866 (а не «koi8»)\n"},
+        {{"--convert"}, "exam-check: --convert переводит один файл за раз: укажите ровно один файл\n"},
+        {{"--to-utf8", "a", "b"}, "exam-check: --to-utf8 переводит один файл за раз: укажите ровно один файл\n"},
+        {{"--convert", "a", "--to-utf8"},
+         "exam-check: --convert и --to-utf8 переводят в разные стороны: укажите что-то одно\n"},
+        {{"--force", "x"},
+         "exam-check: -o, --force, --from и --crlf относятся к переводу файла: добавьте --convert или --to-utf8\n"},
+        {{"--convert", "a", "--questions", "10"},
+         "exam-check: --questions нужен только для проверки; при переводе число вопросов берётся из имени файла\n"},
+        {{"--convert", "a", "--crlf"},
+         "exam-check: --crlf относится к --to-utf8: для программы концы строк всегда CR LF\n"},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CheckerRun run = RunChecker(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err + "(подробнее: exam-check --help)\n");
+    }
+}
+
+// Only a regular file or a new name takes the converted file; whatever else
+// stands there is left as it was, even with --force.
+TEST_F(ConvertProgramTest, ReplacesNothingButARegularFile) {
+    testing_support::WriteFile("q.txt", utf8_);
+    testing_support::WriteFile("target.txt", "kept");
+    ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+    ASSERT_EQ(::symlink("target.txt", "link.txt"), 0);
+    ASSERT_EQ(::mkdir("folder.txt", 0755), 0);
+    std::vector<std::string> names = {"fifo.txt", "link.txt", "folder.txt"};
+    // As root, a device node of its own: /dev/full's numbers, in this folder.
+    if (::geteuid() == 0 && ::mknod("full.txt", S_IFCHR | 0666, makedev(1, 7)) == 0) names.emplace_back("full.txt");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        struct stat before {};
+        ASSERT_EQ(::lstat(name.c_str(), &before), 0);
+        const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", name, "--force"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, name + ": это не обычный файл (папка, символьная ссылка, устройство или канал), и перевод "
+                                  "на его место не записывается; укажите после -o имя обычного файла\n");
+        struct stat after {};
+        ASSERT_EQ(::lstat(name.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        const CheckerRun back = RunChecker({"--to-utf8", "q.txt", "--from", "cp866", "-o", name, "--force"});
+        EXPECT_EQ(back.status, 2) << back.out;
+    }
+    EXPECT_EQ(testing_support::ReadFile("target.txt"), "kept");
+    EXPECT_EQ(testing_support::ListFolder(), names.size() == 4 ? "fifo.txt folder.txt full.txt link.txt q.txt target.txt "
+                                                               : "fifo.txt folder.txt link.txt q.txt target.txt ")
+        << "no temporary file left";
+}
+
+// A device, a FIFO with no writer or a file far larger than any question file
+// is refused at once, never read without end.
+TEST(ExamCheckProgramTest, ReadsOnlyRegularFilesOfASensibleSize) {
+    const testing_support::TempFolder folder;
+    ASSERT_EQ(::mkfifo("vopros2.txt", 0644), 0);
+    {
+        const int fd = ::open("big.txt", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 17 * 1024 * 1024), 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::symlink("/dev/zero", "zero.txt"), 0);
+    const std::string notRegular = ": не удаётся прочитать: это не обычный файл, а устройство, канал или сокет\n";
+    const std::string tooLarge =
+        ": не удаётся прочитать: файл больше 16 МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это "
+        "файл\n";
+    const std::vector<CommandCase> cases = {
+        {{"/dev/zero"}, "/dev/zero" + notRegular},
+        {{"zero.txt"}, "zero.txt" + notRegular},
+        {{"vopros2.txt"}, "vopros2.txt" + notRegular},
+        {{"big.txt"}, "big.txt" + tooLarge},
+        {{"--convert", "big.txt", "-o", "vopros1.txt"}, "big.txt" + tooLarge},
+        {{"--convert", "zero.txt", "-o", "vopros1.txt"}, "zero.txt" + notRegular},
+        {{"--to-utf8", "vopros2.txt"}, "vopros2.txt" + notRegular},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.err);
+        const CheckerRun run = RunChecker(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_EQ(testing_support::ListFolder(), "big.txt vopros2.txt zero.txt ");
+}
+
+// A check that needs more memory than there is ends with a line and status
+// 2, not with an abort: here five million questions without an answer digit
+// under a small address space.
+TEST(ExamCheckProgramTest, RunningOutOfMemoryEndsWithStatusTwo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit a small address space";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit a small address space";
+#endif
+#endif
+    const testing_support::TempFolder folder;
+    std::string file;
+    for (int k = 0; k < 5'000'000; ++k) file += "#\r\n";
+    testing_support::WriteFile("vopros2.txt", file);
+    const CheckerRun run = RunChecker({"vopros2.txt"}, 200u * 1024 * 1024);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "exam-check: не хватило памяти; закройте другие программы или проверяйте файлы по одному\n");
 }
 
 }  // namespace

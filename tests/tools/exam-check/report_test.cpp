@@ -134,4 +134,26 @@ TEST(ReportTest, TheConvertCommandNamesAFileTheProgramReads) {
               "exam-check --convert 'it'\\''s.txt' -o vopros1.txt (вместо 1 — номер раздела)");
 }
 
+TEST(ReportTest, ConversionNotesNameTheSignAndWhatTookItsPlace) {
+    using examcheck::Replacement;
+    const std::vector<std::pair<Replacement, std::string>> notes = {
+        {{3, 7, U'—', "-"}, "f.txt:3:7: знак «—» заменён на «-»"},
+        {{1, 1, U'…', "..."}, "f.txt:1:1: знак «…» заменён на «...»"},
+        {{2, 1, U'\t', "        "}, "f.txt:2:1: табуляция заменена на 8 пробелов"},
+        {{2, 5, U'\t', "    "}, "f.txt:2:5: табуляция заменена на 4 пробела"},
+        {{2, 8, U'\t', " "}, "f.txt:2:8: табуляция заменена на 1 пробел"},
+        {{4, 2, U'\u00A0', " "}, "f.txt:4:2: неразрывный пробел заменён обычным"},
+        {{4, 3, U'\u2009', " "}, "f.txt:4:3: широкий или узкий пробел заменён обычным"},
+        {{4, 4, U'\u00AD', ""}, "f.txt:4:4: невидимый мягкий перенос удалён"},
+        {{4, 5, U'\u200B', ""}, "f.txt:4:5: невидимый знак нулевой ширины удалён"},
+    };
+    for (const auto& [replacement, line] : notes) EXPECT_EQ(examcheck::ReplacementLine("f.txt", replacement), line);
+    EXPECT_EQ(examcheck::RefusalLine("f.txt", {5, 2, U'€', false, 0xE2}, examcheck::Encoding::Utf8),
+              "f.txt:5:2: символа «€» нет в кодовой странице 866, и простой замены у него нет — замените его в своём "
+              "файле сами");
+    EXPECT_EQ(examcheck::RefusalLine("f.txt", {1, 9, 0, true, 0xFF}, examcheck::Encoding::Utf8),
+              "f.txt:1:9: байт FFh не образует символа в кодировке UTF-8 — здесь файл, похоже, повреждён; напишите "
+              "это место заново");
+}
+
 }  // namespace
