@@ -19,28 +19,45 @@ using detail::Console;
 namespace {
 
 // The characters of the line being read. They stay in the buffer when
-// deleted, so that Ctrl-D and Ctrl-F can bring them back.
+// deleted, so that Ctrl-D and Ctrl-F can bring them back. Each echo's cell is
+// kept too: a line past column 80 wraps to the next row (and at row 25
+// scrolls the screen up), so the cell of a deleted character is found where
+// its echo went, not one column left of the cursor.
 struct LineEditor {
+    struct Place {
+        int x = 1;
+        int y = 1;  // below 1 once scrolled off the top
+    };
     std::array<std::uint8_t, LineInputLimit> chars{};
+    std::array<Place, LineInputLimit> places{};
     std::size_t length = 0;  // characters on the line now
     std::size_t held = 0;    // characters the buffer holds, length included
 
     void Echo(std::uint8_t ch) {
+        const Place at{CursorX(), CursorY()};
         WriteChar(ch);
+        places[length] = at;
         ++length;
         held = std::max(held, length);
+        // Written into the last cell of the screen, the echo has scrolled
+        // everything up one row, itself included.
+        if (at.x == ScreenWidth && at.y == ScreenHeight)
+            for (std::size_t i = 0; i < length; ++i) --places[i].y;
     }
     void Type(std::uint8_t ch) {
         if (length == LineInputLimit) return;
         chars[length] = ch;
         Echo(ch);
     }
+    // The cell becomes a space in the current colours and the cursor goes
+    // there, with no scrolling even in the last cell of the screen.
     void DeleteLast() {
         if (length == 0) return;
         --length;
-        WriteChar(keys::Backspace);
-        WriteChar(' ');
-        WriteChar(keys::Backspace);
+        const Place at = places[length];
+        if (at.y < 1) return;  // scrolled away: nothing left on the screen to blank
+        Console.cells[CellIndex(at.x, at.y)] = Cell{' ', Console.attr};
+        MoveCursor(at.x, at.y);
     }
     void DeleteAll() {
         while (length > 0) DeleteLast();

@@ -68,6 +68,53 @@ TEST_F(LineInput, ADeletedCharactersCellBecomesASpace) {
     EXPECT_EQ(tui::CellAt(12, 2).Background(), 7);
 }
 
+// A surname longer than the rest of the row wraps past column 80 (and in
+// row 25 scrolls the screen): each deleted character's own cell must become
+// a space, wherever its echo went, and the cursor go there.
+TEST_F(LineInput, DeletingAfterTheEchoHasWrapped) {
+    struct Case {
+        const char* name;
+        int row;           // where the line starts, at column 20
+        int typed;         // letters typed, 'a' to 'z' over and over
+        std::string keys;  // then these, before Enter
+        int kept;          // letters left on the line
+        int lastRow;       // the row the last of all typed letters went to
+    };
+    const Case cases[] = {
+        {"backspace over the wrap", 3, 63, std::string(2, Bs), 61, 4},
+        {"backspace to column 80", 3, 62, std::string(1, Bs), 61, 4},
+        {"backspace back into the first row", 3, 64, std::string(5, Bs), 59, 4},
+        {"esc clears both rows", 3, 70, std::string(1, Esc), 0, 4},
+        {"ctrl-a clears both rows", 3, 70, std::string(1, CtrlA), 0, 4},
+        {"the longest line", 10, 126, std::string(70, Bs), 56, 11},
+        // In row 25 the letter in column 80 scrolls the screen up at once:
+        // the line now starts in row 24.
+        {"backspace after a scroll", 25, 63, std::string(3, Bs), 60, 25},
+        {"esc after a scroll", 25, 100, std::string(1, Esc), 0, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tui::ResetConsole();
+        tui::SetBackground(1);
+        tui::MoveCursor(20, c.row);
+        std::string letters;
+        for (int i = 0; i < c.typed; ++i) letters += static_cast<char>('a' + i % 26);
+        backend.Type(letters + c.keys + "\r");
+        EXPECT_EQ(tui::ReadLine().View(), letters.substr(0, static_cast<std::size_t>(c.kept)));
+        // The line's cells, row by row from its first one after any scrolling.
+        const int wraps = (19 + c.typed - 1) / tui::ScreenWidth;
+        const int firstRow = c.lastRow - wraps;
+        for (int i = 0; i < c.typed; ++i) {
+            const int x = (19 + i) % tui::ScreenWidth + 1;
+            const int y = firstRow + (19 + i) / tui::ScreenWidth;
+            const char shown = i < c.kept ? letters[static_cast<std::size_t>(i)] : ' ';
+            EXPECT_EQ(tui::CellAt(x, y).ch, static_cast<std::uint8_t>(shown)) << "letter " << i << " at " << x << "," << y;
+            EXPECT_EQ(tui::CellAt(x, y).Background(), 1);
+        }
+        EXPECT_EQ(tui::CursorX(), 1);  // Enter: the next row's start
+    }
+}
+
 TEST_F(LineInput, TakesAtMost126Characters) {
     backend.Type(std::string(130, 'w')).Key(13);
     EXPECT_EQ(tui::ReadLine().View(), std::string(126, 'w'));
