@@ -11,7 +11,8 @@
 //  - no piece of a sequence comes out as a key: with no timeout inside the
 //    stream, an Esc key is an Esc byte that no '[' or 'O' follows (those two
 //    after Esc always begin a sequence), scan codes and pointer reports come
-//    from whole sequences, and no other key holds an Esc byte. Where each
+//    from whole sequences or from Esc and a key's bytes (a key with Alt),
+//    and no other key holds an Esc byte. Where each
 //    event came from is found by stepping through the stream with the
 //    decoder's pure front, DecodeInput, which must give the same events;
 //  - how the bytes are split does not matter as long as they all arrive within
@@ -50,8 +51,16 @@ constexpr std::array<std::uint8_t, 12> OtherScanCodes = {
     scan::Down, scan::PageDown, scan::Insert, scan::Delete, scan::F11,   scan::F12,
 };
 
+// Alt with a key: the keys of the letter, digit and sign rows, Backspace,
+// Tab, Enter and Space.
+bool AltKeyScanCode(std::uint8_t code) {
+    return (code >= 0x10 && code <= 0x1C) || (code >= 0x1E && code <= 0x29) || (code >= 0x2B && code <= 0x35) ||
+           (code >= 0x78 && code <= 0x83) || code == 0x0E || code == 0x39 || code == 0xA5;
+}
+
 bool KnownScanCode(std::uint8_t code) {
     if (code >= scan::F1 && code <= scan::F1 + 9) return true;
+    if (AltKeyScanCode(code)) return true;
     return std::find(OtherScanCodes.begin(), OtherScanCodes.end(), code) != OtherScanCodes.end();
 }
 
@@ -141,7 +150,10 @@ void CheckNoSequenceInPieces(std::string_view stream, const std::vector<SpannedE
             fuzz::Check(next == stream.size() || (stream[next] != '[' && stream[next] != 'O'),
                         "an Esc key cut from the front of a sequence");
         } else if (event.kind == InputEvent::Kind::Scan) {
-            fuzz::Check(escape && bytes.size() >= 3, "a scan code from less than a whole sequence");
+            // A key with Alt is Esc and the key's own bytes, at least two.
+            const bool altKey = bytes.size() >= 2 && bytes[1] != '[' && bytes[1] != 'O';
+            fuzz::Check(escape && (bytes.size() >= 3 || altKey), "a scan code from less than a whole sequence");
+            if (altKey) fuzz::Check(AltKeyScanCode(event.code), "a key with Alt of a scan code no key has");
         } else if (event.kind == InputEvent::Kind::Mouse) {
             fuzz::Check(bytes.substr(0, 2) == "\x1b[" && bytes.size() >= 6, "a pointer report from less than a whole sequence");
         } else {

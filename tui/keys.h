@@ -4,7 +4,10 @@
 // and the line editor act on them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace tui {
 
@@ -37,5 +40,29 @@ inline constexpr std::uint8_t Delete = 0x53;
 inline constexpr std::uint8_t F11 = 0x85;
 inline constexpr std::uint8_t F12 = 0x86;
 }  // namespace scan
+
+// With Alt held a PC's key has no character code: 0 and then the scan code of
+// the key, shifted or not and in either layout (the Russian letters lie on
+// the keys of the Latin ones). The top row's digits and signs give the codes
+// 0x78-0x83 of their own. `character` is what the key gives without Alt, as a
+// Unicode code point; empty for a character on no key.
+constexpr std::optional<std::uint8_t> AltScanCode(char32_t character) {
+    struct KeyRow {
+        std::u32string_view characters;  // key by key from the row's first
+        std::uint8_t firstScanCode;
+    };
+    constexpr std::array<KeyRow, 19> rows = {{
+        {U"1234567890-=", 0x78},  {U"!@#$%^&*()_+", 0x78},
+        {U"qwertyuiop[]", 0x10},  {U"QWERTYUIOP{}", 0x10},  {U"йцукенгшщзхъ", 0x10}, {U"ЙЦУКЕНГШЩЗХЪ", 0x10},
+        {U"asdfghjkl;'`", 0x1E},  {U"ASDFGHJKL:\"~", 0x1E}, {U"фывапролджэё", 0x1E}, {U"ФЫВАПРОЛДЖЭЁ", 0x1E},
+        {U"\\zxcvbnm,./", 0x2B}, {U"|ZXCVBNM<>?", 0x2B},   {U"\\ячсмитьбю", 0x2B}, {U"|ЯЧСМИТЬБЮ", 0x2B},
+        {U" ", 0x39},             {U"\b", 0x0E},           {U"\x7f", 0x0E},        {U"\t", 0xA5},
+        {U"\r", 0x1C},
+    }};
+    for (const KeyRow& row : rows)
+        if (const std::size_t at = row.characters.find(character); at != std::u32string_view::npos)
+            return static_cast<std::uint8_t>(row.firstScanCode + at);
+    return std::nullopt;
+}
 
 }  // namespace tui

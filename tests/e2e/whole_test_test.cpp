@@ -73,7 +73,8 @@ protected:
         seat.Pane().SendKey("Q");
         seat.Pane().SendKey("q");
         seat.Pane().SendKey("Enter");
-        // Nothing of these three may end the program; give it time to go wrong.
+        seat.Pane().SendKey("M-Q");  // Alt+Shift+Q: a key without a character code, no Q
+        // Nothing of these four may end the program; give it time to go wrong.
         EXPECT_FALSE(WaitUntil([&] { return seat.Run().Ended(); }, 500ms)) << "ended before the second Q";
         EXPECT_TRUE(seat.Pane().WaitForText("Оценка: " + std::to_string(grade)));
         seat.Pane().SendKey(secondQ);
@@ -89,6 +90,32 @@ protected:
 
     bool rejectRightFirst_ = false;
 };
+
+// Alt with a letter is a key without a character code: in the fields it
+// neither erases what is typed (as Esc would) nor types its letter.
+TEST_F(WholeTest, AltKeysTypeNothingInTheFields) {
+    ExamSeat& seat = StartSeat();
+    ASSERT_TRUE(seat.Pane().WaitForText("Фамилия:"));
+    seat.Pane().SendLiteral("Орл");
+    ASSERT_TRUE(seat.Pane().WaitForText("Орл"));
+    seat.Pane().SendKey("M-a");
+    seat.Pane().SendKey("M-Q");
+    seat.Pane().SendLiteral("ов");
+    ASSERT_TRUE(seat.Pane().WaitForText("Орлов"));
+    seat.Pane().SendKey("Enter");
+    ASSERT_TRUE(seat.Pane().WaitForText("Класс:"));
+    seat.Pane().SendLiteral("7");
+    seat.Pane().SendKey("M-x");
+    seat.Pane().SendLiteral("а");
+    seat.Pane().SendKey("Enter");
+    ASSERT_TRUE(seat.Pane().WaitForText("Выход"));
+    EXPECT_TRUE(seat.Pane().WaitForText("7а"));
+    EXPECT_EQ(TmuxSession::Row(seat.Screen(), 3), "   ║█Фамилия:██████Орлов                 ║") << seat.Screen();
+    EXPECT_EQ(TmuxSession::Row(seat.Screen(), 5), "   ║█Класс:█████████████7а               ║");
+    seat.Press(ExitButton);
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), 0);
+}
 
 TEST_F(WholeTest, AnsweredWithTheMouse) {
     CopySamples({"vopros2.txt", "ball.txt"});

@@ -177,12 +177,30 @@ DecodeStep DecodeSs3(std::string_view bytes) {
     return FinalKeyOrDrop(end + 1, bytes[end]);
 }
 
+// Terminals send a key pressed with Alt as Esc and the key's own bytes: a
+// printable byte, Backspace, Tab or Enter, or the UTF-8 of a letter. It is
+// that key with Alt, 0 and its scan code as on a PC. Esc before anything else
+// is the Esc key, and what follows is a key of its own.
+DecodeStep DecodeAltKey(std::string_view bytes) {
+    const auto second = static_cast<unsigned char>(bytes[1]);
+    std::size_t length = 2;
+    char32_t character = second;
+    if (second >= 0x80) {
+        const Utf8Step step = DecodeUtf8(bytes.substr(1));
+        if (step.length == 0) return NeedMore();
+        if (step.invalid) return CharKey(1, keys::Esc);
+        length = 1 + step.length;
+        character = step.codePoint;
+    }
+    if (const auto scanCode = AltScanCode(character)) return ScanKey(length, *scanCode);
+    return CharKey(1, keys::Esc);
+}
+
 DecodeStep DecodeEscape(std::string_view bytes) {
     if (bytes.size() < 2) return NeedMore();
     if (bytes[1] == '[') return DecodeCsi(bytes);
     if (bytes[1] == 'O') return DecodeSs3(bytes);
-    // Esc followed by anything else is the Esc key; what follows is a key of its own.
-    return CharKey(1, keys::Esc);
+    return DecodeAltKey(bytes);
 }
 
 // A UTF-8 character as its code page 866 byte; characters the code page lacks
