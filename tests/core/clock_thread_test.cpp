@@ -27,7 +27,7 @@ bool WaitForTimeUp(std::chrono::steady_clock::duration patience) {
 }
 
 TEST(ClockThreadTest, StartStopAndTimeUpAgainstTheTimerThread) {
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
     tui::terminal::TickThread ticks(std::chrono::nanoseconds(20us));
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
@@ -46,7 +46,7 @@ TEST(ClockThreadTest, StartStopAndTimeUpAgainstTheTimerThread) {
     EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
     ticks.Stop();
     EXPECT_FALSE(exam::TestClock.TimeUp.load());
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
 }
 
 }  // namespace

@@ -111,10 +111,10 @@ TEST(FileErrorLine, AFolderNameCannotReachTheTerminalAsControls) {
 // The program's way out: the report as always on standard output, the line
 // for the file of the place and the current folder on standard error.
 TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
     scripted::ScriptedBackend backend;
     tui::UseBackend(backend);
-    const testing_support::TempFolder folder;
+    const test_support::TempFolder folder;
     ASSERT_NE(exam::OpenQuestionBank(4), 0);
     for (const tui::ErrorPlace place : {places::BankOpen, places::JournalOpen}) {
         const std::string file = place.segment == places::BankSegment ? "vopros4.txt" : "ball.txt";
@@ -128,16 +128,16 @@ TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
             EXPECT_EQ(end.message, FileErrorLine(exam::FileNotFound, place, file, folder.Path()) + "\n");
         }
     }
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
 }
 
 // A journal copied from a DOS disk is named as it stands in the folder.
 TEST(FileErrorLine, TheJournalIsNamedAsItStandsInTheFolder) {
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
     scripted::ScriptedBackend backend;
     tui::UseBackend(backend);
-    const testing_support::TempFolder folder;
-    testing_support::WriteFile("BALL.TXT", "");
+    const test_support::TempFolder folder;
+    test_support::WriteFile("BALL.TXT", "");
     try {
         exam::StopOnFileError(exam::AccessDenied, places::JournalOpen);
         ADD_FAILURE() << "StopOnFileError returned";
@@ -145,7 +145,7 @@ TEST(FileErrorLine, TheJournalIsNamedAsItStandsInTheFolder) {
         EXPECT_NE(end.message.find("BALL.TXT: нет доступа к журналу в папке " + folder.Path()), std::string::npos)
             << end.message;
     }
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
 }
 
 }  // namespace

@@ -27,9 +27,9 @@
 
 namespace {
 
-using testing_support::Bytes;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using test_support::Bytes;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 constexpr std::string_view CRLF = "\r\n";
 
@@ -71,13 +71,13 @@ void BecomeOrdinaryUser() {
     if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(98);
 }
 
-using testing_support::WallClockBackend;
+using test_support::WallClockBackend;
 
 class JournalTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing_support::ResetEverything(); }
-    void TearDown() override { testing_support::ResetEverything(); }
-    testing_support::TempFolder folder_;
+    void SetUp() override { test_support::ResetEverything(); }
+    void TearDown() override { test_support::ResetEverything(); }
+    test_support::TempFolder folder_;
 };
 
 struct LayoutCase {
@@ -164,7 +164,7 @@ TEST_F(JournalTest, EndOfFileMarkAmongTheLastBytesIsCut) {
 
 TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
     EXPECT_EQ(exam::OpenJournal(), 2) << "no ball.txt";
-    EXPECT_FALSE(testing_support::Exists("ball.txt")) << "the journal is never created";
+    EXPECT_FALSE(test_support::Exists("ball.txt")) << "the journal is never created";
 
     ASSERT_EQ(::mkdir("ball.txt", 0755), 0);
     EXPECT_EQ(exam::OpenJournal(), 5) << "a directory named ball.txt";
@@ -255,7 +255,7 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
         if (tail == 0) {
             EXPECT_EQ(exam::CloseJournal(), 0);
         }
-        EXPECT_EQ(testing_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", c.underName);
+        EXPECT_EQ(test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", c.underName);
         if (std::string_view(c.name) != "TruncatedInPlace") {
             EXPECT_EQ(ReadFile("ball.old"), "old\r\n");
         }
@@ -281,7 +281,7 @@ TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
     for (const HeldLockCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("ball.txt", "old\r\n\x1A");
-        const testing_support::LockHolder holder("ball.txt");
+        const test_support::LockHolder holder("ball.txt");
         ASSERT_TRUE(holder.Locked());
         scripted::ScriptedBackend backend;
         tui::UseBackend(backend);
@@ -313,7 +313,7 @@ TEST_F(JournalTest, ALockLetGoDuringTheWaitTakesTheLine) {
     WriteFile("ball.txt", "old\r\n\x1A");
     WallClockBackend backend;
     tui::UseBackend(backend);
-    const testing_support::LockHolder holder("ball.txt", std::chrono::milliseconds(400));
+    const test_support::LockHolder holder("ball.txt", std::chrono::milliseconds(400));
     ASSERT_TRUE(holder.Locked());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);

@@ -23,8 +23,8 @@
 
 namespace {
 
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 exam::OrderTable Identity() {
     exam::OrderTable order{};
@@ -46,12 +46,12 @@ std::string NotedLines(scripted::ScriptedBackend& backend) {
 class LessonFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
     }
-    void TearDown() override { testing_support::ResetEverything(); }
+    void TearDown() override { test_support::ResetEverything(); }
 
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
     scripted::ScriptedBackend backend_;
 };
 
@@ -76,9 +76,9 @@ TEST_F(LessonFilesTest, QuestionFileInAnotherCaseIsFoundAndDoubtfulOnesNamed) {
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
-        const testing_support::TempFolder folder;
+        const test_support::TempFolder folder;
         for (std::size_t k = 0; k < c.files.size(); ++k)
             WriteFile(c.files[k], std::string("#").append(std::to_string(k + 1)).append("\r\n"));
         if (c.taken < 0) {
@@ -105,7 +105,7 @@ TEST_F(LessonFilesTest, JournalFromDosDiskGetsTheLine) {
     const std::string journal = ReadFile("BALL.TXT");
     EXPECT_EQ(journal.substr(0, 5), "old\r\n");
     EXPECT_NE(journal.find("Ivanov"), std::string::npos);
-    EXPECT_FALSE(testing_support::Exists("ball.txt")) << "no new journal is made";
+    EXPECT_FALSE(test_support::Exists("ball.txt")) << "no new journal is made";
     EXPECT_EQ(exam::FindLessonFile("ball.txt").View(), "BALL.TXT");
 }
 
@@ -125,11 +125,11 @@ TEST_F(LessonFilesTest, NoRegularFileIsRefusedAtOnceWithFiveAndAReason) {
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const testing_support::TempFolder folder;
+        const test_support::TempFolder folder;
         c.make();
-        const testing_support::ChildEnd end = testing_support::RunInChild([&](int out) {
+        const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
             ::alarm(5);
-            testing_support::ResetEverything();
+            test_support::ResetEverything();
             tui::UseBackend(backend_);
             const std::uint16_t outcome = exam::OpenQuestionBank(2);
             if (outcome == 0) exam::LoadQuestionBank(10, Identity());

@@ -18,7 +18,7 @@
 
 namespace {
 
-using testing_support::Bytes;
+using test_support::Bytes;
 
 constexpr std::string_view CRLF = "\r\n";
 constexpr std::string_view CR = "\r";
@@ -59,20 +59,20 @@ exam::OrderTable Identity() {
 class QuestionBankTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
     }
-    void TearDown() override { testing_support::ResetEverything(); }
+    void TearDown() override { test_support::ResetEverything(); }
 
     // Writes vopros2.txt, opens and loads `count` questions in `order`.
     void Load(const std::string& bytes, std::int16_t count, const exam::OrderTable& order = Identity()) {
-        testing_support::WriteFile("vopros2.txt", bytes);
+        test_support::WriteFile("vopros2.txt", bytes);
         ASSERT_EQ(exam::OpenQuestionBank(2), 0);
         exam::LoadQuestionBank(count, order);
         EXPECT_EQ(exam::CloseQuestionBank(), 0);
     }
 
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
     scripted::ScriptedBackend backend_;
 };
 
@@ -130,7 +130,7 @@ std::vector<LoadCase> LoadCases() {
 TEST_F(QuestionBankTest, LoadsEveryShapeOfBlock) {
     for (const LoadCase& c : LoadCases()) {
         SCOPED_TRACE(c.name);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
         Load(c.file, c.count);
         for (std::size_t s = 0; s < c.slots.size(); ++s) {
@@ -202,9 +202,9 @@ std::vector<RefusedCase> RefusedCases() {
 TEST_F(QuestionBankTest, RefusesQuestionsTheTableCannotHold) {
     for (const RefusedCase& c : RefusedCases()) {
         SCOPED_TRACE(c.name);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
-        testing_support::WriteFile("vopros2.txt", c.file);
+        test_support::WriteFile("vopros2.txt", c.file);
         ASSERT_EQ(exam::OpenQuestionBank(2), 0);
         try {
             exam::LoadQuestionBank(c.count, Identity());
@@ -224,7 +224,7 @@ TEST_F(QuestionBankTest, OpenReportsMissingAndUnusableFiles) {
     EXPECT_EQ(exam::OpenQuestionBank(4), 2) << "no vopros4.txt";
     ASSERT_EQ(::mkdir("vopros5.txt", 0755), 0);
     EXPECT_EQ(exam::OpenQuestionBank(5), 5) << "a directory is no question file";
-    testing_support::WriteFile("vopros6.txt", "#1\r\n");
+    test_support::WriteFile("vopros6.txt", "#1\r\n");
     ASSERT_EQ(::chmod("vopros6.txt", 0), 0);
     // Root reads any file, so the unreadable case runs as an ordinary user.
     const pid_t child = ::fork();
@@ -240,7 +240,7 @@ TEST_F(QuestionBankTest, OpenReportsMissingAndUnusableFiles) {
 }
 
 TEST_F(QuestionBankTest, FileNameCarriesTheSectionNumber) {
-    testing_support::WriteFile("vopros7.txt", Bytes("X", CRLF, "#3", CRLF));
+    test_support::WriteFile("vopros7.txt", Bytes("X", CRLF, "#3", CRLF));
     ASSERT_EQ(exam::OpenQuestionBank(7), 0);
     exam::LoadQuestionBank(1, Identity());
     EXPECT_EQ(SlotLines(1), (Lines{"X", "#3"}));
@@ -258,11 +258,11 @@ TEST(SampleBanksTest, EverySampleBankLoadsWithOneRightAnswerAQuestion) {
     scripted::ScriptedBackend backend;
     for (std::int16_t section = 1; section <= 7; ++section) {
         SCOPED_TRACE("vopros" + std::to_string(section) + ".txt");
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend);
-        const testing_support::TempFolder folder;
+        const test_support::TempFolder folder;
         const std::string name = "vopros" + std::to_string(section) + ".txt";
-        testing_support::WriteFile(name, testing_support::ReadFile(std::string(SampleBanksDir) + "/" + name));
+        test_support::WriteFile(name, test_support::ReadFile(std::string(SampleBanksDir) + "/" + name));
         ASSERT_EQ(exam::OpenQuestionBank(section), 0);
         const auto count = questions[static_cast<std::size_t>(section - 1)];
         try {
@@ -276,7 +276,7 @@ TEST(SampleBanksTest, EverySampleBankLoadsWithOneRightAnswerAQuestion) {
         }
         EXPECT_EQ(exam::CloseQuestionBank(), 0);
     }
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
 }
 
 }  // namespace

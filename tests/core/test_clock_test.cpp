@@ -21,10 +21,10 @@ void OtherHandler() noexcept { ++OtherTicks; }
 class TestClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         OtherTicks = 0;
     }
-    void TearDown() override { testing_support::ResetEverything(); }
+    void TearDown() override { test_support::ResetEverything(); }
 };
 
 struct LimitCase {
@@ -36,7 +36,7 @@ struct LimitCase {
 TEST_F(TestClockTest, TimeUpComesWithTheEndOfMinuteLimitPlusOne) {
     for (const LimitCase c : {LimitCase{15, 15'300, 16'320}, LimitCase{30, 30'600, 31'620}}) {
         SCOPED_TRACE(c.limit);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         exam::StartClock(c.limit);
         Ticks(c.minutesReached - 1);
         EXPECT_EQ(TestClock.Minutes.load(), c.limit - 1);

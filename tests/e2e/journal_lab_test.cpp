@@ -162,7 +162,7 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
         appendOnly.emplace(Journal());
         if (!appendOnly->Set()) GTEST_SKIP() << "the file system of " << Work() << " has no append-only attribute";
     }
-    std::optional<testing_support::LockHolder> holder;
+    std::optional<test_support::LockHolder> holder;
     if (c.lockHeld) {
         holder.emplace(Journal().string());
         ASSERT_TRUE(holder->Locked());

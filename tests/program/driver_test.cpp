@@ -23,8 +23,8 @@
 
 namespace {
 
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 const std::string QuestionWord(tui::Cp866("Вопрос ").view());
 const std::string Surname(tui::Cp866("Иванов").view());
@@ -62,10 +62,10 @@ stand_in::Script RightForFirst(std::int16_t section, int right) {
 class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
     }
-    void TearDown() override { testing_support::ResetEverything(); }
+    void TearDown() override { test_support::ResetEverything(); }
 
     scripted::ProgramEnded Run(stand_in::Script script) {
         stand_in::Use(std::move(script));
@@ -93,7 +93,7 @@ protected:
             }
     }
 
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
     scripted::ScriptedBackend backend_;
 };
 
@@ -110,8 +110,8 @@ TEST_F(DriverTest, GradesAgainstTheThresholdsOfTheQuestionCount) {
     };
     for (const GradeCase& c : cases) {
         SCOPED_TRACE("section " + std::to_string(c.section) + ", " + std::to_string(c.right) + " right");
-        testing_support::ResetEverything();
-        const testing_support::TempFolder run;
+        test_support::ResetEverything();
+        const test_support::TempFolder run;
         WriteFile("vopros" + std::to_string(c.section) + ".txt", Bank(20));
         WriteFile("ball.txt", "");
         const auto end = Run(RightForFirst(c.section, c.right));
@@ -158,10 +158,10 @@ TEST_F(DriverTest, TimeRunningOutEndsTheTestAfterTheQuestionOnTheScreen) {
     for (const TimeCase& c : {TimeCase{"TimeUpDuringQuestion3", 16'320, 3, 3, 2},
                               TimeCase{"OneTickShort", 16'319, 10, 10, 5}}) {
         SCOPED_TRACE(c.name);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         scripted::ScriptedBackend backend;
         tui::UseBackend(backend);
-        const testing_support::TempFolder run;
+        const test_support::TempFolder run;
         WriteFile("vopros4.txt", Bank(10));
         WriteFile("ball.txt", "");
         stand_in::Script script = RightForFirst(4, 10);
@@ -196,10 +196,10 @@ TEST_F(DriverTest, AsksEachOfTheFirstQuestionsOfTheFileOnce) {
 
 TEST_F(DriverTest, TheOrderComesFromTheTimeOfDay) {
     auto askingOrder = [this](tui::TimeOfDay time) {
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
         backend_.SetLocalTime(time);
-        const testing_support::TempFolder run;
+        const test_support::TempFolder run;
         WriteFile("vopros6.txt", Bank(20));
         WriteFile("ball.txt", "");
         EXPECT_EQ(Run(RightForFirst(6, 0)).status, 0);
@@ -233,7 +233,7 @@ TEST_F(DriverTest, ExitOpensNoFileAndNeverStartsTheClock) {
     const auto end = Run(script);
     EXPECT_EQ(end.status, 0);
     EXPECT_EQ(end.report, "");
-    EXPECT_EQ(testing_support::ListFolder(), "") << "no file is needed or made";
+    EXPECT_EQ(test_support::ListFolder(), "") << "no file is needed or made";
     EXPECT_FALSE(stand_in::Record.resultShown);
     EXPECT_TRUE(stand_in::Record.asked.empty());
     EXPECT_EQ(exam::TestClock.SavedHandler.load(), nullptr) << "the clock was started";
@@ -265,9 +265,9 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         tui::UseBackend(backend_);
-        const testing_support::TempFolder run;
+        const test_support::TempFolder run;
         if (c.bank) WriteFile("vopros2.txt", c.bankBytes);
         if (c.journal) WriteFile("ball.txt", oldJournal);
         const auto end = Run(RightForFirst(2, 10));
@@ -280,7 +280,7 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
         if (c.journal) {
             EXPECT_EQ(ReadFile("ball.txt"), oldJournal) << "the journal is left as it was";
         } else {
-            EXPECT_FALSE(testing_support::Exists("ball.txt"));
+            EXPECT_FALSE(test_support::Exists("ball.txt"));
         }
         ExpectMachineTickAttached();
     }

@@ -22,7 +22,7 @@
 #include "tui/program_exit.h"
 #include "tui/timer.h"
 
-namespace testing_support {
+namespace test_support {
 
 TempFolder::TempFolder() : previous_(std::filesystem::current_path().string()) {
     std::array<char, 32> pattern{"/tmp/exam-testing-XXXXXX"};
@@ -94,4 +94,4 @@ void ResetEverything() {
     exam::ResetJournal();
 }
 
-}  // namespace testing_support
+}  // namespace test_support

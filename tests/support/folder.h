@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace testing_support {
+namespace test_support {
 
 // Makes a fresh directory under /tmp, works in it, and on destruction goes
 // back to the directory it came from and removes it.
@@ -55,4 +55,4 @@ std::string Bytes(const Pieces&... pieces) {
     return all;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -8,7 +8,7 @@
 
 #include <thread>
 
-namespace testing_support {
+namespace test_support {
 
 LockHolder::LockHolder(const std::string& file, std::optional<std::chrono::milliseconds> hold) {
     int ready[2];
@@ -40,4 +40,4 @@ void LockHolder::LetGo() {
     pid_ = -1;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

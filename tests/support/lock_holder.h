@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace testing_support {
+namespace test_support {
 
 class LockHolder {
 public:
@@ -28,4 +28,4 @@ private:
     bool locked_ = false;
 };
 
-}  // namespace testing_support
+}  // namespace test_support

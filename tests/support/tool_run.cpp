@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace testing_support {
+namespace test_support {
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::function<void()>& inChild) {
@@ -57,4 +57,4 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     return run;
 }
 
-}  // namespace testing_support
+}  // namespace test_support

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace test_support {
 
 struct ToolRun {
     int status = -1;  // the exit status; 128 + N when killed by signal N
@@ -20,4 +20,4 @@ struct ToolRun {
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::function<void()>& inChild = {});
 
-}  // namespace testing_support
+}  // namespace test_support

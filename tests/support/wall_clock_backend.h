@@ -11,7 +11,7 @@
 #include "tests/support/scripted_backend.h"
 #include "tui/backend.h"
 
-namespace testing_support {
+namespace test_support {
 
 class WallClockBackend final : public tui::Backend {
 public:
@@ -27,4 +27,4 @@ public:
     }
 };
 
-}  // namespace testing_support
+}  // namespace test_support

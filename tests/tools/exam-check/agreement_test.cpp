@@ -74,10 +74,10 @@ struct LoaderVerdict {
 
 LoaderVerdict Load(const std::string& file, int asked) {
     scripted::ScriptedBackend backend;
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
     tui::UseBackend(backend);
-    const testing_support::TempFolder folder;
-    testing_support::WriteFile("vopros2.txt", file);
+    const test_support::TempFolder folder;
+    test_support::WriteFile("vopros2.txt", file);
     exam::OrderTable order{};
     for (std::size_t i = 1; i <= exam::MaxQuestions; ++i) order[i] = static_cast<std::int16_t>(i);
     LoaderVerdict verdict;
@@ -94,7 +94,7 @@ LoaderVerdict Load(const std::string& file, int asked) {
         if (!anyRight) ++verdict.unanswerable;
     }
     exam::CloseQuestionBank();
-    testing_support::ResetEverything();
+    test_support::ResetEverything();
     return verdict;
 }
 

@@ -88,7 +88,7 @@ TEST(BankCheckTest, EverySampleBankIsSound) {
     for (int section = 1; section <= 7; ++section) {
         const std::string name = "vopros" + std::to_string(section) + ".txt";
         SCOPED_TRACE(name);
-        const std::string bytes = testing_support::ReadFile(std::string(EXAM_SAMPLE_BANKS_DIR) + "/" + name);
+        const std::string bytes = test_support::ReadFile(std::string(EXAM_SAMPLE_BANKS_DIR) + "/" + name);
         const auto asked = examcheck::QuestionsByName(name);
         ASSERT_TRUE(asked.has_value());
         const examcheck::BankCheck check = examcheck::CheckBank(bytes, *asked);

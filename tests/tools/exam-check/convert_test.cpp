@@ -20,7 +20,7 @@ void PrintTo(const Unconvertible& u, std::ostream* os) {
 namespace {
 
 using examcheck::Encoding;
-using testing_support::Bytes;
+using test_support::Bytes;
 
 constexpr auto Question = tui::Cp866("Сколько бит в байте? Ёж, ёлка, №5");
 constexpr auto Variant = tui::Cp866("1) восемь");

@@ -21,7 +21,7 @@
 
 namespace {
 
-using testing_support::Bytes;
+using test_support::Bytes;
 
 struct CheckerRun {
     int status = -1;
@@ -99,8 +99,8 @@ TEST(ExamCheckProgramTest, SampleBanksFolderIsSound) {
 TEST(ExamCheckProgramTest, ReportsEachFaultAsFileLineMessageWithTheStatus) {
     for (const toolstest::BankCase& c : toolstest::BankCases()) {
         SCOPED_TRACE(c.name);
-        const testing_support::TempFolder folder;
-        testing_support::WriteFile("bank.txt", c.file);
+        const test_support::TempFolder folder;
+        test_support::WriteFile("bank.txt", c.file);
         const CheckerRun run = RunChecker({"--questions", std::to_string(c.asked), "bank.txt"});
         EXPECT_EQ(run.status, c.sound ? 0 : 1) << run.out << run.err;
         for (const toolstest::ExpectedProblem& p : c.problems)
@@ -114,12 +114,12 @@ TEST(ExamCheckProgramTest, ReportsEachFaultAsFileLineMessageWithTheStatus) {
 }
 
 TEST(ExamCheckProgramTest, TakesTheQuestionCountFromTheSectionName) {
-    const testing_support::TempFolder folder;
+    const test_support::TempFolder folder;
     std::string ten;
     for (int k = 0; k < 10; ++k) ten += SoundBank;
-    testing_support::WriteFile("vopros2.txt", ten);
-    testing_support::WriteFile("vopros6.txt", ten);
-    testing_support::WriteFile("other.txt", ten);
+    test_support::WriteFile("vopros2.txt", ten);
+    test_support::WriteFile("vopros6.txt", ten);
+    test_support::WriteFile("other.txt", ten);
     const CheckerRun run = RunChecker({"vopros2.txt", "vopros6.txt", "other.txt"});
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(HasLineStarting(run.out, "vopros2.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n"))
@@ -136,7 +136,7 @@ TEST(ExamCheckProgramTest, TakesTheQuestionCountFromTheSectionName) {
 }
 
 TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
-    const testing_support::TempFolder folder;
+    const test_support::TempFolder folder;
     const CheckerRun missing = RunChecker({"vopros3.txt"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "vopros3.txt: не удаётся прочитать: нет такого файла\n");
@@ -145,7 +145,7 @@ TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
     const CheckerRun empty = RunChecker({"lesson"});
     EXPECT_EQ(empty.status, 2) << "a folder without any question file";
 
-    testing_support::WriteFile("lesson/vopros3.txt", SoundBank);
+    test_support::WriteFile("lesson/vopros3.txt", SoundBank);
     const CheckerRun oneSection = RunChecker({"--questions", "1", "lesson"});
     EXPECT_EQ(oneSection.status, 0) << "a lesson needs only the files of its sections\n" << oneSection.out;
     EXPECT_TRUE(HasLineStarting(oneSection.out, "lesson/vopros1.txt: замечание: файла нет")) << oneSection.out;
@@ -176,46 +176,46 @@ std::string TenTimes(const std::string& piece) {
 // Ten questions: what a test of sections 2 to 5 and 7 asks.
 class ConvertProgramTest : public ::testing::Test {
 protected:
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
     const std::string utf8_ = TenTimes("Столица Франции?\n1) Париж\n#1\n");
     const std::string expected_ = TenTimes(SoundBank);
 };
 
 TEST_F(ConvertProgramTest, WritesTheFileNameWithDot866) {
-    testing_support::WriteFile("q.txt", utf8_);
+    test_support::WriteFile("q.txt", utf8_);
     const CheckerRun run = RunChecker({"--convert", "q.txt"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_EQ(testing_support::ReadFile("q.txt.866"), expected_);
-    EXPECT_EQ(testing_support::ReadFile("q.txt"), utf8_) << "the input stays as it was";
-    EXPECT_EQ(testing_support::ListFolder(), "q.txt q.txt.866 ") << "no temporary file left";
+    EXPECT_EQ(test_support::ReadFile("q.txt.866"), expected_);
+    EXPECT_EQ(test_support::ReadFile("q.txt"), utf8_) << "the input stays as it was";
+    EXPECT_EQ(test_support::ListFolder(), "q.txt q.txt.866 ") << "no temporary file left";
 }
 
 TEST_F(ConvertProgramTest, NeverOverwritesWithoutForce) {
-    testing_support::WriteFile("q.txt", "\xEF\xBB\xBF" + utf8_);
-    testing_support::WriteFile("vopros4.txt", "old");
+    test_support::WriteFile("q.txt", "\xEF\xBB\xBF" + utf8_);
+    test_support::WriteFile("vopros4.txt", "old");
     const CheckerRun refused = RunChecker({"--convert", "q.txt", "-o", "vopros4.txt"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(HasLineStarting(refused.out,
                                 "vopros4.txt: такой файл уже есть и не заменён; чтобы заменить его, добавьте --force: "
                                 "exam-check --convert q.txt -o vopros4.txt --force\n"))
         << refused.out;
-    EXPECT_EQ(testing_support::ReadFile("vopros4.txt"), "old");
+    EXPECT_EQ(test_support::ReadFile("vopros4.txt"), "old");
 
     const CheckerRun forced = RunChecker({"--convert", "q.txt", "-o", "vopros4.txt", "--force"});
     EXPECT_EQ(forced.status, 0) << forced.out << forced.err;
-    EXPECT_EQ(testing_support::ReadFile("vopros4.txt"), expected_);
+    EXPECT_EQ(test_support::ReadFile("vopros4.txt"), expected_);
 
     const CheckerRun overItself = RunChecker({"--convert", "q.txt", "-o", "q.txt"});
     EXPECT_EQ(overItself.status, 1);
-    EXPECT_EQ(testing_support::ReadFile("q.txt"), "\xEF\xBB\xBF" + utf8_);
+    EXPECT_EQ(test_support::ReadFile("q.txt"), "\xEF\xBB\xBF" + utf8_);
     const CheckerRun overItselfForced = RunChecker({"--convert", "q.txt", "-o", "q.txt", "--force"});
     EXPECT_EQ(overItselfForced.status, 0);
-    EXPECT_EQ(testing_support::ReadFile("q.txt"), expected_);
-    EXPECT_EQ(testing_support::ListFolder(), "q.txt vopros4.txt ") << "no temporary file left";
+    EXPECT_EQ(test_support::ReadFile("q.txt"), expected_);
+    EXPECT_EQ(test_support::ListFolder(), "q.txt vopros4.txt ") << "no temporary file left";
 }
 
 TEST_F(ConvertProgramTest, RefusesCharactersCodePage866LacksAndWritesNothing) {
-    testing_support::WriteFile("q.txt", "Сколько стоит\n€5 — «много»?\n#1\n");
+    test_support::WriteFile("q.txt", "Сколько стоит\n€5 — «много»?\n#1\n");
     const CheckerRun run = RunChecker({"--convert", "q.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
@@ -227,26 +227,26 @@ TEST_F(ConvertProgramTest, RefusesCharactersCodePage866LacksAndWritesNothing) {
               "q.txt:2:6: знак ««» заменён на «\"»\n"
               "q.txt:2:12: знак «»» заменён на «\"»\n"
               "q.txt.866: файл не записан — исправьте названные места в q.txt и повторите перевод\n");
-    EXPECT_EQ(testing_support::ListFolder(), "q.txt ");
+    EXPECT_EQ(test_support::ListFolder(), "q.txt ");
 }
 
 TEST_F(ConvertProgramTest, ConvertsWindows1251AndTheResultChecksSound) {
-    testing_support::WriteFile("w.txt", toolstest::Windows1251(utf8_));
+    test_support::WriteFile("w.txt", toolstest::Windows1251(utf8_));
     const CheckerRun run = RunChecker({"--convert", "w.txt", "-o", "vopros3.txt"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(HasLineStarting(run.out, "w.txt: файл в кодировке Windows-1251 (определено по тексту;")) << run.out;
-    EXPECT_EQ(testing_support::ReadFile("vopros3.txt"), expected_);
+    EXPECT_EQ(test_support::ReadFile("vopros3.txt"), expected_);
     EXPECT_EQ(RunChecker({"--questions", "1", "vopros3.txt"}).status, 0);
 }
 
 TEST_F(ConvertProgramTest, AMissingInputGivesStatusTwo) {
     const CheckerRun run = RunChecker({"--convert", "none.txt"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(testing_support::ListFolder(), "");
+    EXPECT_EQ(test_support::ListFolder(), "");
 }
 
 TEST_F(ConvertProgramTest, ChecksTheResultForTheSectionItsNameGives) {
-    testing_support::WriteFile("q.txt", utf8_);
+    test_support::WriteFile("q.txt", utf8_);
     const CheckerRun twenty = RunChecker({"--convert", "q.txt", "-o", "vopros6.txt"});
     EXPECT_EQ(twenty.status, 1) << "section 6 asks 20 questions of the file's 10\n" << twenty.out;
     EXPECT_EQ(twenty.out,
@@ -258,11 +258,11 @@ TEST_F(ConvertProgramTest, ChecksTheResultForTheSectionItsNameGives) {
     const CheckerRun ten = RunChecker({"--convert", "q.txt", "-o", "vopros5.txt"});
     EXPECT_EQ(ten.status, 0) << ten.out;
     EXPECT_TRUE(HasLineStarting(ten.out, "vopros5.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n")) << ten.out;
-    EXPECT_EQ(testing_support::ReadFile("vopros5.txt"), expected_);
+    EXPECT_EQ(test_support::ReadFile("vopros5.txt"), expected_);
 }
 
 TEST_F(ConvertProgramTest, NotesEachReplacementAndTheCheckSeesTheRest) {
-    testing_support::WriteFile("q.txt", "Что такое «бит»?\n\t1) цифра — 0 или 1\n#1\n\n");
+    test_support::WriteFile("q.txt", "Что такое «бит»?\n\t1) цифра — 0 или 1\n#1\n\n");
     const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", "vopros2.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
@@ -277,7 +277,7 @@ TEST_F(ConvertProgramTest, NotesEachReplacementAndTheCheckSeesTheRest) {
               "отдельный вопрос без текста, и ответить на него правильно нельзя; удалите эту строку\n"
               "vopros2.txt: в файле 2 вопроса, а тест задаёт 10: вместо недостающих вопросов ученик увидит пустые "
               "панели, ответить на них правильно нельзя; допишите вопросы — 2 ошибки\n");
-    EXPECT_EQ(testing_support::ReadFile("vopros2.txt"),
+    EXPECT_EQ(test_support::ReadFile("vopros2.txt"),
               Bytes(tui::Cp866("Что такое \"бит\"?"), "\r\n", tui::Cp866("        1) цифра - 0 или 1"),
                     "\r\n#1\r\n\r\n"));
 }
@@ -305,17 +305,17 @@ TEST_F(ConvertProgramTest, RefusesAnEncodingTheFileIsPlainlyNotIn) {
     };
     for (const WrongFromCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::WriteFile("q.txt", c.file);
+        test_support::WriteFile("q.txt", c.file);
         const CheckerRun run = RunChecker(c.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(testing_support::ListFolder(), "q.txt ");
+        EXPECT_EQ(test_support::ListFolder(), "q.txt ");
     }
 }
 
 TEST_F(ConvertProgramTest, BackToUtf8ForEditingAndAgain) {
-    testing_support::WriteFile("vopros3.txt", expected_);
+    test_support::WriteFile("vopros3.txt", expected_);
     const CheckerRun there = RunChecker({"--to-utf8", "vopros3.txt"});
     EXPECT_EQ(there.status, 0) << there.out << there.err;
     EXPECT_EQ(there.out,
@@ -323,21 +323,21 @@ TEST_F(ConvertProgramTest, BackToUtf8ForEditingAndAgain) {
               "--from utf-8 или --from cp1251)\n"
               "vopros3-utf8.txt: записано 30 строк в UTF-8 с концами строк LF; после правки переведите файл обратно: "
               "exam-check --convert vopros3-utf8.txt -o vopros3.txt --force\n");
-    EXPECT_EQ(testing_support::ReadFile("vopros3-utf8.txt"), utf8_);
+    EXPECT_EQ(test_support::ReadFile("vopros3-utf8.txt"), utf8_);
 
     const CheckerRun notepad = RunChecker({"--to-utf8", "vopros3.txt", "-o", "windows.txt", "--crlf"});
     EXPECT_EQ(notepad.status, 0) << notepad.out << notepad.err;
-    EXPECT_EQ(testing_support::ReadFile("windows.txt"), TenTimes("Столица Франции?\r\n1) Париж\r\n#1\r\n"));
+    EXPECT_EQ(test_support::ReadFile("windows.txt"), TenTimes("Столица Франции?\r\n1) Париж\r\n#1\r\n"));
 
     const CheckerRun back = RunChecker({"--convert", "vopros3-utf8.txt", "-o", "vopros3.txt", "--force"});
     EXPECT_EQ(back.status, 0) << back.out << back.err;
-    EXPECT_EQ(testing_support::ReadFile("vopros3.txt"), expected_);
+    EXPECT_EQ(test_support::ReadFile("vopros3.txt"), expected_);
 
     const CheckerRun already = RunChecker({"--to-utf8", "vopros3-utf8.txt"});
     EXPECT_EQ(already.status, 1);
     EXPECT_EQ(already.out,
               "vopros3-utf8.txt: файл уже в UTF-8 — переводить его не нужно, его можно сразу открыть в редакторе\n");
-    EXPECT_EQ(testing_support::ListFolder(), "vopros3-utf8.txt vopros3.txt windows.txt ");
+    EXPECT_EQ(test_support::ListFolder(), "vopros3-utf8.txt vopros3.txt windows.txt ");
 }
 
 struct CommandCase {
@@ -375,8 +375,8 @@ TEST(ExamCheckProgramTest, AWrongCommandSaysWhatIsWrongInIt) {
 // Only a regular file or a new name takes the converted file; whatever else
 // stands there is left as it was, even with --force.
 TEST_F(ConvertProgramTest, ReplacesNothingButARegularFile) {
-    testing_support::WriteFile("q.txt", utf8_);
-    testing_support::WriteFile("target.txt", "kept");
+    test_support::WriteFile("q.txt", utf8_);
+    test_support::WriteFile("target.txt", "kept");
     ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
     ASSERT_EQ(::symlink("target.txt", "link.txt"), 0);
     ASSERT_EQ(::mkdir("folder.txt", 0755), 0);
@@ -398,8 +398,8 @@ TEST_F(ConvertProgramTest, ReplacesNothingButARegularFile) {
         const CheckerRun back = RunChecker({"--to-utf8", "q.txt", "--from", "cp866", "-o", name, "--force"});
         EXPECT_EQ(back.status, 2) << back.out;
     }
-    EXPECT_EQ(testing_support::ReadFile("target.txt"), "kept");
-    EXPECT_EQ(testing_support::ListFolder(), names.size() == 4 ? "fifo.txt folder.txt full.txt link.txt q.txt target.txt "
+    EXPECT_EQ(test_support::ReadFile("target.txt"), "kept");
+    EXPECT_EQ(test_support::ListFolder(), names.size() == 4 ? "fifo.txt folder.txt full.txt link.txt q.txt target.txt "
                                                                : "fifo.txt folder.txt link.txt q.txt target.txt ")
         << "no temporary file left";
 }
@@ -407,7 +407,7 @@ TEST_F(ConvertProgramTest, ReplacesNothingButARegularFile) {
 // A device, a FIFO with no writer or a file far larger than any question file
 // is refused at once, never read without end.
 TEST(ExamCheckProgramTest, ReadsOnlyRegularFilesOfASensibleSize) {
-    const testing_support::TempFolder folder;
+    const test_support::TempFolder folder;
     ASSERT_EQ(::mkfifo("vopros2.txt", 0644), 0);
     {
         const int fd = ::open("big.txt", O_WRONLY | O_CREAT, 0644);
@@ -435,7 +435,7 @@ TEST(ExamCheckProgramTest, ReadsOnlyRegularFilesOfASensibleSize) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, c.err);
     }
-    EXPECT_EQ(testing_support::ListFolder(), "big.txt vopros2.txt zero.txt ");
+    EXPECT_EQ(test_support::ListFolder(), "big.txt vopros2.txt zero.txt ");
 }
 
 // A check that needs more memory than there is ends with a line and status
@@ -449,10 +449,10 @@ TEST(ExamCheckProgramTest, RunningOutOfMemoryEndsWithStatusTwo) {
     GTEST_SKIP() << "a sanitizer's shadow memory does not fit a small address space";
 #endif
 #endif
-    const testing_support::TempFolder folder;
+    const test_support::TempFolder folder;
     std::string file;
     for (int k = 0; k < 5'000'000; ++k) file += "#\r\n";
-    testing_support::WriteFile("vopros2.txt", file);
+    test_support::WriteFile("vopros2.txt", file);
     const CheckerRun run = RunChecker({"vopros2.txt"}, 200u * 1024 * 1024);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "exam-check: не хватило памяти; закройте другие программы или проверяйте файлы по одному\n");

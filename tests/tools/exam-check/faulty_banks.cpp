@@ -9,7 +9,7 @@ namespace toolstest {
 namespace {
 
 using examcheck::ProblemKind;
-using testing_support::Bytes;
+using test_support::Bytes;
 
 constexpr std::string_view CRLF = "\r\n";
 constexpr auto Question = tui::Cp866("Сколько будет 2+2?");

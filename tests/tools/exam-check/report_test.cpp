@@ -11,7 +11,7 @@
 
 namespace {
 
-using testing_support::Bytes;
+using test_support::Bytes;
 
 constexpr std::string_view CRLF = "\r\n";
 constexpr auto Question = tui::Cp866("Сколько бит в байте?");

@@ -29,16 +29,16 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testing_support::Bytes;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using test_support::Bytes;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n");
 constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
 constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 1  правильно  14 ,,балл: 3\r\n");
 
-testing_support::ToolRun Archive(const std::function<void()>& inChild = {}) {
-    return testing_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive"}, inChild);
+test_support::ToolRun Archive(const std::function<void()>& inChild = {}) {
+    return test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive"}, inChild);
 }
 
 std::string TodaysArchive(const std::string& journal = "ball.txt") {
@@ -57,14 +57,14 @@ struct stat StatOf(const std::string& name) {
 class ArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
         oldMask_ = ::umask(022);
     }
     void TearDown() override {
         ::umask(oldMask_);
-        testing_support::ResetEverything();
+        test_support::ResetEverything();
     }
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
     mode_t oldMask_ = 0;
 };
 
@@ -127,7 +127,7 @@ TEST_F(ArchiveTest, AnEmptyJournalMakesNoArchive) {
         const auto run = Archive();
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, "ball.txt: в журнале нет строк — переносить нечего\n");
-        EXPECT_EQ(testing_support::ListFolder(), "ball.txt ");
+        EXPECT_EQ(test_support::ListFolder(), "ball.txt ");
         EXPECT_EQ(ReadFile("ball.txt"), empty);
     }
 }
@@ -166,7 +166,7 @@ TEST_F(ArchiveTest, OnAnyFailureTheJournalStaysAsItWas) {
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        testing_support::TempFolder lesson;
+        test_support::TempFolder lesson;
         WriteFile("ball.txt", lines);
         const std::string archive = TodaysArchive();
         c.prepare(archive);
@@ -182,7 +182,7 @@ TEST_F(ArchiveTest, OnAnyFailureTheJournalStaysAsItWas) {
             const bool regularFile = ::lstat(archive.c_str(), &info) == 0 && S_ISREG(info.st_mode);
             EXPECT_FALSE(regularFile) << "a partial archive was left";
         }
-        if (testing_support::Exists("other.txt")) {
+        if (test_support::Exists("other.txt")) {
             EXPECT_EQ(ReadFile("other.txt"), "other");
         }
     }
@@ -278,7 +278,7 @@ std::vector<std::string> JournalLines(const std::string& bytes, std::string& pro
 TEST_F(ArchiveTest, ThirtyTestsFinishingWhileTheArchiveRunsLoseNoLine) {
     constexpr int Programs = 30;
     WriteFile("ball.txt", "");
-    testing_support::WallClockBackend backend;  // a program waits for the archive's lock in real time
+    test_support::WallClockBackend backend;  // a program waits for the archive's lock in real time
     tui::UseBackend(backend);
     std::array<int, 2> gate{};
     ASSERT_EQ(::pipe(gate.data()), 0);
@@ -322,7 +322,7 @@ TEST_F(ArchiveTest, ThirtyTestsFinishingWhileTheArchiveRunsLoseNoLine) {
     for (const std::string& line : lines) ++seen[line];
     for (int n = 1; n <= Programs; ++n) {
         exam::ResetJournal();
-        testing_support::TempFolder alone;
+        test_support::TempFolder alone;
         WriteFile("ball.txt", "");
         ASSERT_EQ(FinishTest(n), 0);
         const std::string expected = ReadFile("ball.txt").substr(0, ReadFile("ball.txt").size() - 2);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using testing_support::Bytes;
+using test_support::Bytes;
 
 struct Written {
     std::string surname;    // UTF-8, as typed
@@ -38,12 +38,12 @@ std::string To866(std::string_view utf8) {
 
 class JournalLinesTest : public ::testing::Test {
 protected:
-    void SetUp() override { testing_support::ResetEverything(); }
-    void TearDown() override { testing_support::ResetEverything(); }
+    void SetUp() override { test_support::ResetEverything(); }
+    void TearDown() override { test_support::ResetEverything(); }
 
     // The journal the program itself writes for these tests.
     std::string JournalOf(const std::vector<Written>& tests) {
-        testing_support::WriteFile("ball.txt", "");
+        test_support::WriteFile("ball.txt", "");
         for (const Written& test : tests) {
             exam::CandidateRecord candidate;
             candidate.surname.Assign(To866(test.surname));
@@ -53,10 +53,10 @@ protected:
             EXPECT_EQ(exam::WriteJournalTail(test.correct, test.grade), 0);
             EXPECT_EQ(exam::CloseJournal(), 0);
         }
-        return testing_support::ReadFile("ball.txt");
+        return test_support::ReadFile("ball.txt");
     }
 
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
 };
 
 TEST_F(JournalLinesTest, EveryLineTheProgramWritesComesBackFieldForField) {

@@ -13,12 +13,12 @@
 
 namespace {
 
-using testing_support::Bytes;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using test_support::Bytes;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
-testing_support::ToolRun Journal(const std::vector<std::string>& args) {
-    return testing_support::RunTool(EXAM_JOURNAL_PROGRAM, args);
+test_support::ToolRun Journal(const std::vector<std::string>& args) {
+    return test_support::RunTool(EXAM_JOURNAL_PROGRAM, args);
 }
 
 constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n");
@@ -28,7 +28,7 @@ constexpr auto Rubbish = tui::Cp866("это не строка журнала\r\n
 
 class JournalProgramTest : public ::testing::Test {
 protected:
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
 };
 
 TEST_F(JournalProgramTest, ShowsTheTableOfTheJournalAndLeavesItAlone) {
@@ -53,7 +53,7 @@ TEST_F(JournalProgramTest, ShowsTheTableOfTheJournalAndLeavesItAlone) {
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_EQ(testing_support::ListFolder(), "ball.txt ");
+    EXPECT_EQ(test_support::ListFolder(), "ball.txt ");
 }
 
 TEST_F(JournalProgramTest, FiltersAndSummary) {

@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ReadFile;
-using testing_support::WriteFile;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 constexpr std::string_view SampleBanks = EXAM_SAMPLE_BANKS_DIR;
 
@@ -65,7 +65,7 @@ mode_t ModeOf(const std::string& path) {
 
 class LessonTest : public ::testing::Test {
 protected:
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
 };
 
 TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
@@ -82,7 +82,7 @@ TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
         EXPECT_EQ(ModeOf("lesson/" + name), 0640U) << name;
         EXPECT_EQ(ReadFile("lesson/" + name), ReadFile(std::string(SampleBanks) + "/" + name)) << name;
     }
-    EXPECT_EQ(testing_support::ListFolder(), "lesson ");
+    EXPECT_EQ(test_support::ListFolder(), "lesson ");
     EXPECT_NE(done.out.find("Папка урока готова"), std::string::npos);
 
     // Listable folder, the same lesson again: nothing replaced, so refused.
@@ -152,7 +152,7 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
 // A teacher outside the group is told how to get in. Root may give files to
 // any group, so the teacher here is nobody, and the group is root's.
 TEST_F(LessonTest, TeacherOutsideTheGroupIsToldHowToJoin) {
-    const testing_support::ChildEnd end = testing_support::RunInChild([](int out) {
+    const test_support::ChildEnd end = test_support::RunInChild([](int out) {
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
             return 99;
         const std::string place = "/tmp/exam-lesson-outsider-" + std::to_string(::getpid());
