@@ -72,7 +72,8 @@ void LeaveLabGroup() {
         [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
         ::_exit(1);
     }
-    Group = {real, effective, true, !UserIsMember(effective)};
+    // Root could open every file without the group: there is nothing to guard.
+    Group = {real, effective, true, ::getuid() != 0 && !UserIsMember(effective)};
     // Changing the effective group leaves the process undumpable unless the
     // system says otherwise (fs.suid_dumpable = 1, for debugging): then the
     // student could read the answers out of its memory, and it must not open

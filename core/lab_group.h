@@ -29,9 +29,10 @@ int OpenWithLabGroup(const char* name, int flags);
 
 // Why an opened lesson file may not be used, in a line for standard error
 // (UTF-8, beginning with `name`); empty when it may. Only a program that runs
-// with a group its user does not have checks anything: the file must then be
-// a regular file of that group, not the user's own, that others cannot
-// write, so that a student cannot hand the program files of their own making.
+// with a group its user (not root) does not have checks anything: the file
+// must then be a regular file of that group, not the user's own, that others
+// cannot write, so that a student cannot hand the program files of their own
+// making.
 std::string_view LabFileRefusal(int fd, std::string_view name);
 
 // Gives the lab group up for good: real, effective and saved group become the

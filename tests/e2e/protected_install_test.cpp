@@ -343,6 +343,26 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
     }
 }
 
+// Root can open every file anyway: the setgid program run by root takes
+// root's own files of the group, which it refuses to a student.
+TEST_F(ProtectedInstallTest, RootIsNotRefusedItsOwnFiles) {
+    const fs::path folder = Root() / "roots";
+    fs::create_directories(folder);
+    fs::copy_file(Root() / "banks" / "vopros2.txt", folder / "vopros2.txt");
+    WriteBytes(folder / "ball.txt", "");
+    RunShell("chgrp " + classroom_->Group() + " " + ShellQuoted((folder / "vopros2.txt").string()) + " " +
+             ShellQuoted((folder / "ball.txt").string()));
+    seat_ = std::make_unique<ExamSeat>(Root() / "setgid" / "exam", folder, Records() / "root", Hand::Mouse);
+    ExamSeat& seat = *seat_;
+    ASSERT_TRUE(seat.Run().Started());
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    ASSERT_TRUE(seat.WaitForQuestion(1, QuestionCount)) << seat.Run().StandardError();
+    seat.Pane().SendKey("C-c");
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), 255);
+}
+
 // The same program not setgid, run by the same student in a folder of the
 // student's whose journal anyone may write: it checks nothing, holds no
 // group, and the test is recorded as it always was.
