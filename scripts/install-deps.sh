@@ -9,7 +9,15 @@ packages+=(groff-base dpkg-dev man-db)
 # The protected install: the package's group (adduser), the tests' temporary
 # group and users (passwd) and the student's runs (setpriv, runuser: util-linux).
 packages+=(adduser passwd util-linux)
-[ "${1:-}" = "--with-fuzzers" ] && packages+=(clang libclang-rt-dev)
+# --with-fuzzers: clang for the fuzzers; --with-browser: Chromium, which opens
+# exam-journal's web page in its test (skipped without it).
+for option in "$@"; do
+  case "$option" in
+    --with-fuzzers) packages+=(clang libclang-rt-dev) ;;
+    --with-browser) packages+=(chromium) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
