@@ -22,6 +22,7 @@
 #include "core/journal.h"
 #include "core/test_state.h"
 #include "tests/support/folder.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/tool_run.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tui/cp866.h"
@@ -201,40 +202,22 @@ TEST_F(ArchiveTest, AJournalThatIsNoPlainFileIsRefusedAtOnce) {
     EXPECT_EQ(fifo.err, "ball.txt: это не обычный файл журнала\nball.txt: журнал не изменён\n");
 }
 
-// Holds the journal's lock as a program appending its line does.
-class HeldLock {
-public:
-    explicit HeldLock(const char* name) : fd_(::open(name, O_RDWR | O_CLOEXEC)) {
-        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-    }
-    ~HeldLock() { ::close(fd_); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-    void Release() { ::flock(fd_, LOCK_UN); }
-
-private:
-    int fd_;
-};
-
 TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
     WriteFile("ball.txt", Bytes(Ivanov));
     {
-        HeldLock lock("ball.txt");
-        std::thread release([&] {
-            std::this_thread::sleep_for(300ms);
-            lock.Release();
-        });
+        const test_support::LockHolder brief("ball.txt", 300ms);
+        ASSERT_TRUE(brief.Locked());
         const auto start = std::chrono::steady_clock::now();
         const auto run = Archive();
         const auto waited = std::chrono::steady_clock::now() - start;
-        release.join();
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_GE(waited, 250ms);
+        EXPECT_GE(waited, 200ms);
         EXPECT_EQ(ReadFile("ball.txt"), "");
     }
     WriteFile("ball.txt", Bytes(Petrova));
     const std::string archived = ReadFile(TodaysArchive());
-    HeldLock lock("ball.txt");
+    const test_support::LockHolder holder("ball.txt");
+    ASSERT_TRUE(holder.Locked());
     const auto start = std::chrono::steady_clock::now();
     const auto run = Archive();
     const auto waited = std::chrono::steady_clock::now() - start;

@@ -22,10 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::Bytes;
-using testing_support::ReadFile;
-using testing_support::RunTool;
-using testing_support::WriteFile;
+using test_support::Bytes;
+using test_support::ReadFile;
+using test_support::RunTool;
+using test_support::WriteFile;
 
 std::optional<std::string> Chromium() {
     const char* path = std::getenv("PATH");
@@ -49,7 +49,7 @@ protected:
     }
 
     // Chromium without a window, a profile of its own, nothing fetched.
-    testing_support::ToolRun Browse(const std::vector<std::string>& what) {
+    test_support::ToolRun Browse(const std::vector<std::string>& what) {
         std::vector<std::string> args = {"90", *browser_, "--headless", "--disable-gpu", "--no-first-run",
                                          "--disable-background-networking", "--disable-component-update",
                                          "--disable-sync", "--user-data-dir=" + folder_.Path() + "/profile-" +
@@ -61,7 +61,7 @@ protected:
 
     std::string PageUrl() const { return "file://" + folder_.Path() + "/page.html"; }
 
-    testing_support::TempFolder folder_;
+    test_support::TempFolder folder_;
     std::optional<std::string> browser_;
     int profiles_ = 0;
 };
