@@ -104,7 +104,7 @@ private:
             return Refuse("в системе нет группы " + request_.group +
                           ": защищённая установка exam не сделана.\n"
                           "Администратор ставит пакет exam или собирает программу с -DEXAM_PROTECTED_INSTALL=ON "
-                          "и выполняет sudo cmake --install (см. руководство учителя, «Защищённый класс»).");
+                          "и выполняет sudo cmake --install (см. руководство учителя, «Защищённая установка»).");
         gid_ = entry->gr_gid;
         for (char** member = entry->gr_mem; *member != nullptr; ++member) members_.emplace_back(*member);
         return true;
