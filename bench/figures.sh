@@ -5,7 +5,9 @@
 #     pointer move of one cell (Google Benchmark, each colour mode);
 #  3. start-up time to the first frame, time from a key to its echo frame,
 #     and peak memory of a run to "Выход" (the program on a pseudo-terminal);
-#  4. the timer tick's rate against the monotonic clock over 60 s.
+#  4. the timer tick's rate against the monotonic clock over 60 s;
+#  5. wake-ups a second at each screen where a student waits, and the CPU of
+#     thirty programs waiting at a question together (bench/wakeups.sh).
 #
 #   bench/figures.sh [BUILD_DIR]
 #
@@ -37,3 +39,6 @@ heading "the program on a pseudo-terminal: start-up, key to frame, peak memory"
 
 heading "timer tick against the monotonic clock ($drift_seconds s)"
 "$build/bench/exam_tick_drift" "$drift_seconds"
+
+heading "wake-ups while waiting, and thirty programs at a question ($idle_seconds s each)"
+"$top/bench/wakeups.sh" "$build/exam" "$top/banks" "$idle_seconds"

@@ -58,8 +58,15 @@ void Delay(unsigned ms);
 void BreakIfPressed();
 
 // Waits until input arrives or `limit` has passed, whichever comes first.
-// The pointer wait uses it so that a waiting screen does not spin a core.
 void IdleUntilInput(Milliseconds limit);
+
+// The number of input events delivered so far (keys into the queue, pointer
+// reports to the mouse driver), and a wait with no timeout that sleeps until
+// input arrives, unless a key waits or an event has been delivered since the
+// count was `seen`. The pointer wait sleeps with it, so that a waiting screen
+// costs nothing and no input goes by unlooked at.
+std::uint32_t InputDelivered();
+void SleepUntilInput(std::uint32_t seen);
 
 // While a button reads as held, takes the pointer reports that have already
 // arrived up to its release. The pointer wait does this before it reads the

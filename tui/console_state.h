@@ -48,6 +48,8 @@ struct ConsoleState {
     KeyQueue keys;
     // An event taken from the back end ahead of time, for the next reader.
     std::optional<InputEvent> heldBack;
+    // Events delivered so far, for a wait that must not sleep past one.
+    std::uint32_t delivered = 0;
     // The last line read, which Ctrl-D and Ctrl-F can enter again.
     Text<126> lineBuffer;
 

@@ -16,6 +16,7 @@ using detail::Console;
 namespace {
 
 void Deliver(const InputEvent& event) {
+    ++Console.delivered;
     switch (event.kind) {
         case InputEvent::Kind::Char:
             Console.keys.Push(event.code);
@@ -93,6 +94,14 @@ void Delay(unsigned ms) {
 
 void BreakIfPressed() {
     if (CurrentBackend().BreakPending()) Break();
+}
+
+std::uint32_t InputDelivered() { return Console.delivered; }
+
+void SleepUntilInput(std::uint32_t seen) {
+    if (!Console.keys.Empty() || Console.delivered != seen) return;
+    Present();
+    detail::PumpInput(std::nullopt);
 }
 
 void IdleUntilInput(Milliseconds limit) {

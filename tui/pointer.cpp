@@ -15,9 +15,6 @@ constexpr std::int16_t KeyStep = MouseUnitsPerCell / 2;
 // by itself: it ends once the count has passed this.
 constexpr double IdleLimit = 5000;
 
-// How long a turn in which nothing ended the wait blocks on input, so that a
-// waiting screen does not keep a core busy.
-constexpr Milliseconds TurnPause{10};
 
 // Acts on one key byte read during the wait: arrows move the pointer and are
 // then forgotten, Enter becomes a click where the pointer is.
@@ -68,6 +65,7 @@ void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::
     std::int16_t restY = y;
     for (;;) {
         GetMouse(button, x, y);
+        const std::uint32_t seen = InputDelivered();
         if (x == restX && y == restY) {
             idleCount += 1;
         } else {
@@ -80,7 +78,11 @@ void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::
             ActOnKey(key, button, x, y);
         }
         if (idleCount > IdleLimit || button != 0 || key != 0) return;
-        IdleUntilInput(TurnPause);
+        // Nothing to do in this turn: sleep until input arrives, unless some
+        // came during the turn after the pointer was read. The idle limit
+        // thus counts turns that input began (a report of the pointer where
+        // it was), and a screen waiting untouched costs nothing.
+        SleepUntilInput(seen);
     }
 }
 

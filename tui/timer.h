@@ -30,6 +30,10 @@ inline constexpr TickPeriod MachineTickPeriod{TimerCountsPerTick, TimerInputHz};
 // The time from the start to tick k, rounded down to a nanosecond.
 std::chrono::nanoseconds TickOffset(TickPeriod period, std::uint64_t k);
 
+// The last tick due within `elapsed` of the start: the largest k with
+// TickOffset(period, k) <= elapsed.
+std::uint64_t TicksWithin(TickPeriod period, std::chrono::nanoseconds elapsed);
+
 TickHandler GetTickHandler();
 void SetTickHandler(TickHandler handler);
 
@@ -40,6 +44,22 @@ void DispatchTick() noexcept;
 // ticks, as the system's clock keeper would.
 void MachineTick() noexcept;
 std::uint32_t MachineTickCount();
+
+// A tick source may rest while the machine's own handler is all that is
+// attached: nothing of the program's runs at those ticks. Meanwhile the
+// machine's count follows the time, as `ticksSoFar` (the ticks due since the
+// rest began) tells; EndMachineRest adds the ticks of the whole rest.
+void BeginMachineRest(std::uint32_t (*ticksSoFar)() noexcept);
+void EndMachineRest(std::uint32_t ticks);
+
+// For a resting tick source: the number of attachments of a handler other
+// than the machine's so far, and a wait until it is no longer `seen` (or
+// WakeTickSource is called). SetTickHandler with the machine's handler, as a
+// signal handler does on the way out, wakes nothing: the source finds it at
+// its next tick.
+std::uint32_t TickAttachments();
+void AwaitTickAttachment(std::uint32_t seen);
+void WakeTickSource();
 
 // The time of day from the back end's wall clock.
 TimeOfDay GetTime();

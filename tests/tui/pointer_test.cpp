@@ -8,8 +8,10 @@ namespace {
 
 using Script = std::function<void(scripted::ScriptedBackend&)>;
 
-// Each turn of the wait that does not end blocks on input for 10 ms, so on the
-// virtual clock the time a wait took tells how many turns it ran.
+// A turn of the wait in which nothing happens sleeps until input arrives, with
+// no timeout: a wait with nothing more to come does not end by itself (the
+// scripted back end then throws). The idle count thus counts turns that a
+// report of the pointer where it stands began.
 constexpr tui::Nanoseconds Turn = 10ms;
 
 class PointerInput : public KitTest {
@@ -25,6 +27,11 @@ protected:
         p.button = 0xEE;
         tui::WaitInput(p.key, p.button, p.x, p.y);
         return p;
+    }
+
+    // `n` reports of the pointer where it is, one a turn.
+    void Rests(int n, std::int16_t x = StartX, std::int16_t y = StartY) {
+        for (int i = 0; i < n; ++i) script.MouseAt(x, y);
     }
 
     static constexpr std::int16_t StartX = 200;
@@ -88,38 +95,71 @@ TEST_F(PointerInput, ArrowsMoveTheDriversPointer) {
 }
 
 TEST_F(PointerInput, ARestingPointerEndsTheWaitAfter5001Turns) {
+    // The first turn comes without input, each later one after a report.
+    Rests(5000);
     const tui::PointerState p = Wait();
     EXPECT_EQ(p.key, 0);
     EXPECT_EQ(p.button, 0);
     EXPECT_EQ(p.x, StartX);
     EXPECT_EQ(p.y, StartY);
-    EXPECT_EQ(Now(), 5000 * Turn) << "5001 turns with a pause between each two";
+    EXPECT_TRUE(script.ScriptDone());
+
+    script = scripted::ScriptedBackend{};
+    SetUp();
+    Rests(4999);
+    EXPECT_THROW(Wait(), scripted::ScriptExhausted) << "5000 turns do not end the wait";
+}
+
+TEST_F(PointerInput, AnUntouchedWaitSleepsWithoutEnding) {
+    script.Pause(std::chrono::hours(2)).Key('x');
+    EXPECT_EQ(Wait().key, 'x');
+    EXPECT_EQ(Now(), std::chrono::hours(2));
 }
 
 TEST_F(PointerInput, AKeySeenInTheLastTurnOfTheRestStillCounts) {
-    script.Pause(5000 * Turn).Key('x');
+    Rests(5000);
+    script.Key('x');
     EXPECT_EQ(Wait().key, 'x');
 }
 
 TEST_F(PointerInput, AKeyAfterTheRestIsLeftForTheNextReader) {
-    script.Pause(5001 * Turn).Key('x');
+    Rests(5000);
+    script.Pause(1s).Key('x');
     EXPECT_EQ(Wait().key, 0);
     EXPECT_EQ(tui::ReadKey(), 'x');
 }
 
 TEST_F(PointerInput, AMoveStartsTheRestAgain) {
-    script.Pause(3000 * Turn).MouseAt(208, 80);
+    Rests(3000);
+    script.MouseAt(208, 80);
+    Rests(5001, 208, 80);  // the turn that sees the move counts 0
     const tui::PointerState p = Wait();
     EXPECT_EQ(p.key, 0);
     EXPECT_EQ(p.x, 208);
-    EXPECT_EQ(Now(), 3000 * Turn + 5001 * Turn);
+    EXPECT_TRUE(script.ScriptDone());
+
+    script = scripted::ScriptedBackend{};
+    SetUp();
+    Rests(3000);
+    script.MouseAt(208, 80);
+    Rests(5000, 208, 80);
+    EXPECT_THROW(Wait(), scripted::ScriptExhausted) << "the rest did not start again at the move";
 }
 
 TEST_F(PointerInput, AnArrowKeyMoveStartsTheRestAgain) {
-    script.Pause(3000 * Turn).ScanKey(0x4D);
+    Rests(3000);
+    script.ScanKey(0x4D);
+    Rests(4990, StartX + 4, StartY);
+    EXPECT_THROW(Wait(), scripted::ScriptExhausted) << "the rest did not start again at the arrow's move";
+
+    script = scripted::ScriptedBackend{};
+    SetUp();
+    Rests(3000);
+    script.ScanKey(0x4D);
+    Rests(6000, StartX + 4, StartY);
     const tui::PointerState p = Wait();
     EXPECT_EQ(p.x, StartX + 4);
-    EXPECT_GT(Now(), 3000 * Turn + 5000 * Turn);
+    EXPECT_FALSE(script.ScriptDone()) << "the rest ended the wait before the reports ran out";
 }
 
 TEST_F(PointerInput, AMovingPointerNeverEndsTheWaitByItself) {

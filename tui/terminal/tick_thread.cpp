@@ -17,21 +17,74 @@ void TickThread::Stop() {
         stopping_ = true;
     }
     wake_.notify_all();
+    WakeTickSource();
     if (thread_.joinable()) thread_.join();
 }
+
+namespace {
+
+// The clock of the resting thread, for the machine's count meanwhile. The
+// program has one tick thread, so one rests at a time.
+struct RestClock {
+    std::atomic<std::int64_t> start{0};  // the thread's start, steady clock nanoseconds
+    std::atomic<std::uint64_t> ticksBefore{0};
+    std::atomic<std::int64_t> numerator{1};
+    std::atomic<std::int64_t> denominator{1};
+};
+RestClock restClock;
+
+std::int64_t SteadyNanoseconds(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+std::uint32_t TicksDuringRest() noexcept {
+    const TickPeriod period{restClock.numerator.load(), restClock.denominator.load()};
+    const std::chrono::nanoseconds elapsed(SteadyNanoseconds(std::chrono::steady_clock::now()) - restClock.start.load());
+    return static_cast<std::uint32_t>(TicksWithin(period, elapsed) - restClock.ticksBefore.load());
+}
+
+}  // namespace
 
 void TickThread::Run() {
     // Signals are for the main line, which owns the terminal.
     BlockSignalsInThisThread();
     const auto start = std::chrono::steady_clock::now();
+    std::uint64_t k = 0;  // the last tick due so far
     std::unique_lock lock(mutex_);
-    for (std::uint64_t k = 1;; ++k) {
-        const auto due = start + TickOffset(period_, k);
-        if (wake_.wait_until(lock, due, [this] { return stopping_; })) return;
+    for (;;) {
+        if (GetTickHandler() == &MachineTick) {
+            lock.unlock();
+            k = Rest(start, k);
+            lock.lock();
+            if (stopping_) return;
+            continue;
+        }
+        const auto due = start + TickOffset(period_, k + 1);
+        if (wake_.wait_until(lock, due, [this] { return stopping_.load(); })) return;
+        ++k;
         lock.unlock();  // Stop() need not wait for a handler to finish
         DispatchTick();
         lock.lock();
     }
+}
+
+// Waits, without a timeout, until a handler other than the machine's is
+// attached or the thread stops; gives the last tick due by then. The ticks
+// of the rest count as the machine's.
+std::uint64_t TickThread::Rest(std::chrono::steady_clock::time_point start, std::uint64_t ticksDue) {
+    restClock.start = SteadyNanoseconds(start);
+    restClock.ticksBefore = ticksDue;
+    restClock.numerator = period_.numerator;
+    restClock.denominator = period_.denominator;
+    BeginMachineRest(&TicksDuringRest);
+    for (;;) {
+        const std::uint32_t seen = TickAttachments();
+        if (stopping_ || GetTickHandler() != &MachineTick) break;
+        AwaitTickAttachment(seen);
+    }
+    const std::uint64_t now = TicksWithin(period_, std::chrono::steady_clock::now() - start);
+    EndMachineRest(static_cast<std::uint32_t>(now - ticksDue));
+    return now;
 }
 
 }  // namespace tui::terminal

@@ -4,8 +4,14 @@
 // Tick k is due at start + k * period, computed exactly from the period's
 // fraction of a second, so a late wake-up never pushes the later ticks back
 // and the count keeps step with the clock for as long as the program runs.
+//
+// While the machine's own handler is all that is attached (before the test
+// clock starts and after it stops), the thread does not wake at all: it
+// rests until another handler is attached, and the machine's count follows
+// the time meanwhile.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,12 +36,13 @@ public:
 
 private:
     void Run();
+    std::uint64_t Rest(std::chrono::steady_clock::time_point start, std::uint64_t ticksDue);
 
     TickPeriod period_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    bool stopping_ = false;  // guarded by mutex_
-    std::thread thread_;     // last: starts once the rest is ready
+    std::atomic<bool> stopping_{false};  // set under mutex_, for the timed wait
+    std::thread thread_;                 // last: starts once the rest is ready
 };
 
 }  // namespace tui::terminal

@@ -68,3 +68,49 @@ TEST_F(TickThreadTest, DispatchesToTheHandlerAttachedAtThatMoment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TickArithmetic, TicksWithinIsTheLastTickDue) {
+    for (const std::uint64_t k : {1ull, 2ull, 18ull, 1193182ull, 10ull * 365 * 24 * 3600 * 18}) {
+        const auto at = TickOffset(MachineTickPeriod, k);
+        EXPECT_EQ(tui::TicksWithin(MachineTickPeriod, at), k) << k;
+        EXPECT_EQ(tui::TicksWithin(MachineTickPeriod, at - 1ns), k - 1) << k;
+        EXPECT_EQ(tui::TicksWithin(MachineTickPeriod, at + 1ns), k) << k;
+    }
+    EXPECT_EQ(tui::TicksWithin(MachineTickPeriod, 0ns), 0u);
+    EXPECT_EQ(tui::TicksWithin(MachineTickPeriod, -5s), 0u);
+    EXPECT_EQ(tui::TicksWithin(tui::TickPeriod{1'000'000, 1'000'000'000}, 1s), 1000u);
+}
+
+// With only the machine's handler attached the thread rests; the machine's
+// count follows the time all the same. Another handler wakes it, and while
+// that one gets the ticks the machine's count stands still.
+TEST_F(TickThreadTest, RestsWhileOnlyTheMachinesHandlerIsAttached) {
+    tui::ResetTimer();
+    TickThread ticks(1ms);
+    while (tui::MachineTickCount() < 10) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(ticksSeen.load(), 0);
+
+    tui::SetTickHandler(&CountTick);
+    while (ticksSeen.load() < 3) std::this_thread::sleep_for(1ms);
+    const auto machine = tui::MachineTickCount();
+    while (ticksSeen.load() < 6) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(tui::MachineTickCount(), machine);
+
+    tui::ResetTimer();  // the count from 0, and the thread rests again
+    while (tui::MachineTickCount() < 5) std::this_thread::sleep_for(1ms);
+    const int seen = ticksSeen.load();
+    std::this_thread::sleep_for(5ms);
+    EXPECT_LE(ticksSeen.load(), seen + 1);  // at most one tick already under way
+}
+
+TEST_F(TickThreadTest, ARestingThreadStopsAtOnce) {
+    tui::ResetTimer();
+    TickThread ticks(std::chrono::hours(1));
+    std::this_thread::sleep_for(2ms);  // let it reach its rest
+    ticks.Stop();
+    EXPECT_EQ(tui::MachineTickCount(), 0u);
+}
+
+}  // namespace
