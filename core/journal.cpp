@@ -264,6 +264,43 @@ std::uint16_t AppendLine(tui::ErrorPlace place) {
     return written < 0 ? ErrorNumber(err, Transfer::Write) : DiskFull;
 }
 
+// How often the line stands in the open file up to its end; 0 when the file
+// cannot be read. Read in pieces through one buffer, the last bytes of each
+// piece kept in front of the next so that no line is missed across them.
+int CountLine(int fd, off_t end) {
+    const std::string_view line = Line;
+    std::array<char, 4096 + LongestLine> buffer{};
+    std::size_t kept = 0;
+    int found = 0;
+    for (off_t at = 0; at < end;) {
+        const auto room = std::min<off_t>(static_cast<off_t>(buffer.size() - kept), end - at);
+        const ssize_t got =
+            RetryInterrupted([&] { return ::pread(fd, buffer.data() + kept, static_cast<std::size_t>(room), at); });
+        if (got <= 0) break;
+        at += got;
+        const std::string_view piece(buffer.data(), kept + static_cast<std::size_t>(got));
+        for (std::size_t from = piece.find(line); from != std::string_view::npos; from = piece.find(line, from + 1))
+            ++found;
+        kept = std::min(piece.size(), line.size() - 1);
+        std::copy(piece.end() - static_cast<std::ptrdiff_t>(kept), piece.end(), buffer.begin());
+    }
+    return found;
+}
+
+// The line's copies in the file just written, before it is closed.
+int TimesWritten() { return Journal.readable ? CountLine(Journal.fd, Journal.lineEnd) : 0; }
+
+// True when the journal now under the name holds the line at least `times`
+// times: the editor that saved it over the old one had read the line.
+bool CopiedOver(int times) {
+    const int fd = OpenJournalFile(O_RDONLY);
+    if (fd < 0) return false;
+    off_t size = 0;
+    const bool copied = RegularFile(fd, size) && CountLine(fd, size) >= times;
+    ::close(fd);
+    return copied;
+}
+
 }  // namespace
 
 std::uint16_t OpenJournal() {
@@ -305,15 +342,17 @@ std::uint16_t CloseJournal() {
         }
         // A program that saves a new journal over the old one without the
         // lock (an editor) may have done so around the write: then the line
-        // is in the old file only, and goes into the new one as well.
+        // is in the old file only, and goes into the new one as well, unless
+        // the editor's copy has taken it already.
         struct stat written {};
         struct stat named {};
         const bool gotWritten = ::fstat(Journal.fd, &written) == 0;
         const int err = NameIdentity(named);
+        const int before = gotWritten && err == 0 && !SameFile(written, named) ? TimesWritten() : 0;
         CloseFile();
         if (!gotWritten) return 0;
         if (err != 0) return ErrorNumber(err, Transfer::Write);
-        if (SameFile(written, named)) return 0;
+        if (SameFile(written, named) || (before > 0 && CopiedOver(before))) return 0;
         if (const auto e = AppendLine(places::JournalClose)) return e;
     }
     CloseFile();

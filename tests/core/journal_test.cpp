@@ -263,6 +263,49 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
     }
 }
 
+// An editor that saves over the journal without the lock, or a delete,
+// after the line went into the file and before it is closed: the line must
+// end up in the journal under the name once, or the close reports it lost.
+struct AroundTheWriteCase {
+    const char* name;
+    void (*change)();
+    std::uint16_t close;
+    std::string underName;  // "@" the new line; "-" gone
+};
+
+TEST_F(JournalTest, AJournalReplacedAroundTheWriteStillGetsTheLineOnce) {
+    const std::string line = "             Sidorov       8  " + Text866(tui::Cp866("тема: 1  правильно   5 ,,балл: 3")) +
+                             std::string(CRLF);
+    const std::vector<AroundTheWriteCase> cases = {
+        {"SavedOverFromAnOlderCopy",
+         [] {
+             WriteFile("ball.new", "edited\r\n");
+             ::rename("ball.new", "ball.txt");
+         },
+         0, "edited\r\n@"},
+        {"SavedOverWithTheLineCopied",
+         [] {
+             WriteFile("ball.new", ReadFile("ball.txt"));
+             ::rename("ball.new", "ball.txt");
+         },
+         0, "old\r\n@"},
+        {"Deleted", [] { ::unlink("ball.txt"); }, 2, "-"},
+    };
+    for (const AroundTheWriteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("ball.txt", "old\r\n");
+        ASSERT_EQ(exam::OpenJournal(), 0);
+        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        ASSERT_EQ(exam::WriteJournalTail(5, 3), 0);
+        c.change();
+        EXPECT_EQ(exam::CloseJournal(), c.close);
+        std::string expected;
+        for (const char ch : c.underName) expected += ch == '@' ? line : std::string(1, ch);
+        EXPECT_EQ(testing_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", expected);
+        exam::ResetJournal();
+    }
+}
+
 // Another process holds the lock past the wait: the program stops with the
 // report at the tail's place and a line naming the journal, writes nothing,
 // and the wait passes in short steps in which the break key still works.

@@ -4,13 +4,19 @@
 // until every seat has reached the next screen.
 //
 // Afterwards the journal must hold thirty whole lines, one per student, and
-// nothing else: no line lost, none split or interleaved with another.
+// nothing else: no line lost, none split or interleaved with another. A
+// second lab does the same while the teacher saves the journal from an
+// editor and clears it into an archive as the last answers come in.
 // While all thirty wait at a question their summed CPU use is measured and
 // printed; it is a figure for the record, not a condition of the test.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -116,6 +122,113 @@ CpuUse CpuOf(pid_t pid) {
     return use;
 }
 
+// The CR LF ended lines of `bytes`; fails when they end inside a line.
+::testing::AssertionResult SplitWholeLines(const std::string& bytes, std::vector<std::string>& lines) {
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            return ::testing::AssertionFailure() << "ends inside a line: \"" << bytes.substr(at) << "\"";
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 2;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A teacher at the journal while the last answers come in, in turns:
+// - saves it from an editor: reads it, writes a new file and renames that
+//   over it, without the lock (as sed -i and most editors do);
+// - clears it as the results archive does: under the lock, keeps what it
+//   holds and truncates it in place.
+// What each clearing kept, and what reached each file after the editor had
+// read it (lines the save would drop), are kept for the count.
+class Teacher {
+public:
+    explicit Teacher(fs::path journal) : journal_(std::move(journal)) {}
+    ~Teacher() { Stop(); }
+    Teacher(const Teacher&) = delete;
+    Teacher& operator=(const Teacher&) = delete;
+
+    void Start() {
+        thread_ = std::thread([this] {
+            while (!stop_.load()) {
+                SaveFromAnEditor();
+                std::this_thread::sleep_for(15ms);
+                ClearIntoTheArchive();
+                std::this_thread::sleep_for(15ms);
+            }
+        });
+    }
+
+    // Stops, and reads what came into the saved-over files after their copy.
+    void Stop() {
+        if (!thread_.joinable()) return;
+        stop_.store(true);
+        thread_.join();
+        for (const SavedOver& file : savedOver_) {
+            std::string rest;
+            std::array<char, 4096> chunk{};
+            for (off_t at = static_cast<off_t>(file.copied);;) {
+                const ssize_t n = ::pread(file.fd, chunk.data(), chunk.size(), at);
+                if (n <= 0) break;
+                rest.append(chunk.data(), static_cast<std::size_t>(n));
+                at += n;
+            }
+            ::close(file.fd);
+            if (!rest.empty()) afterTheCopy_.push_back(rest);
+        }
+        savedOver_.clear();
+    }
+
+    int Saves() const { return saves_; }
+    int Clearings() const { return static_cast<int>(archive_.size()); }
+    const std::vector<std::string>& Archive() const { return archive_; }
+    const std::vector<std::string>& AfterTheCopy() const { return afterTheCopy_; }
+
+private:
+    struct SavedOver {
+        int fd;              // the old file, still open after the rename
+        std::size_t copied;  // how much of it the editor had read
+    };
+
+    static std::string ReadAll(int fd) {
+        std::string bytes;
+        std::array<char, 4096> chunk{};
+        for (ssize_t n; (n = ::read(fd, chunk.data(), chunk.size())) > 0;)
+            bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        return bytes;
+    }
+
+    void SaveFromAnEditor() {
+        const int fd = ::open(journal_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        const std::string copy = ReadAll(fd);
+        const fs::path saved = journal_.string() + ".new";
+        e2e::WriteBytes(saved, copy);
+        std::error_code failed;
+        fs::rename(saved, journal_, failed);
+        savedOver_.push_back({fd, copy.size()});
+        ++saves_;
+    }
+
+    void ClearIntoTheArchive() {
+        const int fd = ::open(journal_.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return;
+        if (::flock(fd, LOCK_EX) == 0) {
+            archive_.push_back(ReadAll(fd));
+            if (::ftruncate(fd, 0) != 0) archive_.back() += "(not truncated)";
+        }
+        ::close(fd);
+    }
+
+    fs::path journal_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::vector<SavedOver> savedOver_;
+    std::vector<std::string> archive_;
+    std::vector<std::string> afterTheCopy_;
+    int saves_ = 0;
+};
+
 class ManySeatsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -182,36 +295,66 @@ protected:
 
     std::string JournalText() const { return e2e::ReadBytes(lab_.Path() / "ball.txt"); }
 
+    // Every seat started, identified, in its section at question 1.
+    void BeginTests() {
+        SeatStudents();
+        EachSeat("start", [](Student& s) {
+            return s.seat->Run().Started() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no pane";
+        });
+        EachSeat("typing surname and class", [](Student& s) {
+            return s.seat->Identify(s.surnameUtf8, std::string(s.className->utf8));
+        });
+        for (Student& s : students_) s.seat->Press(e2e::SectionButton(s.section));
+        EachSeat("the first question", [](Student& s) {
+            return s.seat->Pane().WaitForScreen("question 1", [](const std::string& screen) {
+                return screen.find(e2e::QuestionHeader(1, QuestionsPerTest)) != std::string::npos &&
+                       screen.find("Вариант 5") != std::string::npos;
+            }, Deadline);
+        });
+    }
+
+    // Every question answered and confirmed, round by round; `beforeLastYes`
+    // runs when all seats show the confirmation of their last answer.
+    template <typename BeforeLastYes>
+    void AnswerEverything(BeforeLastYes beforeLastYes) {
+        for (int question = 1; question <= QuestionsPerTest; ++question) {
+            for (Student& s : students_) s.seat->Press(e2e::AnswerButton(s.AnswerTo(question)));
+            EachSeat("the confirmation", [&](Student& s) { return s.seat->WaitForConfirmation(s.AnswerTo(question)); });
+            if (question == QuestionsPerTest) beforeLastYes();
+            for (Student& s : students_) s.seat->Press(e2e::YesButton);
+            if (question < QuestionsPerTest)
+                EachSeat("the next question", [&](Student& s) { return s.seat->WaitForQuestion(question + 1, QuestionsPerTest); });
+        }
+    }
+
+    // A journal line as this student's test must write it: 62 characters,
+    // the student's head, right answers 0 to 10 and a grade 2 to 5.
+    static void ExpectLineOf(const Student& s, const std::string& line) {
+        SCOPED_TRACE("seat " + std::to_string(s.number));
+        ASSERT_EQ(line.size(), JournalLineLength);
+        EXPECT_EQ(line.substr(0, 37), s.JournalHead());
+        EXPECT_EQ(line.substr(37, RightLabel.size()), RightLabel.view());
+        const std::string right = line.substr(49, 3);
+        const bool oneDigit = right.substr(0, 2) == "  " && right[2] >= '0' && right[2] <= '9';
+        EXPECT_TRUE(oneDigit || right == " 10") << "right answers \"" << right << "\"";
+        EXPECT_EQ(line.substr(52, GradeLabel.size()), GradeLabel.view());
+        EXPECT_GE(line[61], '2');
+        EXPECT_LE(line[61], '5');
+    }
+
     e2e::TempFolder lab_{"seats-lab"};
     e2e::TempFolder records_{"seats-records"};
     std::vector<Student> students_;
 };
 
 TEST_F(ManySeatsTest, ThirtyTestsAtOnceLeaveThirtyWholeJournalLines) {
-    SeatStudents();
-    EachSeat("start", [](Student& s) {
-        return s.seat->Run().Started() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no pane";
-    });
-    EachSeat("typing surname and class", [](Student& s) {
-        return s.seat->Identify(s.surnameUtf8, std::string(s.className->utf8));
-    });
-    for (Student& s : students_) s.seat->Press(e2e::SectionButton(s.section));
-    EachSeat("the first question", [](Student& s) {
-        return s.seat->Pane().WaitForScreen("question 1", [](const std::string& screen) {
-            return screen.find(e2e::QuestionHeader(1, QuestionsPerTest)) != std::string::npos &&
-                   screen.find("Вариант 5") != std::string::npos;
-        }, Deadline);
-    });
+    BeginTests();
+    if (HasFatalFailure()) return;
 
     MeasureWaitingCpu();
 
-    for (int question = 1; question <= QuestionsPerTest; ++question) {
-        for (Student& s : students_) s.seat->Press(e2e::AnswerButton(s.AnswerTo(question)));
-        EachSeat("the confirmation", [&](Student& s) { return s.seat->WaitForConfirmation(s.AnswerTo(question)); });
-        for (Student& s : students_) s.seat->Press(e2e::YesButton);
-        if (question < QuestionsPerTest)
-            EachSeat("the next question", [&](Student& s) { return s.seat->WaitForQuestion(question + 1, QuestionsPerTest); });
-    }
+    AnswerEverything([] {});
+    if (HasFatalFailure()) return;
     EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
     for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
     EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
@@ -225,12 +368,7 @@ TEST_F(ManySeatsTest, ThirtyTestsAtOnceLeaveThirtyWholeJournalLines) {
     // Thirty lines, each CR LF ended, nothing before, between or after.
     const std::string journal = JournalText();
     std::vector<std::string> lines;
-    for (std::size_t at = 0; at < journal.size();) {
-        const std::size_t end = journal.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos) << "the journal ends inside a line";
-        lines.push_back(journal.substr(at, end - at));
-        at = end + 2;
-    }
+    ASSERT_TRUE(SplitWholeLines(journal, lines)) << "the journal";
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(SeatCount)) << journal;
 
     for (const Student& s : students_) {
@@ -238,19 +376,80 @@ TEST_F(ManySeatsTest, ThirtyTestsAtOnceLeaveThirtyWholeJournalLines) {
         for (const std::string& line : lines) {
             if (line.find(s.surname) == std::string::npos) continue;
             ++found;
-            SCOPED_TRACE("seat " + std::to_string(s.number));
-            ASSERT_EQ(line.size(), JournalLineLength);
-            EXPECT_EQ(line.substr(0, 37), s.JournalHead());
-            EXPECT_EQ(line.substr(37, RightLabel.size()), RightLabel.view());
-            const std::string right = line.substr(49, 3);
-            const bool oneDigit = right.substr(0, 2) == "  " && right[2] >= '0' && right[2] <= '9';
-            EXPECT_TRUE(oneDigit || right == " 10") << "right answers \"" << right << "\"";
-            EXPECT_EQ(line.substr(52, GradeLabel.size()), GradeLabel.view());
-            EXPECT_GE(line[61], '2');
-            EXPECT_LE(line[61], '5');
+            ExpectLineOf(s, line);
         }
         EXPECT_EQ(found, 1) << "seat " << s.number << " in the journal:\n" << journal;
     }
+}
+
+// The teacher saves and clears the journal while the thirty lines come in.
+// Clearing under the lock loses nothing: what it removes is in the archive.
+// Saving from an editor races the program and no count can be exact:
+// - a line written after the editor read the file and before its rename
+//   goes into the old file only; the program looks again once its line is
+//   on disk and writes it into the new file, unless the rename came later
+//   still, and then it is lost to the teacher's own save;
+// - the program writes again only a line the new file lacks, but a clearing
+//   may have taken the copied line into the archive before it looks: the
+//   line then stands twice, once in the archive.
+// So the test checks the weaker promise, and prints how often the race hit:
+// no partial line anywhere, and every result shown has its line in the
+// journal or the archive, or at least in a file the editor saved over.
+TEST_F(ManySeatsTest, ThirtyTestsWhileTheTeacherSavesAndClearsTheJournal) {
+    BeginTests();
+    if (HasFatalFailure()) return;
+    Teacher teacher(lab_.Path() / "ball.txt");
+    AnswerEverything([&] { teacher.Start(); });
+    if (HasFatalFailure()) return;
+    EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
+    teacher.Stop();
+    for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
+    EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
+    EachSeat("exit status", [](Student& s) {
+        const int status = s.seat->Run().Status();
+        if (status == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "ended with " << status << " after showing its result: "
+                                             << s.seat->Run().StandardOutput() << s.seat->Run().StandardError();
+    });
+    ASSERT_GT(teacher.Saves(), 0);
+    ASSERT_GT(teacher.Clearings(), 0);
+
+    std::vector<std::string> kept;  // the journal and the archive
+    ASSERT_TRUE(SplitWholeLines(JournalText(), kept)) << "the journal";
+    for (const std::string& cleared : teacher.Archive()) ASSERT_TRUE(SplitWholeLines(cleared, kept)) << "a clearing";
+    std::vector<std::string> savedOver;
+    for (const std::string& rest : teacher.AfterTheCopy())
+        ASSERT_TRUE(SplitWholeLines(rest, savedOver)) << "a saved-over file";
+
+    const auto count = [](const std::vector<std::string>& lines, const Student& s) {
+        int found = 0;
+        for (const std::string& line : lines) {
+            if (line.find(s.surname) == std::string::npos) continue;
+            ++found;
+            ExpectLineOf(s, line);
+        }
+        return found;
+    };
+    int twice = 0;
+    int lostToTheSave = 0;
+    int writtenAgain = 0;
+    for (const Student& s : students_) {
+        const int inKept = count(kept, s);
+        const int inSavedOver = count(savedOver, s);
+        EXPECT_TRUE(inKept > 0 || inSavedOver > 0) << "seat " << s.number << " showed its result, its line is nowhere";
+        EXPECT_LE(inKept, 2) << "seat " << s.number;
+        if (inKept == 2) ++twice;
+        if (inKept == 0) ++lostToTheSave;
+        if (inKept > 0 && inSavedOver > 0) ++writtenAgain;
+    }
+    for (const std::string& line : kept) {
+        const bool known = std::any_of(students_.begin(), students_.end(),
+                                       [&](const Student& s) { return line.find(s.surname) != std::string::npos; });
+        EXPECT_TRUE(known) << "a line of no seat: \"" << line << "\"";
+    }
+    std::printf("teacher: %d saves, %d clearings; lines written again into the new file %d, "
+                "twice %d, lost to the editor's save %d\n",
+                teacher.Saves(), teacher.Clearings(), writtenAgain, twice, lostToTheSave);
 }
 
 }  // namespace
