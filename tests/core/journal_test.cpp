@@ -301,7 +301,7 @@ TEST_F(JournalTest, AJournalReplacedAroundTheWriteStillGetsTheLineOnce) {
         EXPECT_EQ(exam::CloseJournal(), c.close);
         std::string expected;
         for (const char ch : c.underName) expected += ch == '@' ? line : std::string(1, ch);
-        EXPECT_EQ(testing_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", expected);
+        EXPECT_EQ(test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", expected);
         exam::ResetJournal();
     }
 }
