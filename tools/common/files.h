@@ -28,6 +28,10 @@ inline constexpr int FileTooLarge = -2;    // over the size the reader was given
 
 inline constexpr std::size_t AnySize = static_cast<std::size_t>(-1);
 
+// Question files are small: a file larger than this is some other file, and
+// reading it whole could exhaust the memory.
+inline constexpr std::size_t LargestQuestionFile = 16 * 1024 * 1024;
+
 struct FileRead {
     std::string bytes;
     int error = 0;  // errno, EISDIR for a directory, NotRegularFile or FileTooLarge

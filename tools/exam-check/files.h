@@ -12,9 +12,7 @@ namespace examcheck {
 using tools::FileErrorText;
 using tools::FileRead;
 
-// Question files are small: a file larger than this is some other file, and
-// reading it whole could exhaust the memory.
-inline constexpr std::size_t LargestQuestionFile = 16 * 1024 * 1024;
+using tools::LargestQuestionFile;
 
 // Reads a question file: a regular file of at most LargestQuestionFile bytes,
 // never waiting for a FIFO's writer nor reading a device.

@@ -13,13 +13,14 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "core/journal.h"
+#include "tools/common/files.h"
+#include "tui/system_calls.h"
 
 namespace examlesson {
 
@@ -31,7 +32,6 @@ constexpr mode_t QuestionMode = 0640;
 constexpr mode_t JournalMode = 0660;
 constexpr mode_t FolderMode = 02751;
 constexpr mode_t ListableFolderMode = 02755;
-constexpr std::size_t LargestQuestionFile = std::size_t{16} << 20;
 
 std::string LowerCase(std::string_view name) {
     std::string lower(name);
@@ -52,18 +52,6 @@ std::optional<std::string> QuestionFileName(std::string_view name) {
 bool IsLessonName(std::string_view name) {
     return QuestionFileName(name) || LowerCase(name) == exam::JournalName;
 }
-
-std::string Reason(int err) { return std::strerror(err); }
-
-struct FdCloser {
-    int fd = -1;
-    explicit FdCloser(int descriptor) : fd(descriptor) {}
-    ~FdCloser() {
-        if (fd >= 0) ::close(fd);
-    }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-};
 
 struct Source {
     std::string path;
@@ -153,11 +141,11 @@ private:
     bool OpenFolder() {
         const std::string& folder = request_.folder;
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            return Refuse(folder + ": не удаётся создать папку: " + Reason(errno));
+            return Refuse(folder + ": не удаётся создать папку: " + tools::FileErrorText(errno));
         folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (folderFd_ < 0) return Refuse(folder + ": не папка или нет доступа: " + Reason(errno));
+        if (folderFd_ < 0) return Refuse(folder + ": не папка или нет доступа: " + tools::FileErrorText(errno));
         struct stat info {};
-        if (::fstat(folderFd_, &info) != 0) return Refuse(folder + ": " + Reason(errno));
+        if (::fstat(folderFd_, &info) != 0) return Refuse(folder + ": " + tools::FileErrorText(errno));
         if (info.st_uid != ::geteuid())
             return Refuse(folder + ": папка не ваша; урок готовят в своей папке");
         return true;
@@ -186,52 +174,23 @@ private:
     // Gives an opened file the lesson's group and mode.
     bool Protect(int fd, const std::string& name, mode_t mode) {
         if (::fchown(fd, static_cast<uid_t>(-1), gid_) != 0 || ::fchmod(fd, mode) != 0)
-            return Refuse(name + ": не удаётся сменить группу или права: " + Reason(errno));
+            return Refuse(name + ": не удаётся сменить группу или права: " + tools::FileErrorText(errno));
         return true;
     }
 
     std::optional<std::string> ReadQuestionFile(const std::string& path) {
-        const FdCloser in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (in.fd < 0) {
-            Refuse(path + ": не удаётся открыть: " + Reason(errno));
-            return std::nullopt;
-        }
-        struct stat info {};
-        if (::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            Refuse(path + ": не обычный файл");
-            return std::nullopt;
-        }
-        if (static_cast<std::uintmax_t>(info.st_size) > LargestQuestionFile) {
-            Refuse(path + ": больше 16 МБ — это не файл вопросов");
-            return std::nullopt;
-        }
-        std::string bytes;
-        std::array<char, 65536> block{};
-        for (;;) {
-            const ssize_t got = ::read(in.fd, block.data(), block.size());
-            if (got == 0) break;
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                Refuse(path + ": ошибка чтения: " + Reason(errno));
-                return std::nullopt;
-            }
-            bytes.append(block.data(), static_cast<std::size_t>(got));
-            if (bytes.size() > LargestQuestionFile) {
-                Refuse(path + ": больше 16 МБ — это не файл вопросов");
-                return std::nullopt;
-            }
-        }
-        return bytes;
+        tools::FileRead read = tools::ReadWholeFile(path, tools::LargestQuestionFile);
+        if (read.error == 0) return std::move(read.bytes);
+        Refuse(path + ": " +
+               (read.error == tools::FileTooLarge ? std::string("больше 16 МБ — это не файл вопросов")
+                                                   : "не удаётся прочитать: " + tools::FileErrorText(read.error)));
+        return std::nullopt;
     }
 
     bool WriteAll(int fd, std::string_view bytes, const std::string& name) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return Refuse(name + ": ошибка записи: " + Reason(n < 0 ? errno : ENOSPC));
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-        if (::fsync(fd) != 0) return Refuse(name + ": ошибка записи: " + Reason(errno));
+        errno = ENOSPC;  // what a write that takes nothing means
+        if (!tui::WriteFully(fd, bytes) || ::fsync(fd) != 0)
+            return Refuse(name + ": ошибка записи: " + tools::FileErrorText(errno));
         return true;
     }
 
@@ -239,22 +198,22 @@ private:
     // the group and mode set before anyone could open it.
     bool PlaceQuestionFile(const Source& source) {
         if (SameFile(folderFd_, source.target, source.path)) {
-            const FdCloser fd(::openat(folderFd_, source.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            return fd.fd >= 0 ? Protect(fd.fd, source.target, QuestionMode)
-                              : Refuse(source.target + ": " + Reason(errno));
+            const tools::Descriptor fd(::openat(folderFd_, source.target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            return fd.Get() >= 0 ? Protect(fd.Get(), source.target, QuestionMode)
+                              : Refuse(source.target + ": " + tools::FileErrorText(errno));
         }
         const auto bytes = ReadQuestionFile(source.path);
         if (!bytes) return false;
         const std::string temporary = "." + source.target + ".exam-lesson";
         ::unlinkat(folderFd_, temporary.c_str(), 0);
-        const FdCloser out(
+        const tools::Descriptor out(
             ::openat(folderFd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.fd < 0) return Refuse(source.target + ": не удаётся записать в папку: " + Reason(errno));
-        if (!Protect(out.fd, source.target, QuestionMode) || !WriteAll(out.fd, *bytes, source.target) ||
+        if (out.Get() < 0) return Refuse(source.target + ": не удаётся записать в папку: " + tools::FileErrorText(errno));
+        if (!Protect(out.Get(), source.target, QuestionMode) || !WriteAll(out.Get(), *bytes, source.target) ||
             ::renameat(folderFd_, temporary.c_str(), folderFd_, source.target.c_str()) != 0) {
             const int err = errno;
             ::unlinkat(folderFd_, temporary.c_str(), 0);
-            return Refuse(source.target + ": не записан: " + Reason(err));
+            return Refuse(source.target + ": не записан: " + tools::FileErrorText(err));
         }
         return true;
     }
@@ -265,8 +224,8 @@ private:
         int fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT)
             fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const FdCloser journal(fd);
-        if (fd < 0) return Refuse(name + ": не удаётся открыть или создать: " + Reason(errno));
+        const tools::Descriptor journal(fd);
+        if (fd < 0) return Refuse(name + ": не удаётся открыть или создать: " + tools::FileErrorText(errno));
         struct stat info {};
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(name + ": не обычный файл");
         return Protect(fd, name, JournalMode);

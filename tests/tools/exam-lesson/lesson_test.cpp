@@ -137,7 +137,7 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
         {"NotAQuestionFileName", Ask("lesson", {"algebra.txt"}), "vopros1.txt … vopros7.txt"},
         {"TwoFilesForOneSection", Ask("lesson", {"vopros2.txt", "elsewhere/VOPROS2.TXT"}),
          "оба vopros2.txt"},
-        {"MissingFile", Ask("lesson", {"vopros4.txt"}), "vopros4.txt: не удаётся открыть"},
+        {"MissingFile", Ask("lesson", {"vopros4.txt"}), "vopros4.txt: не удаётся прочитать: нет такого файла"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
