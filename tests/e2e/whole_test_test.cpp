@@ -110,8 +110,8 @@ TEST_F(WholeTest, AltKeysTypeNothingInTheFields) {
     seat.Pane().SendKey("Enter");
     ASSERT_TRUE(seat.Pane().WaitForText("Выход"));
     EXPECT_TRUE(seat.Pane().WaitForText("7а"));
-    EXPECT_EQ(TmuxSession::Row(seat.Screen(), 3), "   ║█Фамилия:██████Орлов                 ║") << seat.Screen();
-    EXPECT_EQ(TmuxSession::Row(seat.Screen(), 5), "   ║█Класс:█████████████7а               ║");
+    EXPECT_EQ(TmuxSession::Row(seat.Screen(), 3), "   ║ Фамилия:      Орлов                 ║") << seat.Screen();
+    EXPECT_EQ(TmuxSession::Row(seat.Screen(), 5), "   ║ Класс:             7а               ║");
     seat.Press(ExitButton);
     ASSERT_TRUE(seat.Run().WaitForEnd());
     EXPECT_EQ(seat.Run().Status(), 0);
