@@ -9,6 +9,8 @@ packages+=(groff-base dpkg-dev man-db)
 # The protected install: the package's group (adduser), the tests' temporary
 # group and users (passwd) and the student's runs (setpriv, runuser: util-linux).
 packages+=(adduser passwd util-linux)
+# The journal's tests: an append-only journal (chattr: e2fsprogs).
+packages+=(e2fsprogs)
 # --with-fuzzers: clang for the fuzzers; --with-browser: Chromium, which opens
 # exam-journal's web page in its test (skipped without it).
 for option in "$@"; do
