@@ -8,6 +8,7 @@
 
 #include "core/test_clock.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tui/program_exit.h"
 #include "tui/terminal/tick_thread.h"
 #include "tui/timer.h"

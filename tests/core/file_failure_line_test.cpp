@@ -13,6 +13,7 @@
 #include "core/question_bank.h"
 #include "core/version.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tui/backend.h"
 

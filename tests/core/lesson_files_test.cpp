@@ -18,6 +18,7 @@
 #include "core/question_bank.h"
 #include "core/test_state.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tui/program_exit.h"
 

@@ -13,6 +13,7 @@
 #include "core/test_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tui/cp866.h"
 #include "tui/program_exit.h"
 

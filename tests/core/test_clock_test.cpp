@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tui/program_exit.h"
 #include "tui/timer.h"
 

@@ -13,7 +13,6 @@ namespace e2e {
 
 namespace {
 
-constexpr auto PollInterval = 50ms;
 
 std::atomic<int> sessionsMade{0};
 
@@ -48,15 +47,6 @@ std::string ShellQuoted(std::string_view text) {
         else quoted += ch;
     }
     return quoted + "'";
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(PollInterval);
-    }
-    return done();
 }
 
 TmuxSession::TmuxSession(const std::filesystem::path& folder, const std::string& command, int columns, int rows)

@@ -14,12 +14,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/wait_until.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
 
 // How long a wait polls before it fails with the screen it last saw.
-inline constexpr std::chrono::milliseconds DefaultDeadline = 10s;
+using test_support::DefaultDeadline;
+using test_support::WaitUntil;
 
 // True when a tmux binary can be run; tests skip themselves otherwise.
 bool TmuxAvailable();
@@ -83,8 +86,5 @@ private:
     bool started_ = false;
     std::string lastScreen_;
 };
-
-// Polls `done` every 50 ms until it holds or the deadline passes.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = DefaultDeadline);
 
 }  // namespace e2e

@@ -13,6 +13,7 @@
 #include "core/test_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tests/program/stand_in_screens.h"
 #include "tui/console.h"
 #include "tui/cp866.h"

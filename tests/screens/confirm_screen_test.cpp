@@ -47,7 +47,6 @@ protected:
                       "#3");
         Click(40, 23);
         for (const auto& [column, row] : clicks) Click(column, row);
-        EndScript();
     }
 
     // The question screen as the dialog finds it.

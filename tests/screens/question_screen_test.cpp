@@ -53,7 +53,6 @@ protected:
 TEST_F(QuestionScreenTest, DrawsHeaderSixteenLinesAndAnswerButtons) {
     StoreLongestQuestion();
     Click(FirstAnswerColumn, AnswerRow);
-    EndScript();
     ASSERT_EQ(screens::AskQuestion(Slot), 1);
 
     EXPECT_EQ(ScreenText(1, 1, 80, 25), Rows({
@@ -116,7 +115,6 @@ TEST_F(QuestionScreenTest, AskingAgainDrawsTheSameScreen) {
     StoreLongestQuestion();
     Click(FirstAnswerColumn, AnswerRow);
     Click(FirstAnswerColumn + 30, AnswerRow);
-    EndScript();
     ASSERT_EQ(screens::AskQuestion(Slot), 1);
     const tui::CellGrid first = tui::ScreenCells();
     ASSERT_EQ(screens::AskQuestion(Slot), 3);
@@ -137,7 +135,6 @@ class QuestionScreenPick : public QuestionScreenTest, public ::testing::WithPara
 TEST_P(QuestionScreenPick, ReturnsTheAnswersNumber) {
     StoreQuestion(Slot, {"?"}, "#2");
     for (const auto& [column, row] : GetParam().clicks) Click(column, row);
-    EndScript();
     EXPECT_EQ(screens::AskQuestion(Slot), GetParam().expected);
 }
 
@@ -157,7 +154,6 @@ TEST_F(QuestionScreenTest, LineOfSeventyCharactersRunsOverTheFrame) {
     ASSERT_EQ(line.size(), 70u);
     StoreQuestion(Slot, {line, "next"}, "#5");
     Click(FirstAnswerColumn, AnswerRow);
-    EndScript();
     screens::AskQuestion(Slot);
 
     EXPECT_EQ(ScreenText(73, 2, 80, 5), Rows({
@@ -180,7 +176,6 @@ TEST_F(QuestionScreenTest, LineOfSeventyCharactersRunsOverTheFrame) {
 TEST_F(QuestionScreenTest, SlotWithOnlyItsTerminatorShowsAnEmptyPanel) {
     StoreQuestion(Slot, {}, "#4");
     Click(FirstAnswerColumn, AnswerRow);
-    EndScript();
     screens::AskQuestion(Slot);
 
     const std::string emptyRow = "║██████████████████████████████████████████████████████████████████████║";
@@ -193,7 +188,6 @@ TEST_F(QuestionScreenTest, LongHeaderWrapsOntoTheFramesRow) {
     SetCandidate(tui::Cp866("Римского-Корсакова-Преображенская"), tui::Cp866("11Б"));
     StoreQuestion(12, {"?"}, "#1");
     Click(FirstAnswerColumn, AnswerRow);
-    EndScript();
     screens::AskQuestion(12);
 
     // 48 fixed characters, 2 + 2 digits, 33 + 3 letters: 88 from column 5,
@@ -213,7 +207,6 @@ TEST_F(QuestionScreenTest, EmptySurnameAndClassLeaveOneSpaceBetweenTheFixedTexts
     exam::QuestionCount = 10;
     StoreQuestion(1, {"?"}, "#1");
     Click(FirstAnswerColumn, AnswerRow);
-    EndScript();
     screens::AskQuestion(1);
 
     // Three spaces between "Отвечает:" and "класс"; the header ends at column 55.

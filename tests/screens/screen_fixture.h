@@ -1,5 +1,5 @@
-// What every screen test starts from: the scripted back end in use, the
-// console, mouse and timer as at program start, and an empty test state.
+// What every screen test starts from: the scripted back end in use and all
+// of the program's state as at program start (an empty test state too).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 
 #include "core/question_bank.h"
 #include "core/test_state.h"
-#include "tests/support/scripted_backend.h"
+#include "tests/support/program_state.h"
+#include "tests/support/scripted_test.h"
 #include "tests/support/screen_picture.h"
 #include "tui/console.h"
 #include "tui/mouse_driver.h"
@@ -19,30 +20,14 @@
 
 namespace screens_test {
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public scripted::ScriptedTest {
 protected:
-    void SetUp() override {
-        tui::UseBackend(backend);
-        scripted::ResetMachine();
-        exam::ResetTestState();
-        exam::ResetQuestionBank();
-    }
-
-    void TearDown() override {
-        scripted::ResetMachine();
-        exam::ResetTestState();
-        exam::ResetQuestionBank();
-    }
+    void ResetState() override { test_support::ResetEverything(); }
 
     // A click on a cell, a while after what came before: the pick loop of
     // the screen before (or a missed click's pause) is over by then, so the
     // click reaches the wait it is meant for.
     void Click(int column, int row) { backend.Pause(std::chrono::seconds(2)).ClickCell(column, row); }
-
-    // A screen that picks waits until a click hits one of its buttons. Should
-    // every scripted click miss, it would wait for ever; a break key long
-    // after the script ends the program instead, and the test fails on it.
-    void EndScript() { backend.Pause(std::chrono::minutes(5)).BreakKey(); }
 
     static void SetCandidate(std::string_view surname, std::string_view className) {
         exam::Candidate.surname.Assign(surname);
@@ -59,8 +44,6 @@ protected:
         exam::QuestionBank.QuestionText[line][s].Assign(terminator);
         exam::QuestionBank.LineCount[s] = exam::LineCountFor(line);
     }
-
-    scripted::ScriptedBackend backend;
 };
 
 }  // namespace screens_test

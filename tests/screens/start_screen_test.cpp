@@ -41,7 +41,6 @@ protected:
     void ScriptVisit(std::string_view surname, std::string_view className, CellPos pick) {
         backend.Type(surname).Key(13).Type(className).Key(13);
         Click(pick.column, pick.row);
-        EndScript();
     }
 };
 
@@ -128,7 +127,6 @@ class StartScreenPick : public StartScreenTest, public ::testing::WithParamInter
 TEST_P(StartScreenPick, ReturnsTheButtonsNumber) {
     backend.Type("A").Key(13).Type("1").Key(13);
     for (const CellPos& click : GetParam().clicks) Click(click.column, click.row);
-    EndScript();
     EXPECT_EQ(screens::ChooseSection(), GetParam().expected);
 }
 

@@ -1,7 +1,5 @@
 #include "tests/support/folder.h"
 
-#include "tests/support/scripted_backend.h"
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,14 +11,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/journal.h"
-#include "core/question_bank.h"
-#include "core/test_clock.h"
-#include "core/test_state.h"
-#include "tui/console.h"
-#include "tui/mouse_driver.h"
-#include "tui/program_exit.h"
-#include "tui/timer.h"
 
 namespace test_support {
 
@@ -84,14 +74,6 @@ ChildEnd RunInChild(const std::function<int(int out)>& body) {
     end.status = end.exited ? WEXITSTATUS(status) : -1;
     end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return end;
-}
-
-void ResetEverything() {
-    exam::ResetTestClock();
-    scripted::ResetMachine();
-    exam::ResetTestState();
-    exam::ResetQuestionBank();
-    exam::ResetJournal();
 }
 
 }  // namespace test_support

@@ -1,6 +1,6 @@
-// Helpers for the tests of the exam core and the tools: a fresh temporary working
-// directory per test, whole-file reads and writes, and a reset of every
-// global the program has.
+// Helpers for the tests of the exam core and the tools: a fresh temporary
+// working directory per test, whole-file reads and writes and listings, a
+// child process, and byte fixtures.
 #pragma once
 
 #include <functional>
@@ -42,10 +42,6 @@ struct ChildEnd {
 // Runs `body` in a child process, which ends with the status `body` returns;
 // `body` gets the write end of a pipe whose bytes come back in `written`.
 ChildEnd RunInChild(const std::function<int(int out)>& body);
-
-// Everything global back to program start: console, mouse, timer, release
-// hook, test state, question bank, journal, test clock.
-void ResetEverything();
 
 // Joins byte pieces (CP866 texts and control bytes) into one fixture.
 template <typename... Pieces>

@@ -77,7 +77,8 @@ private:
 };
 
 // The console, mouse driver and timer as at program start, with no release
-// hook: what every test begins from.
+// hook and no notes for the way out: what every test of the console begins
+// from (test_support::ResetEverything puts back the exam core too).
 void ResetMachine();
 
 // The time of timer tick k after the start, exactly (tui::TickOffset).

@@ -9,6 +9,7 @@
 #include "core/test_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/exam-check/bank_check.h"
 

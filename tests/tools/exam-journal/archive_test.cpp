@@ -23,6 +23,7 @@
 #include "core/test_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
+#include "tests/support/program_state.h"
 #include "tests/support/tool_run.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tui/cp866.h"

@@ -11,6 +11,7 @@
 #include "core/journal.h"
 #include "core/test_state.h"
 #include "tests/support/folder.h"
+#include "tests/support/program_state.h"
 #include "tui/cp866.h"
 
 namespace {

@@ -6,11 +6,12 @@
 
 #include <random>
 
-#include "screen_emulator.h"
+#include "tests/support/rendered_terminal.h"
 #include "tui/cp866.h"
 
 namespace {
 
+using terminal_test::RenderedTerminal;
 using terminal_test::ScreenEmulator;
 using tui::Frame;
 using tui::terminal::ChooseColourMode;
@@ -75,15 +76,12 @@ std::size_t CountFinal(const ScreenEmulator& screen, char final) {
 
 TEST(Renderer, UnchangedFrameSendsNothing) {
     for (const ColourMode mode : AllModes) {
-        Renderer renderer(mode);
+        RenderedTerminal terminal(mode);
         Frame frame = SampleFrame();
         frame.pointerVisible = true;
         frame.cursorVisible = true;
-        std::string out;
-        renderer.Render(frame, Redraw::Full, out);
-        out.clear();
-        renderer.Render(frame, Redraw::Changes, out);
-        EXPECT_EQ(out, "") << Name(mode);
+        terminal.Show(frame, Redraw::Full);
+        EXPECT_EQ(terminal.Show(frame), "") << Name(mode);
     }
 }
 
@@ -99,43 +97,33 @@ TEST(Renderer, OneChangedCellSendsAFewBytes) {
     };
     for (const ColourMode mode : AllModes) {
         for (const Case& c : cases) {
-            Renderer renderer(mode);
-            ScreenEmulator screen(mode);
+            RenderedTerminal terminal(mode);
             Frame before = SampleFrame();
             before.cells[tui::CellIndex(80, 25)].attr = 0x07;  // the last cell drawn leaves grey on black
-            std::string out;
-            renderer.Render(before, Redraw::Full, out);
-            ASSERT_TRUE(screen.Feed(out));
+            terminal.Show(before, Redraw::Full);
             Frame after = before;
             after.cells[tui::CellIndex(41, 13)] = {static_cast<std::uint8_t>(tui::Cp866("Ж").view()[0]), c.attr};
-            out.clear();
-            renderer.Render(after, Redraw::Changes, out);
+            const std::string out = terminal.Show(after);
             EXPECT_LT(out.size(), c.limit) << Name(mode) << ", " << c.name << ": " << out;
-            ASSERT_TRUE(screen.Feed(out));
-            ExpectShows(screen, after, Name(mode));
+            ExpectShows(terminal.screen, after, Name(mode));
         }
     }
 }
 
 TEST(Renderer, RunOfChangedCellsNeedsOneMoveAndOneColourCode) {
-    Renderer renderer(ColourMode::TrueColour);
-    ScreenEmulator screen(ColourMode::TrueColour);
+    RenderedTerminal terminal(ColourMode::TrueColour);
     Frame before = SampleFrame();
-    std::string out;
-    renderer.Render(before, Redraw::Full, out);
-    ASSERT_TRUE(screen.Feed(out));
+    terminal.Show(before, Redraw::Full);
     Frame after = before;
     for (int x = 10; x <= 14; ++x) after.cells[tui::CellIndex(x, 7)] = {'a', 0x2A};
-    out.clear();
-    renderer.Render(after, Redraw::Changes, out);
+    const std::string out = terminal.Show(after);
     ScreenEmulator changes(ColourMode::TrueColour);
     ASSERT_TRUE(changes.Feed(out));
     const std::size_t moves = CountFinal(changes, 'H') + CountFinal(changes, 'd') + CountFinal(changes, 'G') +
                               CountFinal(changes, 'C') + CountFinal(changes, 'D');
     EXPECT_EQ(moves, 1u) << out;
     EXPECT_EQ(CountFinal(changes, 'm'), 1u) << out;  // one colour code for the run
-    ASSERT_TRUE(screen.Feed(out));
-    ExpectShows(screen, after, "run");
+    ExpectShows(terminal.screen, after, "run");
 }
 
 TEST(Renderer, EveryByteShowsAsItsGlyphAndNothingAsAControl) {
@@ -143,12 +131,9 @@ TEST(Renderer, EveryByteShowsAsItsGlyphAndNothingAsAControl) {
         Frame frame;
         for (int b = 0; b < 256; ++b)
             frame.cells[static_cast<std::size_t>(b)] = {static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(b)};
-        Renderer renderer(mode);
-        std::string out;
-        renderer.Render(frame, Redraw::Full, out);
-        ScreenEmulator screen(mode);
-        ASSERT_TRUE(screen.Feed(out)) << Name(mode);  // refuses controls and foreign escapes
-        ExpectShows(screen, frame, Name(mode));
+        RenderedTerminal terminal(mode);
+        const std::string out = terminal.Show(frame, Redraw::Full);  // the terminal refuses controls and foreign escapes
+        ExpectShows(terminal.screen, frame, Name(mode));
         // The same check from the raw bytes: each glyph's UTF-8 is there in
         // order (but the space, which may go out as an erase in its colour).
         std::size_t at = 0;
@@ -164,81 +149,65 @@ TEST(Renderer, EveryByteShowsAsItsGlyphAndNothingAsAControl) {
 
 TEST(Renderer, PointerStaysVisibleOverACellOfOneColour) {
     // A blue panel is full blocks in blue on blue: swapping would show nothing.
-    Renderer renderer(ColourMode::TrueColour);
-    ScreenEmulator screen(ColourMode::TrueColour);
+    RenderedTerminal terminal(ColourMode::TrueColour);
     Frame frame;
     frame.cells[tui::CellIndex(10, 4)] = {0xDB, 0x11};
     frame.pointerVisible = true;
     frame.pointerX = 10;
     frame.pointerY = 4;
-    std::string out;
-    renderer.Render(frame, Redraw::Full, out);
-    ASSERT_TRUE(screen.Feed(out));
-    EXPECT_TRUE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(10, 4), 0xDB, {6, 6, false}, false));
-    EXPECT_FALSE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(10, 4), 0xDB, {1, 1, false}, false));
+    terminal.Show(frame, Redraw::Full);
+    const auto& shown = terminal.screen.At(10, 4);
+    EXPECT_TRUE(terminal_test::LooksLike(ColourMode::TrueColour, shown, 0xDB, {6, 6, false}, false));
+    EXPECT_FALSE(terminal_test::LooksLike(ColourMode::TrueColour, shown, 0xDB, {1, 1, false}, false));
 }
 
 TEST(Renderer, PointerCellInSwappedColours) {
-    Renderer renderer(ColourMode::TrueColour);
-    ScreenEmulator screen(ColourMode::TrueColour);
+    RenderedTerminal terminal(ColourMode::TrueColour);
+    const ScreenEmulator& screen = terminal.screen;
     Frame frame;
     frame.cells[tui::CellIndex(20, 5)] = {'X', 0x1E};  // yellow on blue
     frame.pointerVisible = true;
     frame.pointerX = 20;
     frame.pointerY = 5;
-    std::string out;
-    renderer.Render(frame, Redraw::Full, out);
-    ASSERT_TRUE(screen.Feed(out));
+    terminal.Show(frame, Redraw::Full);
     EXPECT_EQ(screen.At(20, 5).foreground, 1);
     EXPECT_EQ(screen.At(20, 5).background, 14);
     EXPECT_EQ(screen.At(20, 5).glyph, U'X');
     // Moving the pointer redraws the cell it left and the one it reached.
     Frame moved = frame;
     moved.pointerX = 21;
-    out.clear();
-    renderer.Render(moved, Redraw::Changes, out);
-    ASSERT_TRUE(screen.Feed(out));
+    terminal.Show(moved);
     EXPECT_EQ(screen.At(20, 5).foreground, 14);
     EXPECT_EQ(screen.At(20, 5).background, 1);
     EXPECT_TRUE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(21, 5), ' ', {0, 7, false}, false));
 }
 
 TEST(Renderer, TextCursorShownOnlyWhenVisible) {
-    Renderer renderer(ColourMode::Ansi16);
-    ScreenEmulator screen(ColourMode::Ansi16);
+    RenderedTerminal terminal(ColourMode::Ansi16);
     Frame frame;
-    std::string out;
-    renderer.Render(frame, Redraw::Full, out);
-    ASSERT_TRUE(screen.Feed(out));
-    EXPECT_FALSE(screen.CursorVisible());
+    terminal.Show(frame, Redraw::Full);
+    EXPECT_FALSE(terminal.screen.CursorVisible());
 
     Frame reading = frame;
     reading.cursorVisible = true;
     reading.cursorX = 30;
     reading.cursorY = 12;
     reading.cells[tui::CellIndex(29, 12)].ch = 'k';
-    out.clear();
-    renderer.Render(reading, Redraw::Changes, out);
-    ASSERT_TRUE(screen.Feed(out));
-    ExpectShows(screen, reading, "cursor on");
+    terminal.Show(reading);
+    ExpectShows(terminal.screen, reading, "cursor on");
 
-    out.clear();
-    renderer.Render(frame, Redraw::Changes, out);
-    ASSERT_TRUE(screen.Feed(out));
-    EXPECT_FALSE(screen.CursorVisible());
+    terminal.Show(frame);
+    EXPECT_FALSE(terminal.screen.CursorVisible());
 }
 
 TEST(Renderer, BlinkingAsSgr5) {
-    Renderer renderer(ColourMode::Palette256);
-    ScreenEmulator screen(ColourMode::Palette256);
+    RenderedTerminal terminal(ColourMode::Palette256);
     Frame frame;
     frame.cells[tui::CellIndex(1, 1)] = {'B', 0x8C};
     frame.cells[tui::CellIndex(2, 1)] = {'n', 0x0C};
-    std::string out;
-    renderer.Render(frame, Redraw::Full, out);
-    ASSERT_TRUE(screen.Feed(out));
-    EXPECT_TRUE(screen.At(1, 1).blinking);
-    EXPECT_FALSE(screen.At(2, 1).blinking);
+    const std::string out = terminal.Show(frame, Redraw::Full);
+    EXPECT_TRUE(terminal.screen.At(1, 1).blinking);
+    EXPECT_FALSE(terminal.screen.At(2, 1).blinking);
     EXPECT_NE(out.find(";5m"), std::string::npos) << out;
 }
 
@@ -250,18 +219,16 @@ using NextFrame = Frame (*)(std::mt19937& random, const Frame& shown);
 void ExpectEveryFrameShown(unsigned seed, int rounds, int fullEvery, NextFrame next) {
     for (const ColourMode mode : AllModes) {
         std::mt19937 random(seed);
-        Renderer renderer(mode);
-        ScreenEmulator screen(mode);
+        RenderedTerminal terminal(mode);
         Frame shown;
-        std::string out;
-        renderer.Render(shown, Redraw::Full, out);
-        ASSERT_TRUE(screen.Feed(out));
+        terminal.Show(shown, Redraw::Full);
         for (int round = 1; round <= rounds; ++round) {
             const Frame frame = next(random, shown);
-            out.clear();
-            renderer.Render(frame, round % fullEvery == 0 ? Redraw::Full : Redraw::Changes, out);
-            ASSERT_TRUE(screen.Feed(out)) << Name(mode) << " round " << round;
-            ExpectShows(screen, frame, std::string(Name(mode)) + " round " + std::to_string(round));
+            const std::string context = std::string(Name(mode)) + " round " + std::to_string(round);
+            SCOPED_TRACE(context);
+            terminal.Show(frame, round % fullEvery == 0 ? Redraw::Full : Redraw::Changes);
+            ExpectShows(terminal.screen, frame, context);
+            if (::testing::Test::HasFailure()) return;  // one broken round says it; the rest would repeat it
             shown = frame;
         }
     }
@@ -323,13 +290,10 @@ TEST(Renderer, ColourCodesOfEachMode) {
         Frame frame;
         frame.cells.fill({' ', 0x50});
         frame.cells[0] = {'x', c.attr};
-        Renderer renderer(c.mode);
-        std::string out;
-        renderer.Render(frame, Redraw::Full, out);
+        RenderedTerminal terminal(c.mode);
+        const std::string out = terminal.Show(frame, Redraw::Full);
         EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos) << Name(c.mode) << " " << int(c.attr) << ": " << out;
-        ScreenEmulator screen(c.mode);
-        ASSERT_TRUE(screen.Feed(out));
-        ExpectShows(screen, frame, Name(c.mode));
+        ExpectShows(terminal.screen, frame, Name(c.mode));
     }
 }
 
@@ -393,15 +357,11 @@ TEST(Renderer, BlankRunsAndFullRedrawsLeaveTheLatestFrameShown) {
 // What turns a blank screen (drawn in full) into `after`, in 16 colours;
 // checked to leave `after` shown.
 std::string ChangesFromABlankScreen(const Frame& after, const std::string& context) {
-    Renderer renderer(ColourMode::Ansi16);
-    ScreenEmulator screen(ColourMode::Ansi16);
-    std::string out;
-    renderer.Render(Frame{}, Redraw::Full, out);
-    EXPECT_TRUE(screen.Feed(out)) << context;
-    out.clear();
-    renderer.Render(after, Redraw::Changes, out);
-    EXPECT_TRUE(screen.Feed(out)) << context;
-    ExpectShows(screen, after, context);
+    SCOPED_TRACE(context);
+    RenderedTerminal terminal(ColourMode::Ansi16);
+    terminal.Show(Frame{}, Redraw::Full);
+    const std::string out = terminal.Show(after);
+    ExpectShows(terminal.screen, after, context);
     return out;
 }
 
@@ -445,13 +405,10 @@ TEST(Renderer, FullRedrawClearsInTheCommonestColourAndSendsTheRest) {
     for (int x = 1; x <= 10; ++x) frame.cells[tui::CellIndex(x, 1)] = {' ', 0x40};
     frame.cells[tui::CellIndex(40, 12)] = {'x', 0x1E};
     for (const ColourMode mode : AllModes) {
-        Renderer renderer(mode);
-        std::string out;
-        renderer.Render(frame, Redraw::Full, out);
-        ScreenEmulator screen(mode);
-        ASSERT_TRUE(screen.Feed(out)) << Name(mode);
-        ExpectShows(screen, frame, Name(mode));
-        EXPECT_EQ(screen.Count('J'), 1) << Name(mode);
+        RenderedTerminal terminal(mode);
+        const std::string out = terminal.Show(frame, Redraw::Full);
+        ExpectShows(terminal.screen, frame, Name(mode));
+        EXPECT_EQ(terminal.screen.Count('J'), 1) << Name(mode);
         EXPECT_EQ(out.find("█"), std::string::npos) << Name(mode);
         EXPECT_LT(out.size(), 100u) << Name(mode) << ": " << out;
     }
@@ -496,21 +453,16 @@ TEST(Renderer, CellUnderTheTextCursorIsWrittenExactly) {
     field.cursorX = 20;
     field.cursorY = 10;
     for (const ColourMode mode : AllModes) {
-        Renderer renderer(mode);
-        ScreenEmulator screen(mode);
-        std::string out;
-        renderer.Render(field, Redraw::Full, out);
-        ASSERT_TRUE(screen.Feed(out));
-        ExpectShows(screen, field, Name(mode));
+        RenderedTerminal terminal(mode);
+        terminal.Show(field, Redraw::Full);
+        ExpectShows(terminal.screen, field, Name(mode));
         Frame typed = field;
         for (int i = 0; i < 5; ++i) {
             typed.cells[tui::CellIndex(20 + i, 10)].ch = static_cast<std::uint8_t>('a' + i);
             typed.cursorX = 21 + i;
-            out.clear();
-            renderer.Render(typed, Redraw::Changes, out);
-            ASSERT_TRUE(screen.Feed(out));
-            ExpectShows(screen, typed, Name(mode));
-            EXPECT_EQ(screen.At(typed.cursorX, 10).foreground, 0) << Name(mode);
+            terminal.Show(typed);
+            ExpectShows(terminal.screen, typed, Name(mode));
+            EXPECT_EQ(terminal.screen.At(typed.cursorX, 10).foreground, 0) << Name(mode);
         }
     }
 }
@@ -521,12 +473,9 @@ TEST(Renderer, LightGreyBlocksStayGlyphsWhereTheirBackgroundIsAskedOtherwise) {
     Frame frame;
     for (int x = 1; x <= 10; ++x) frame.cells[tui::CellIndex(x, 3)] = {0xDB, 0x17};
     for (const ColourMode mode : AllModes) {
-        Renderer renderer(mode);
-        std::string out;
-        renderer.Render(frame, Redraw::Full, out);
-        ScreenEmulator screen(mode);
-        ASSERT_TRUE(screen.Feed(out)) << Name(mode);
-        ExpectShows(screen, frame, Name(mode));
+        RenderedTerminal terminal(mode);
+        const std::string out = terminal.Show(frame, Redraw::Full);
+        ExpectShows(terminal.screen, frame, Name(mode));
         EXPECT_EQ(out.find("█") != std::string::npos, mode == ColourMode::Ansi16OwnPalette) << Name(mode) << ": " << out;
     }
 }

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "screen_emulator.h"
+#include "tests/support/screen_emulator.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/terminal_session.h"
 

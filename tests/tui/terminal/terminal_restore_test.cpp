@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/wait_until.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,15 +43,7 @@ std::string ReadFile(const fs::path& path) {
     return s;
 }
 
-// Waits up to five seconds for `done`.
-template <typename Condition>
-bool WaitFor(Condition done) {
-    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
-        if (done()) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
+using test_support::WaitUntil;
 
 class TerminalRestore : public ::testing::Test {
 protected:
@@ -89,10 +83,10 @@ protected:
         // make it drop the rest of the line, as shells do after an interrupt.
         Send("(trap \"\" INT; stty -g > " + f + "before; " TERMINAL_PROBE_PATH " " + f + "pid > " + f + "report 2> " + f + "message; echo $? > " + f +
              "status.tmp; stty -g > " + f + "after; mv " + f + "status.tmp " + f + "status)");
-        ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
-        ASSERT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << "mouse and alternate screen: " << PaneFlags();
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
+        ASSERT_TRUE(WaitUntil([&] { return PaneFlags() == "1 1"; })) << "mouse and alternate screen: " << PaneFlags();
         end(ReadFile(run / "pid"));
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(run / "status"); })) << "the probe did not end";
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(run / "status"); })) << "the probe did not end";
         EXPECT_EQ(ReadFile(run / "status"), std::to_string(status));
         EXPECT_EQ(ReadFile(run / "after"), ReadFile(run / "before"));
         EXPECT_FALSE(ReadFile(run / "before").empty());
@@ -167,24 +161,24 @@ TEST_F(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         // The probe alone on its line: the shell goes on with the rest of a
         // line as soon as a job of it stops.
         Send("stty -g > " + f + "before");
-        ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "before").empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFile(run / "before").empty(); }));
         Send(TERMINAL_PROBE_PATH " " + f + "pid");
-        ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
+        ASSERT_TRUE(WaitUntil([&] { return !ReadFile(run / "pid").empty(); })) << "the probe did not start";
         const std::string pid = ReadFile(run / "pid");
-        ASSERT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << PaneFlags();
+        ASSERT_TRUE(WaitUntil([&] { return PaneFlags() == "1 1"; })) << PaneFlags();
 
         std::system(("kill -" + std::string(c.signal) + " " + pid).c_str());
-        ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == 'T'; })) << "the probe did not stop";
+        ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << "the probe did not stop";
         if (c.catchable) {
-            EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "0 0"; })) << "stopped: " << PaneFlags();
+            EXPECT_TRUE(WaitUntil([&] { return PaneFlags() == "0 0"; })) << "stopped: " << PaneFlags();
             Send("stty -g > " + f + "stopped");
-            ASSERT_TRUE(WaitFor([&] { return !ReadFile(run / "stopped").empty(); }));
+            ASSERT_TRUE(WaitUntil([&] { return !ReadFile(run / "stopped").empty(); }));
             EXPECT_EQ(ReadFile(run / "stopped"), ReadFile(run / "before"));
             // Continued in the background, it must not take the terminal
             // from the shell: it stops again as a job that wants its terminal.
             // (The shell has it running from bg on, until it sees a new stop.)
             Send("bg");
-            EXPECT_TRUE(WaitFor([&] {
+            EXPECT_TRUE(WaitUntil([&] {
                 Send("jobs > " + f + "jobs");
                 std::this_thread::sleep_for(50ms);
                 return ReadFile(run / "jobs").find("Stopped") != std::string::npos;
@@ -194,16 +188,16 @@ TEST_F(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         }
 
         Send("fg");
-        EXPECT_TRUE(WaitFor([&] { return ProcessState(pid) != 'T'; })) << "fg did not continue the probe";
-        EXPECT_TRUE(WaitFor([&] { return PaneFlags() == "1 1"; })) << "continued: " << PaneFlags();
+        EXPECT_TRUE(WaitUntil([&] { return ProcessState(pid) != 'T'; })) << "fg did not continue the probe";
+        EXPECT_TRUE(WaitUntil([&] { return PaneFlags() == "1 1"; })) << "continued: " << PaneFlags();
         // Redrawn whole: the probe's line at the top, nothing of the shell's.
-        EXPECT_TRUE(WaitFor([&] { return Screen().rfind("Проверка терминала", 0) == 0; })) << Screen();
+        EXPECT_TRUE(WaitUntil([&] { return Screen().rfind("Проверка терминала", 0) == 0; })) << Screen();
         EXPECT_EQ(Screen().find("fg"), std::string::npos) << Screen();
 
         std::system((Tmux() + " send-keys -t probe q").c_str());
-        ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == '?'; })) << "q alone did not end the probe";
+        ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == '?'; })) << "q alone did not end the probe";
         Send("echo $? > " + f + "status.tmp; stty -g > " + f + "after; mv " + f + "status.tmp " + f + "status");
-        ASSERT_TRUE(WaitFor([&] { return fs::exists(run / "status"); }));
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(run / "status"); }));
         EXPECT_EQ(ReadFile(run / "status"), "0");
         EXPECT_EQ(ReadFile(run / "after"), ReadFile(run / "before"));
         EXPECT_EQ(PaneFlags(), "0 0");

@@ -1,0 +1,19 @@
+#include "tests/support/program_state.h"
+
+#include "core/journal.h"
+#include "core/question_bank.h"
+#include "core/test_clock.h"
+#include "core/test_state.h"
+#include "tests/support/scripted_backend.h"
+
+namespace test_support {
+
+void ResetEverything() {
+    exam::ResetTestClock();
+    scripted::ResetMachine();
+    exam::ResetTestState();
+    exam::ResetQuestionBank();
+    exam::ResetJournal();
+}
+
+}  // namespace test_support

@@ -1,0 +1,32 @@
+// The renderer's fixture: a renderer and the emulated terminal that plays
+// what it sends, so a test can show frames and look at the picture and the
+// bytes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/screen_emulator.h"
+#include "tui/screen.h"
+#include "tui/terminal/renderer.h"
+
+namespace terminal_test {
+
+struct RenderedTerminal {
+    explicit RenderedTerminal(tui::terminal::ColourMode mode) : renderer(mode), screen(mode) {}
+
+    // Renders `frame` (in full, or as the changes from the frame before) and
+    // plays the bytes on the screen, which must take them; gives the bytes.
+    std::string Show(const tui::Frame& frame, tui::terminal::Redraw redraw = tui::terminal::Redraw::Changes) {
+        std::string out;
+        renderer.Render(frame, redraw, out);
+        EXPECT_TRUE(screen.Feed(out)) << "the terminal refused what the renderer sent";
+        return out;
+    }
+
+    tui::terminal::Renderer renderer;
+    ScreenEmulator screen;
+};
+
+}  // namespace terminal_test
