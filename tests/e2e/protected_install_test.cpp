@@ -69,7 +69,16 @@ public:
     }
 
 private:
-    static void Run(const std::string& command) { RunShell(command + " >/dev/null 2>&1"); }
+    // Tests running side by side change the user database at once, and its
+    // lock may be held for a moment: a few tries.
+    static void Run(const std::string& command) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            int status = 0;
+            RunShell(command + " >/dev/null 2>&1", &status);
+            if (status == 0) return;
+            ::usleep(200'000);
+        }
+    }
 
     Account MakeUser(const std::string& name, const std::string& options) {
         Run("useradd --no-create-home --home-dir /nonexistent --shell /bin/sh --user-group " + options + " " + name);
