@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "core/journal_format.h"
 #include "tools/common/files.h"
 #include "tools/common/plural.h"
+#include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/report_words.h"
 #include "tui/system_calls.h"
@@ -27,19 +27,6 @@ using tools::FileErrorText;
 
 constexpr int StatusDone = 0;
 constexpr int StatusFailed = 2;
-
-// Takes the journal's lock in short tries without blocking, so a program
-// that holds it too long is reported instead of waited for without end.
-// 0, or the errno (EWOULDBLOCK when the patience ran out).
-int LockJournal(int fd) {
-    const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-        if (std::chrono::steady_clock::now() >= giveUp) return EWOULDBLOCK;
-        std::this_thread::sleep_for(LockRetry);
-    }
-}
 
 std::string Folder(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -65,7 +52,8 @@ ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
     const mode_t mode = (journal.st_mode & 0444) | S_IWUSR;
     archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags | O_CREAT | O_EXCL, mode); });
     archive.created = archive.fd >= 0;
-    if (archive.fd < 0 && errno == EEXIST) archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags); });
+    if (archive.fd < 0 && errno == EEXIST)
+        archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags); });
     if (archive.fd < 0) {
         archive.error = errno == ELOOP ? 0 : errno;
         if (archive.error == 0) archive.problem = "это ссылка, а не файл — архив в неё не пишется";
@@ -111,7 +99,9 @@ void UndoArchive(const ArchiveFile& archive, const std::string& name) {
 }
 
 int SyncFolder(const std::string& path) {
-    const Descriptor folder(tui::RetryInterrupted([&] { return ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    const std::string folderName = Folder(path);
+    const Descriptor folder(
+        tui::RetryInterrupted([&] { return ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (folder.Get() < 0) return errno;
     if (::fsync(folder.Get()) != 0 && errno != EINVAL) return errno;
     return 0;
@@ -134,24 +124,14 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
         err << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
         return StatusFailed;
     };
-    // Without blocking: a FIFO in the journal's place must not hang the tool.
-    const Descriptor file(tui::RetryInterrupted([&] { return ::open(journal.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
-    if (file.Get() < 0) return fail(journal, "не удаётся открыть: " + FileErrorText(errno));
-    struct stat info {};
-    if (::fstat(file.Get(), &info) != 0) return fail(journal, "не удаётся открыть: " + FileErrorText(errno));
-    if (!S_ISREG(info.st_mode)) return fail(journal, "это не обычный файл журнала");
-
-    if (const int error = LockJournal(file.Get()); error != 0) {
-        if (error == EWOULDBLOCK)
-            return fail(journal, "журнал занят: его держит другая программа дольше " +
-                                     std::to_string(LockPatience.count() / 1000) +
-                                     " с; подождите и повторите");
-        return fail(journal, "не удаётся заблокировать: " + FileErrorText(error));
-    }
+    const JournalFile file = OpenJournalFile(journal, true);
+    if (!file.problem.empty()) return fail(journal, file.problem);
+    const struct stat& info = file.info;
+    if (const int error = LockJournalFile(file, Lock::Exclusive); error != 0)
+        return fail(journal, LockProblem(error));
     // From here on no test can append until the descriptor is closed.
     std::string bytes;
-    if (::lseek(file.Get(), 0, SEEK_SET) != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(errno));
-    if (const int error = tools::ReadToEnd(file.Get(), bytes); error != 0)
+    if (const int error = ReadJournalFile(file, bytes); error != 0)
         return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
     const std::size_t lines = StoredLines(bytes).size();
     if (lines == 0) {
@@ -185,12 +165,12 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     }
     // The archive holds the lines on disk: now the journal is emptied in
     // place, so it stays the file the programs open, with its owner and mode.
-    if (tui::RetryInterrupted([&] { return ::ftruncate(file.Get(), 0); }) != 0) {
+    if (tui::RetryInterrupted([&] { return ::ftruncate(file.fd.Get(), 0); }) != 0) {
         const int truncateError = errno;
         UndoArchive(archive, name);
         return fail(journal, "не удаётся очистить: " + FileErrorText(truncateError));
     }
-    const bool synced = ::fsync(file.Get()) == 0;
+    const bool synced = ::fsync(file.fd.Get()) == 0;
     out << journal << ": в архив " << name << " перенесено: "
         << tools::Counted(lines, tools::nouns::Line) << ". Журнал пуст и готов к новому уроку.\n";
     if (!synced)

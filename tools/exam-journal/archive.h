@@ -9,17 +9,11 @@
 // and the archive as it was before.
 #pragma once
 
-#include <chrono>
 #include <ctime>
 #include <ostream>
 #include <string>
 
 namespace examjournal {
-
-// How long the archive waits for a program that holds the journal's lock,
-// trying again every LockRetry.
-inline constexpr std::chrono::milliseconds LockPatience{3000};
-inline constexpr std::chrono::milliseconds LockRetry{10};
 
 // "ball.txt" and 24 December 2026 give "ball-2026-12-24.txt", in the same folder.
 std::string ArchiveName(const std::string& journal, const std::tm& day);

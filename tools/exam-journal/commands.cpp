@@ -14,6 +14,7 @@
 #include "tools/exam-journal/archive.h"
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/html_report.h"
+#include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/summary.h"
@@ -81,6 +82,19 @@ int Deliver(const std::string& target, std::string_view bytes, const std::vector
     return StatusDone;
 }
 
+// The journal whole, read under a shared lock so that a line a test is
+// appending at that moment is either all there or not yet. Where the lock
+// cannot be had (a file system without locks, a program holding it too
+// long) the journal is read all the same. Empty, or a Russian reason.
+std::string ReadWhole(const std::string& name, std::string& bytes) {
+    const JournalFile file = OpenJournalFile(name, false);
+    if (!file.problem.empty()) return file.problem;
+    LockJournalFile(file, Lock::Shared);
+    if (const int error = ReadJournalFile(file, bytes); error != 0)
+        return "не удаётся прочитать: " + FileErrorText(error);
+    return {};
+}
+
 }  // namespace
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
@@ -90,15 +104,15 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     std::vector<TestResult> all;
     std::vector<Journal> journals;
     for (const std::string& name : names) {
-        const tools::FileRead file = tools::ReadWholeFile(name);
-        if (file.error != 0) {
-            err << name << ": не удаётся прочитать: " << FileErrorText(file.error) << "\n";
+        std::string bytes;
+        if (const std::string problem = ReadWhole(name, bytes); !problem.empty()) {
+            err << name << ": " << problem << "\n";
             status = StatusFailed;
             continue;
         }
         struct stat info {};
         if (::stat(name.c_str(), &info) == 0) journals.push_back({name, info.st_dev, info.st_ino});
-        JournalContents contents = ReadJournal(file.bytes, name);
+        JournalContents contents = ReadJournal(bytes, name);
         for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
         if (!contents.badLines.empty()) status = std::max(status, StatusSkippedLines);
         all.insert(all.end(), std::make_move_iterator(contents.results.begin()),

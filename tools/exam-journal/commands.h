@@ -11,9 +11,10 @@
 
 namespace examjournal {
 
-inline constexpr int StatusDone = 0;         // every line read, every file written
-inline constexpr int StatusSkippedLines = 1; // lines that are not journal lines were reported and left out
-inline constexpr int StatusFailed = 2;       // a file could not be read or written, the journal was busy, or a wrong command
+// The exit statuses.
+inline constexpr int StatusDone = 0;          // every line read, every file written
+inline constexpr int StatusSkippedLines = 1;  // lines that are not journal lines were named and left out
+inline constexpr int StatusFailed = 2;        // a file unread or unwritten, the journal busy, or a wrong command
 
 inline constexpr std::string_view DefaultJournal = "ball.txt";
 inline constexpr std::string_view StandardOutput = "-";

@@ -24,7 +24,7 @@ std::string CsvField(std::string_view text) {
     std::string field(text);
     // A surname typed as "=1+1" or "@SUM(...)" would be a formula in a
     // spreadsheet: the apostrophe in front makes it text.
-    if (!field.empty() && (field.front() == '=' || field.front() == '+' || field.front() == '-' || field.front() == '@'))
+    if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos)
         field.insert(field.begin(), '\'');
     if (field.find_first_of(";\"\r\n") == std::string::npos) return field;
     std::string quoted = "\"";

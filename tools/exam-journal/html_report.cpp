@@ -94,17 +94,18 @@ std::string SummarySection(const Summary& summary) {
     out += "</tbody>\n</table>\n";
     if (summary.retakes.empty()) return out + "<p>Пересдач нет: каждый ученик прошёл каждый раздел один раз.</p>\n";
     out += "<h2>Пересдачи</h2>\n<p>Раздел пройден больше одного раза; оценки по порядку.</p>\n<ul class=\"retakes\">\n";
-    for (const Retake& retake : summary.retakes) out += "<li class=\"retake\">" + HtmlEscaped(RetakeLine(retake)) + "</li>\n";
+    for (const Retake& retake : summary.retakes)
+        out += "<li class=\"retake\">" + HtmlEscaped(RetakeLine(retake)) + "</li>\n";
     return out + "</ul>\n";
 }
 
 std::string Chart(const ClassGrades& grades) {
     int most = 1;
     for (int grade = LowestGrade; grade <= HighestGrade; ++grade) most = std::max(most, grades.grades[grade]);
-    const int tests = grades.grades.Total();
-    std::string label = "Оценки, " + grades.className + ": " + tools::Counted(static_cast<std::uint64_t>(tests), tools::nouns::Test);
+    const std::string tests = tools::Counted(static_cast<std::uint64_t>(grades.grades.Total()), tools::nouns::Test);
+    const std::string label = "Оценки, " + grades.className + ": " + tests;
     std::string out = "<figure class=\"chart\" data-class=\"" + HtmlEscaped(grades.className) + "\">\n<figcaption>" +
-                      HtmlEscaped(grades.className) + " — " + tools::Counted(static_cast<std::uint64_t>(tests), tools::nouns::Test) +
+                      HtmlEscaped(grades.className) + " — " + tests +
                       "</figcaption>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                       std::to_string(ChartWidth) + "\" height=\"" + std::to_string(ChartHeight) + "\" viewBox=\"0 0 " +
                       std::to_string(ChartWidth) + " " + std::to_string(ChartHeight) +
@@ -149,7 +150,8 @@ std::string HtmlEscaped(std::string_view text) {
 std::string ResultsHtml(const std::vector<TestResult>& results, const Summary& summary, const PageFacts& facts) {
     std::string journals;
     for (std::size_t i = 0; i < facts.journals.size(); ++i) journals += (i == 0 ? "" : ", ") + facts.journals[i];
-    std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Результаты тестов: " +
+    std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+                      "<title>Результаты тестов: " +
                       HtmlEscaped(journals) + "</title>\n<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
     out += "<h1>Результаты тестов</h1>\n<p class=\"facts\">Журнал: " + HtmlEscaped(journals) + " · " +
            tools::Counted(results.size(), tools::nouns::Test) + " · составлено " +

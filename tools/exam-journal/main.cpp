@@ -2,6 +2,7 @@
 // CSV file for a spreadsheet or a web page, and starts a new journal.
 #include <charconv>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,7 +37,7 @@ constexpr std::string_view Help = R"(Использование:
   --summary     итоги по классам и разделам: число тестов, сколько каких
                 оценок, средняя оценка, средняя доля верных ответов; и
                 пересдачи — кто прошёл один раздел несколько раз
-  --csv ФАЙЛ    таблица для электронной таблицы (UTF-8, разделитель «;»);
+  --csv ФАЙЛ    файл для электронной таблицы (UTF-8, разделитель «;»);
                 «-» — в стандартный вывод
   --html ФАЙЛ   страница с таблицей, итогами и диаграммой оценок по каждому
                 классу; открывается в браузере и печатается на листах A4
@@ -133,9 +134,7 @@ Command Parse(int argc, char** argv) {
     return report;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const Command command = Parse(argc, argv);
     if (std::holds_alternative<ShowHelp>(command)) {
         std::cout << Help;
@@ -152,4 +151,15 @@ int main(int argc, char** argv) {
     if (const auto* archive = std::get_if<ArchiveRequest>(&command))
         return examjournal::RunArchive(*archive, std::cout, std::cerr);
     return examjournal::RunReport(std::get<ReportRequest>(command), std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "exam-journal: не хватает памяти\n";
+        return examjournal::StatusFailed;
+    }
 }

@@ -2,6 +2,7 @@
 // stays the same file, emptied; failures leave everything as it was; and
 // tests that finish meanwhile lose nothing.
 #include "tools/exam-journal/archive.h"
+#include "tools/exam-journal/journal_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "tests/support/folder.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/tool_run.h"
 #include "tui/cp866.h"
 
@@ -131,11 +133,17 @@ struct StatusCase {
 TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
     WriteFile("ball.txt", Bytes(Ivanov));
     ::mkdir("folder", 0755);
+    ASSERT_EQ(::mkfifo("fifo", 0666), 0);  // no writer: a blocking open would hang
+    WriteFile("huge.txt", "");
+    ASSERT_EQ(::truncate("huge.txt", 65 * 1024 * 1024), 0);
     const std::vector<StatusCase> cases = {
         {"Help", {"--help"}, 0, ""},
         {"Version", {"--version"}, 0, ""},
-        {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся прочитать: нет такого файла\n"},
-        {"JournalIsAFolder", {"folder"}, 2, "folder: не удаётся прочитать: это папка, а не файл\n"},
+        {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
+        {"JournalIsAFolder", {"folder"}, 2, "folder: не удаётся открыть: это папка, а не файл\n"},
+        {"JournalIsAFifo", {"fifo"}, 2, "fifo: это не обычный файл журнала\n"},
+        {"JournalTooLarge", {"huge.txt"}, 2, "huge.txt: файл больше 64 МБ — это не журнал программы exam\n"},
+        {"OneOfTwoMissing", {"ball.txt", "nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
         {"UnknownOption", {"--colour"}, 2, "exam-journal: неизвестный параметр: --colour\n(подробнее: exam-journal --help)\n"},
         {"SectionOutOfRange", {"--section", "8"}, 2, "exam-journal: --section: нужен номер раздела от 1 до 7\n"},
         {"ValueMissing", {"--class"}, 2, "exam-journal: --class: после него нужно значение\n"},
@@ -154,6 +162,19 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
     EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
     for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(JournalProgramTest, ALineBeingAppendedIsWaitedFor) {
+    // The journal is read under its lock: a program appending its line
+    // holds it, and the report waits rather than read half a line.
+    WriteFile("ball.txt", Bytes(Ivanov));
+    const test_support::LockHolder appending("ball.txt", std::chrono::milliseconds(300));
+    ASSERT_TRUE(appending.Locked());
+    const auto start = std::chrono::steady_clock::now();
+    const auto run = Journal({});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Иванов"), std::string::npos);
 }
 
 TEST_F(JournalProgramTest, AnEmptyJournal) {

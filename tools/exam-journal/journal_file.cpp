@@ -1,0 +1,59 @@
+#include "tools/exam-journal/journal_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "tui/system_calls.h"
+
+namespace examjournal {
+
+JournalFile OpenJournalFile(const std::string& name, bool forWriting) {
+    JournalFile file;
+    const int access = forWriting ? O_RDWR : O_RDONLY;
+    file.fd = tools::Descriptor(
+        tui::RetryInterrupted([&] { return ::open(name.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
+    if (file.fd.Get() < 0 || ::fstat(file.fd.Get(), &file.info) != 0) {
+        file.problem = "не удаётся открыть: " + tools::FileErrorText(errno);
+        return file;
+    }
+    if (S_ISDIR(file.info.st_mode))
+        file.problem = "не удаётся открыть: " + tools::FileErrorText(EISDIR);
+    else if (!S_ISREG(file.info.st_mode))
+        file.problem = "это не обычный файл журнала";
+    else if (file.info.st_size > LargestJournal)
+        file.problem = "файл больше " + std::to_string(LargestJournal / (1024 * 1024)) +
+                       " МБ — это не журнал программы exam";
+    return file;
+}
+
+int LockJournalFile(const JournalFile& file, Lock lock) {
+    const int operation = (lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+    for (;;) {
+        if (::flock(file.fd.Get(), operation) == 0) return 0;
+        if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+        if (std::chrono::steady_clock::now() >= giveUp) return EWOULDBLOCK;
+        std::this_thread::sleep_for(LockRetry);
+    }
+}
+
+int ReadJournalFile(const JournalFile& file, std::string& bytes) {
+    bytes.clear();
+    if (::lseek(file.fd.Get(), 0, SEEK_SET) != 0) return errno;
+    const int error = tools::ReadToEnd(file.fd.Get(), bytes);
+    if (error == 0 && bytes.size() > static_cast<std::size_t>(LargestJournal)) return EFBIG;
+    return error;
+}
+
+std::string LockProblem(int error) {
+    if (error == EWOULDBLOCK)
+        return "журнал занят: его держит другая программа дольше " +
+               std::to_string(LockPatience.count() / 1000) + " с; подождите и повторите";
+    return "не удаётся заблокировать: " + tools::FileErrorText(error);
+}
+
+}  // namespace examjournal

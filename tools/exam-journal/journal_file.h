@@ -1,0 +1,48 @@
+// Opening and reading a journal file for the report and the archive: opened
+// without blocking (a FIFO in its place must not hang the tool), a plain
+// file only and of a journal's size, read whole under the journal's lock,
+// which is taken in short tries so that a program holding it too long is
+// reported instead of waited for without end.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "tools/common/files.h"
+
+namespace examjournal {
+
+// How long the tool waits for a program that holds the journal's lock,
+// trying again every LockRetry.
+inline constexpr std::chrono::milliseconds LockPatience{3000};
+inline constexpr std::chrono::milliseconds LockRetry{10};
+
+// Far beyond any journal (a line a test, some 64 bytes): a larger file is
+// refused before it is read.
+inline constexpr off_t LargestJournal = 64 * 1024 * 1024;
+
+enum class Lock { Shared, Exclusive };
+
+struct JournalFile {
+    tools::Descriptor fd{-1};
+    struct stat info {};
+    std::string problem;  // empty when opened; else why not, in Russian
+};
+
+// Opens the journal for reading (and writing when `forWriting`).
+JournalFile OpenJournalFile(const std::string& name, bool forWriting);
+
+// 0 once the lock is held; EWOULDBLOCK when it stayed taken for the whole
+// patience; another errno when the file system refuses locks.
+int LockJournalFile(const JournalFile& file, Lock lock);
+
+// All of the file from its start; 0, or the errno.
+int ReadJournalFile(const JournalFile& file, std::string& bytes);
+
+// "журнал занят: …" for a lock that could not be had, or a Russian reason.
+std::string LockProblem(int error);
+
+}  // namespace examjournal
