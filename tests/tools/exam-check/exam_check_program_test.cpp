@@ -1,20 +1,18 @@
 // The exam-check program itself, run as a subprocess: its output lines, its
 // exit status, and the files it writes or leaves alone.
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "tests/support/folder.h"
+#include "tests/support/tool_run.h"
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/common/plural.h"
 #include "tui/cp866.h"
@@ -23,61 +21,16 @@ namespace {
 
 using test_support::Bytes;
 
-struct CheckerRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-void ReadInto(int fd, std::string& text) {
-    std::array<char, 4096> block{};
-    const ssize_t got = ::read(fd, block.data(), block.size());
-    if (got > 0) text.append(block.data(), static_cast<std::size_t>(got));
-}
+using CheckerRun = testing_support::ToolRun;
 
 // Runs exam-check with the arguments in the current directory; with a limit,
 // its address space is held to that many bytes.
-CheckerRun RunChecker(std::vector<std::string> args, rlim_t addressSpace = 0) {
-    args.insert(args.begin(), EXAM_CHECK_PROGRAM);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::array<int, 2> out{}, err{};
-    if (::pipe(out.data()) != 0 || ::pipe(err.data()) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (addressSpace != 0) {
-            const rlimit limit{addressSpace, addressSpace};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::close(out[0]);
-        ::close(err[0]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    CheckerRun run;
-    std::array<pollfd, 2> watched{{{out[0], POLLIN, 0}, {err[0], POLLIN, 0}}};
-    int open = 2;
-    while (open > 0 && ::poll(watched.data(), watched.size(), 10000) > 0) {
-        for (std::size_t i = 0; i < watched.size(); ++i) {
-            if (watched[i].fd < 0 || watched[i].revents == 0) continue;
-            const std::size_t before = i == 0 ? run.out.size() : run.err.size();
-            ReadInto(watched[i].fd, i == 0 ? run.out : run.err);
-            if ((i == 0 ? run.out.size() : run.err.size()) == before) {  // end of its output
-                ::close(watched[i].fd);
-                watched[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+CheckerRun RunChecker(const std::vector<std::string>& args, rlim_t addressSpace = 0) {
+    return testing_support::RunTool(EXAM_CHECK_PROGRAM, args, [addressSpace] {
+        if (addressSpace == 0) return;
+        const rlimit limit{addressSpace, addressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+    });
 }
 
 bool HasLineStarting(const std::string& text, const std::string& start) {
