@@ -28,11 +28,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/journal_format.h"
 #include "core/test_state.h"
 
 namespace exam {
-
-inline constexpr std::string_view JournalName = "ball.txt";
 
 // Checks that the journal exists and may be written (for appending alone:
 // students may be kept from reading it). Changes nothing. 0, or the error

@@ -17,6 +17,9 @@
 
 namespace exam {
 
+// The journal's file in the lesson folder.
+inline constexpr std::string_view JournalName = "ball.txt";
+
 inline constexpr std::size_t JournalSurnameWidth = 20;
 inline constexpr std::size_t JournalClassWidth = 5;
 inline constexpr std::size_t JournalCorrectWidth = 3;

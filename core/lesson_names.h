@@ -5,11 +5,9 @@
 
 #include <string_view>
 
-#include "tui/text.h"
+#include "core/lesson_name_match.h"
 
 namespace exam {
-
-using LessonFileName = tui::Text<32>;
 
 // The name under which the file `name` (lower case) stands in the current
 // folder: `name` itself when a file of that very name is there, or when no

@@ -8,6 +8,7 @@
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
 #include "tools/exam-check/files.h"
+#include "tools/exam-check/lesson_check.h"
 #include "tools/exam-check/names.h"
 #include "core/limits.h"
 #include "tools/exam-check/report.h"
@@ -43,26 +44,29 @@ int CheckOne(const std::string& path, const CheckRequest& request, std::ostream&
 }
 
 // Checks a lesson folder: the question files of its sections, of which a
-// lesson needs only those it uses.
+// lesson needs only those it uses, and the journal.
 int CheckFolder(const std::string& folder, const CheckRequest& request, std::ostream& out, std::ostream& err) {
     int status = StatusSound;
     int found = 0;
     for (int section = 1; section <= Sections; ++section) {
-        const std::string path = InFolder(folder, SectionFileName(section));
+        const std::string path = LessonFilePath(folder, SectionFileName(section), out);
         if (!Exists(path)) {
             out << path << ": замечание: файла нет — раздел " << section
                 << " на этом уроке не начнётся (ошибка 2); если раздел нужен, положите в папку его файл вопросов\n";
             continue;
         }
         ++found;
-        status = std::max(status, CheckOne(path, request, out, err));
+        // The name may stand in another case: the count is the section's all the same.
+        CheckRequest forSection = request;
+        if (!forSection.questions) forSection.questions = exam::SectionQuestionCount[static_cast<std::size_t>(section)];
+        status = std::max(status, CheckOne(path, forSection, out, err));
     }
     if (found == 0) {
         err << folder << ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
                "в одном разделе; проверьте, та ли это папка\n";
         status = StatusUnreadable;
     }
-    return status;
+    return std::max(status, CheckLessonFolder(folder, out, err));
 }
 
 constexpr std::size_t RefusalsShown = 20;

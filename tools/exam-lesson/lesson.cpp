@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "core/journal.h"
+#include "core/lesson_modes.h"
 #include "tools/common/files.h"
 #include "tui/system_calls.h"
 
@@ -28,10 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr mode_t QuestionMode = 0640;
-constexpr mode_t JournalMode = 0660;
-constexpr mode_t FolderMode = 02751;
-constexpr mode_t ListableFolderMode = 02755;
+constexpr mode_t QuestionMode = exam::LessonQuestionMode;
+constexpr mode_t JournalMode = exam::LessonJournalMode;
+constexpr mode_t FolderMode = exam::LessonFolderMode;
+constexpr mode_t ListableFolderMode = exam::ListableLessonFolderMode;
 
 std::string LowerCase(std::string_view name) {
     std::string lower(name);

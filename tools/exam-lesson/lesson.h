@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/lesson_modes.h"
+
 namespace examlesson {
 
 inline constexpr int StatusDone = 0;
@@ -17,7 +19,7 @@ struct LessonRequest {
     std::string folder;
     std::vector<std::string> files;  // vopros<N>.txt in any case; empty: the sample banks
     std::string samples;             // the folder of the sample banks
-    std::string group = "exam";
+    std::string group = std::string(exam::LabGroupName);
     bool listable = false;           // 2755: students may list the folder
     bool force = false;              // question files already there are replaced
 };

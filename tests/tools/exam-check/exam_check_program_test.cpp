@@ -21,12 +21,12 @@ namespace {
 
 using test_support::Bytes;
 
-using CheckerRun = testing_support::ToolRun;
+using CheckerRun = test_support::ToolRun;
 
 // Runs exam-check with the arguments in the current directory; with a limit,
 // its address space is held to that many bytes.
 CheckerRun RunChecker(const std::vector<std::string>& args, rlim_t addressSpace = 0) {
-    return testing_support::RunTool(EXAM_CHECK_PROGRAM, args, [addressSpace] {
+    return test_support::RunTool(EXAM_CHECK_PROGRAM, args, [addressSpace] {
         if (addressSpace == 0) return;
         const rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
@@ -99,6 +99,7 @@ TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
     EXPECT_EQ(empty.status, 2) << "a folder without any question file";
 
     test_support::WriteFile("lesson/vopros3.txt", SoundBank);
+    test_support::WriteFile("lesson/ball.txt", "");
     const CheckerRun oneSection = RunChecker({"--questions", "1", "lesson"});
     EXPECT_EQ(oneSection.status, 0) << "a lesson needs only the files of its sections\n" << oneSection.out;
     EXPECT_TRUE(HasLineStarting(oneSection.out, "lesson/vopros1.txt: замечание: файла нет")) << oneSection.out;

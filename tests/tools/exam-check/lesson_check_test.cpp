@@ -1,0 +1,210 @@
+// exam-check on a lesson folder: the journal, files under DOS names, and the
+// group and modes of a protected lesson.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/folder.h"
+#include "tests/support/tool_run.h"
+#include "tui/cp866.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+
+// Ten sound questions: what section 2 asks.
+std::string TenQuestions() {
+    std::string all;
+    for (int k = 0; k < 10; ++k) all += Bytes(tui::Cp866("Столица Франции?"), "\r\n", tui::Cp866("1) Париж"), "\r\n#1\r\n");
+    return all;
+}
+
+constexpr std::string_view SoundSection = "lesson/vopros2.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n";
+
+// The lines of the output that are not about the sections the folder lacks.
+std::string WithoutMissingSections(const std::string& out) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::size_t end = out.find('\n', at) + 1;
+        const std::string line = out.substr(at, end - at);
+        if (line.find(": замечание: файла нет — раздел") == std::string::npos) kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+struct JournalCase {
+    const char* name;
+    std::function<void()> prepare;  // in the test's folder, with lesson/vopros2.txt there
+    int status;
+    std::string expected;  // the output after the section's line
+};
+
+class LessonCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::mkdir("lesson", 0755), 0);
+        test_support::WriteFile("lesson/vopros2.txt", TenQuestions());
+    }
+    test_support::TempFolder folder_;
+};
+
+TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) {
+    const std::string owner = "владелец (" + std::string(::getpwuid(::getuid())->pw_name) + ")";
+    const std::string group = ::getgrgid(::getgid())->gr_name;
+    const std::vector<JournalCase> cases = {
+        {"Missing", [] {}, 1,
+         "lesson/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой журнал: : > "
+         "lesson/ball.txt\n"},
+        {"Folder", [] { ::mkdir("lesson/ball.txt", 0755); }, 1,
+         "lesson/ball.txt: это папка, а не журнал — ни один тест не начнётся (ошибка 5); уберите папку и создайте "
+         "пустой журнал: : > lesson/ball.txt\n"},
+        {"Fifo", [] { ::mkfifo("lesson/ball.txt", 0666); }, 1,
+         "lesson/ball.txt: это не обычный файл, а канал или устройство — ни один тест не запишет в него свою строку; "
+         "удалите его и создайте пустой журнал: : > lesson/ball.txt\n"},
+        {"NobodyWrites",
+         [] {
+             test_support::WriteFile("lesson/ball.txt", "");
+             ::chmod("lesson/ball.txt", 0444);
+         },
+         1,
+         "lesson/ball.txt: в журнал никто не может писать (права 0444) — тест не начнётся (ошибка 5); дайте право "
+         "записи группе учеников: chmod 660 lesson/ball.txt (или всем: chmod 666 lesson/ball.txt)\n"},
+        {"OwnerAlone",
+         [] {
+             test_support::WriteFile("lesson/ball.txt", "");
+             ::chmod("lesson/ball.txt", 0644);
+         },
+         0,
+         "lesson/ball.txt: замечание: журнал может дописывать только его " + owner +
+             "; если ученики входят в систему под своими именами, тест у них не начнётся (ошибка 5) — дайте право "
+             "записи их группе: chgrp ucheniki lesson/ball.txt и chmod 660 lesson/ball.txt (вместо ucheniki — "
+             "группа учеников)\n"
+             "lesson/ball.txt: журнал на месте (пустой), дописывать его может только " + owner + "\n"},
+        {"Group",
+         [] {
+             test_support::WriteFile("lesson/ball.txt", "a\r\nb\r\n");
+             ::chmod("lesson/ball.txt", 0664);
+         },
+         0, "lesson/ball.txt: журнал на месте (в нём 2 строки), дописывать его могут " + owner + " и группа " + group + "\n"},
+        {"EveryoneButTheFolderIsClosed",
+         [] {
+             test_support::WriteFile("lesson/ball.txt", "a\r\n");
+             ::chmod("lesson/ball.txt", 0666);
+             ::chmod("lesson", 0750);
+         },
+         0,
+         "lesson/ball.txt: замечание: у папки урока нет права входа для всех (права 0750), и ученики не доберутся до "
+         "журнала; исправит: chmod o+x lesson\n"
+         "lesson/ball.txt: журнал на месте (в нём 1 строка), дописывать его могут все\n"},
+    };
+    for (const JournalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::chmod("lesson", 0755);
+        fs::remove_all("lesson/ball.txt");
+        c.prepare();
+        const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+// A folder copied from a DOS disk: the program takes the upper-case names,
+// and so does the check, with the section's own question count.
+TEST_F(LessonCheckTest, FilesUnderDosNamesAreTheOnesTheProgramTakes) {
+    fs::rename("lesson/vopros2.txt", "lesson/VOPROS2.TXT");
+    test_support::WriteFile("lesson/vopros1.txt", TenQuestions());
+    test_support::WriteFile("lesson/VOPROS1.TXT", "");
+    test_support::WriteFile("lesson/BALL.TXT", "");
+    ::chmod("lesson/BALL.TXT", 0666);
+    const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
+    EXPECT_EQ(run.status, 1) << "vopros1.txt has 10 of the 20 questions of section 1";
+    EXPECT_EQ(WithoutMissingSections(run.out),
+              "lesson/VOPROS1.TXT: замечание: программа не читает этот файл, она возьмёт vopros1.txt\n"
+              "lesson/vopros1.txt: в файле 10 вопросов, а тест задаёт 20: вместо недостающих вопросов ученик увидит "
+              "пустые панели, ответить на них правильно нельзя; допишите вопросы — 1 ошибка\n"
+              "lesson/VOPROS2.TXT: замечание: файла vopros2.txt нет, и программа возьмёт этот (имя в другом регистре, "
+              "как на дисках DOS)\n"
+              "lesson/VOPROS2.TXT: в файле 10 вопросов, тест задаёт 10 — в порядке\n"
+              "lesson/BALL.TXT: замечание: файла ball.txt нет, и программа возьмёт этот (имя в другом регистре, как на "
+              "дисках DOS)\n"
+              "lesson/BALL.TXT: журнал на месте (пустой), дописывать его могут все\n");
+}
+
+// A protected lesson: the folder and its files of the group the installed
+// exam is setgid to. Here a copy of exam-check sits beside a setgid file
+// named exam of the group sys, which only root can hand out.
+TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
+    const group* sys = ::getgrnam("sys");
+    if (::geteuid() != 0 || sys == nullptr) GTEST_SKIP() << "needs root and the group sys";
+    ASSERT_EQ(::mkdir("bin", 0755), 0);
+    fs::copy_file(EXAM_CHECK_PROGRAM, "bin/exam-check");
+    test_support::WriteFile("bin/exam", "");
+    ASSERT_EQ(::chown("bin/exam", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("bin/exam", 02755), 0);
+    test_support::WriteFile("lesson/ball.txt", "");
+    for (const char* path : {"lesson", "lesson/vopros2.txt", "lesson/ball.txt"}) ASSERT_EQ(::chown(path, 0, sys->gr_gid), 0);
+    struct ModeCase {
+        const char* name;
+        mode_t folder, questions, journal;
+        gid_t questionsGroup;
+        int status;
+        std::string expected;
+    };
+    const std::vector<ModeCase> cases = {
+        {"AsExamLessonMakesIt", 02751, 0640, 0660, sys->gr_gid, 0,
+         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
+         "lesson: папка защищённого урока (группа sys) — в порядке\n"},
+        {"JournalEveryoneMayChange", 02751, 0640, 0666, sys->gr_gid, 1,
+         "lesson/ball.txt: файл могут менять все (права 0666) — программа его не откроет, и тест не начнётся (ошибка "
+         "5); исправит: chgrp sys lesson/ball.txt и chmod 660 lesson/ball.txt\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+        {"QuestionsOfAnotherGroupAndReadableToAll", 02755, 0644, 0660, 0, 1,
+         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
+         "lesson/vopros2.txt: файл не группы sys (а группы root) — программа его не откроет, и тест не начнётся "
+         "(ошибка 5); исправит: chgrp sys lesson/vopros2.txt и chmod 640 lesson/vopros2.txt\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+        {"QuestionsReadableToAll", 02751, 0644, 0660, sys->gr_gid, 0,
+         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
+         "lesson/vopros2.txt: замечание: файл и правильные ответы в нём могут прочитать все (права 0644); исправит: "
+         "chgrp sys lesson/vopros2.txt и chmod 640 lesson/vopros2.txt\n"
+         "lesson: папка защищённого урока (группа sys) — в порядке\n"},
+        {"FolderEveryoneMayChange", 02777, 0640, 0660, sys->gr_gid, 1,
+         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
+         "lesson: папку урока могут менять все (права 02777), и ученики могут подменить файлы урока; исправит: chmod "
+         "2751 lesson\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+        {"StudentsCannotEnter", 02750, 0640, 0660, sys->gr_gid, 1,
+         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
+         "lesson: ученики не могут войти в папку урока (права 02750), и тест не начнётся; исправит: chmod 2751 "
+         "lesson\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+        {"JournalTheGroupCannotWrite", 02751, 0640, 0640, sys->gr_gid, 1,
+         "lesson/ball.txt: группе sys не дано право читать и писать файл (права 0640) — программа его не откроет, и "
+         "тест не начнётся (ошибка 5); исправит: chgrp sys lesson/ball.txt и chmod 660 lesson/ball.txt\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown("lesson/vopros2.txt", 0, c.questionsGroup), 0);
+        ASSERT_EQ(::chmod("lesson", c.folder), 0);
+        ASSERT_EQ(::chmod("lesson/vopros2.txt", c.questions), 0);
+        ASSERT_EQ(::chmod("lesson/ball.txt", c.journal), 0);
+        const test_support::ToolRun run = test_support::RunTool("bin/exam-check", {"lesson"});
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
+    }
+}
+
+}  // namespace
