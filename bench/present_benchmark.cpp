@@ -53,12 +53,13 @@ void RenderAlternating(benchmark::State& state, const Frame& a, const Frame& b) 
 
 void BM_RenderFullScreenChange(benchmark::State& state) { RenderAlternating(state, Pattern(0), Pattern(1)); }
 
-void BM_RenderOneCellChange(benchmark::State& state) {
-    const Frame a = Pattern(0);
-    Frame b = a;
-    b.cells[tui::CellIndex(40, 12)] = {'X', 0x4E};
-    RenderAlternating(state, a, b);
+// The frame with one cell in the middle changed.
+Frame WithOneCellChanged(Frame frame) {
+    frame.cells[tui::CellIndex(40, 12)] = {'X', 0x4E};
+    return frame;
 }
+
+void BM_RenderOneCellChange(benchmark::State& state) { RenderAlternating(state, Pattern(0), WithOneCellChanged(Pattern(0))); }
 
 void PresentAlternating(benchmark::State& state, const Frame& a, const Frame& b) {
     const int devNull = ::open("/dev/null", O_WRONLY);
@@ -81,12 +82,7 @@ void PresentAlternating(benchmark::State& state, const Frame& a, const Frame& b)
 
 void BM_PresentFullScreenChange(benchmark::State& state) { PresentAlternating(state, Pattern(0), Pattern(1)); }
 
-void BM_PresentOneCellChange(benchmark::State& state) {
-    const Frame a = Pattern(0);
-    Frame b = a;
-    b.cells[tui::CellIndex(40, 12)] = {'X', 0x4E};
-    PresentAlternating(state, a, b);
-}
+void BM_PresentOneCellChange(benchmark::State& state) { PresentAlternating(state, Pattern(0), WithOneCellChanged(Pattern(0))); }
 
 // A question screen's worth of text on a blue panel, the pointer on it.
 Frame WithPointerAt(int column) {

@@ -9,6 +9,7 @@
 
 #include "core/limits.h"
 #include "core/version.h"
+#include "tools/common/command_line.h"
 #include "tools/exam-check/commands.h"
 
 namespace {
@@ -60,12 +61,8 @@ constexpr std::string_view Help = R"(Использование:
      неверно.
 )";
 
-struct ShowHelp {};
-struct ShowVersion {};
-struct BadCommand {
-    std::string message;
-};
-using Command = std::variant<CheckRequest, ConvertRequest, ShowHelp, ShowVersion, BadCommand>;
+using tools::BadCommand;
+using Command = std::variant<CheckRequest, ConvertRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;
 
 std::optional<Encoding> EncodingNamed(std::string_view name) {
     if (name == "utf-8" || name == "utf8" || name == "UTF-8") return Encoding::Utf8;
@@ -102,10 +99,8 @@ Command Parse(int argc, char** argv) {
             files.emplace_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            return ShowHelp{};
-        } else if (arg == "--version" || arg == "-V") {
-            return ShowVersion{};
+        } else if (const auto common = tools::CommonOption<Command>(arg)) {
+            return *common;
         } else if (arg == "--convert" || arg == "--to-utf8") {
             if (!mode.empty() && mode != arg) return BadCommand{"--convert и --to-utf8 переводят в разные стороны: укажите что-то одно"};
             mode = arg;
@@ -158,18 +153,9 @@ Command Parse(int argc, char** argv) {
 
 int Run(int argc, char** argv) {
     const Command command = Parse(argc, argv);
-    if (std::holds_alternative<ShowHelp>(command)) {
-        std::cout << Help;
-        return examcheck::StatusSound;
-    }
-    if (std::holds_alternative<ShowVersion>(command)) {
-        std::cout << "exam-check " << exam::Version << "\n";
-        return examcheck::StatusSound;
-    }
-    if (const auto* bad = std::get_if<BadCommand>(&command)) {
-        std::cerr << "exam-check: " << bad->message << "\n(подробнее: exam-check --help)\n";
-        return examcheck::StatusUnreadable;
-    }
+    if (const auto status = tools::AnswerCommonRequest(command, "exam-check", Help, exam::Version,
+                                                       examcheck::StatusSound, examcheck::StatusUnreadable))
+        return *status;
     if (const auto* check = std::get_if<CheckRequest>(&command))
         return examcheck::RunCheck(*check, std::cout, std::cerr);
     return examcheck::RunConvert(std::get<ConvertRequest>(command), std::cout, std::cerr);

@@ -9,6 +9,7 @@
 
 #include "core/limits.h"
 #include "core/version.h"
+#include "tools/common/command_line.h"
 #include "tools/exam-journal/commands.h"
 
 namespace {
@@ -59,12 +60,8 @@ constexpr std::string_view Help = R"(Использование:
      другой программой слишком долго, или неверная команда.
 )";
 
-struct ShowHelp {};
-struct ShowVersion {};
-struct BadCommand {
-    std::string message;
-};
-using Command = std::variant<ReportRequest, ArchiveRequest, ShowHelp, ShowVersion, BadCommand>;
+using tools::BadCommand;
+using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;
 
 std::optional<int> SectionNamed(std::string_view text) {
     int value = 0;
@@ -86,10 +83,8 @@ Command Parse(int argc, char** argv) {
             report.journals.emplace_back(arg);
         } else if (arg == "--") {
             optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            return ShowHelp{};
-        } else if (arg == "--version" || arg == "-V") {
-            return ShowVersion{};
+        } else if (const auto common = tools::CommonOption<Command>(arg)) {
+            return *common;
         } else if (arg == "--archive") {
             archiving = true;
         } else if (arg == "--summary") {
@@ -136,18 +131,9 @@ Command Parse(int argc, char** argv) {
 
 int Run(int argc, char** argv) {
     const Command command = Parse(argc, argv);
-    if (std::holds_alternative<ShowHelp>(command)) {
-        std::cout << Help;
-        return examjournal::StatusDone;
-    }
-    if (std::holds_alternative<ShowVersion>(command)) {
-        std::cout << "exam-journal " << exam::Version << "\n";
-        return examjournal::StatusDone;
-    }
-    if (const auto* bad = std::get_if<BadCommand>(&command)) {
-        std::cerr << "exam-journal: " << bad->message << "\n(подробнее: exam-journal --help)\n";
-        return examjournal::StatusFailed;
-    }
+    if (const auto status = tools::AnswerCommonRequest(command, "exam-journal", Help, exam::Version,
+                                                       examjournal::StatusDone, examjournal::StatusFailed))
+        return *status;
     if (const auto* archive = std::get_if<ArchiveRequest>(&command))
         return examjournal::RunArchive(*archive, std::cout, std::cerr);
     return examjournal::RunReport(std::get<ReportRequest>(command), std::cout, std::cerr);
