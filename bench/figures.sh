@@ -7,7 +7,10 @@
 #     and peak memory of a run to "Выход" (the program on a pseudo-terminal);
 #  4. the timer tick's rate against the monotonic clock over 60 s;
 #  5. wake-ups a second at each screen where a student waits, and the CPU of
-#     thirty programs waiting at a question together (bench/wakeups.sh).
+#     thirty programs waiting at a question together (bench/wakeups.sh);
+#  6. bytes sent for the start screen, a pointer move and a whole test, the
+#     program against the same program drawn by ncurses (when ncursesw is
+#     installed), in 256, 16 and 24-bit colours.
 #
 #   bench/figures.sh [BUILD_DIR]
 #
@@ -25,6 +28,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" --target exam exam_bench_present exam_tick_drift exam_pty_figures >/dev/null
+ncurses=false
+if cmake --build "$build" --target exam_ncurses_peer exam_bytes_vs_ncurses >/dev/null 2>&1; then ncurses=true; fi
 
 heading() { printf '\n== %s\n' "$1"; }
 
@@ -39,6 +44,13 @@ heading "the program on a pseudo-terminal: start-up, key to frame, peak memory"
 
 heading "timer tick against the monotonic clock ($drift_seconds s)"
 "$build/bench/exam_tick_drift" "$drift_seconds"
+
+if $ncurses; then
+    heading "bytes sent, the program against ncurses drawing the same frames (a pty of 80x25)"
+    "$build/bench/exam_bytes_vs_ncurses" "$build/exam" "$build/bench/exam_ncurses_peer" "$top/banks"
+else
+    heading "bytes against ncurses: not built (no ncursesw; scripts/install-deps.sh installs libncurses-dev)"
+fi
 
 heading "wake-ups while waiting, and thirty programs at a question ($idle_seconds s each)"
 "$top/bench/wakeups.sh" "$build/exam" "$top/banks" "$idle_seconds"

@@ -12,29 +12,15 @@
 //
 // The program runs in a fresh temporary folder with the question files and
 // an empty journal.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/pty_program.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using namespace pty_bench;
 
 constexpr std::string_view Title = "Выбор темы";
 constexpr std::string_view SurnameLabel = "Фамилия:";
@@ -43,107 +29,7 @@ constexpr std::string_view ExitLabel = "Выход";
 // A left press and release on the "Выход" button (column 70, row 24).
 constexpr std::string_view ExitClick = "\x1b[<0;70;24M\x1b[<0;70;24m";
 
-[[noreturn]] void Fail(const char* what) {
-    std::fprintf(stderr, "pty_figures: %s\n", what);
-    std::exit(1);
-}
-
 double Microseconds(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
-// The program on the master side of a pseudo-terminal.
-class Program {
-public:
-    Program(const fs::path& program, const fs::path& folder) {
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        spawned_ = Clock::now();
-        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ < 0) Fail("forkpty failed");
-        if (pid_ == 0) {
-            if (::chdir(folder.c_str()) != 0) std::_Exit(126);
-            ::setenv("TERM", "xterm-256color", 1);
-            ::unsetenv("COLORTERM");
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-    }
-    ~Program() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) ::close(master_);
-    }
-
-    Clock::time_point Spawned() const { return spawned_; }
-
-    void Write(std::string_view bytes) {
-        if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("write to the pty failed");
-    }
-
-    // Reads what is there within `wait`; false when nothing came (or the
-    // program has closed the terminal).
-    bool Read(std::chrono::milliseconds wait) {
-        pollfd fd{master_, POLLIN, 0};
-        if (::poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return false;
-        char chunk[65536];
-        const ssize_t got = ::read(master_, chunk, sizeof chunk);
-        if (got <= 0) return false;
-        output_.append(chunk, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    // Reads until the output since `from` holds `text`; the time it came.
-    Clock::time_point WaitFor(std::string_view text, std::size_t from, std::chrono::seconds limit = 10s) {
-        const auto until = Clock::now() + limit;
-        while (output_.find(text, from) == std::string::npos) {
-            if (Clock::now() > until) Fail("the program did not show what was waited for");
-            Read(100ms);
-        }
-        return Clock::now();
-    }
-
-    // Reads until nothing has come for `quiet`.
-    void Settle(std::chrono::milliseconds quiet = 300ms) {
-        while (Read(quiet)) {
-        }
-    }
-
-    std::size_t OutputSize() const { return output_.size(); }
-
-    // Waits for the end, reading meanwhile; the child's resource use.
-    rusage WaitForEnd(int& status, std::chrono::seconds limit = 10s) {
-        const auto until = Clock::now() + limit;
-        rusage use{};
-        while (Clock::now() < until) {
-            const pid_t done = ::wait4(pid_, &status, WNOHANG, &use);
-            if (done == pid_) {
-                ended_ = true;
-                return use;
-            }
-            Read(20ms);
-        }
-        Fail("the program did not end after \"Выход\"");
-    }
-
-private:
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    Clock::time_point spawned_;
-    std::string output_;
-};
-
-fs::path MakeFolder(const fs::path& banks) {
-    std::string pattern = (fs::temp_directory_path() / "exam-pty-figures-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) Fail("cannot make a temporary folder");
-    const fs::path folder = pattern;
-    for (const auto& entry : fs::directory_iterator(banks))
-        if (entry.path().filename().string().rfind("vopros", 0) == 0) fs::copy_file(entry.path(), folder / entry.path().filename());
-    std::ofstream(folder / "ball.txt").flush();
-    return folder;
-}
 
 double Percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
@@ -162,7 +48,7 @@ int main(int argc, char** argv) {
     const int samples = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
     const fs::path folder = MakeFolder(argv[2]);
     {
-        Program exam(program, folder);
+        Program exam(program, folder, {{"TERM", "xterm-256color"}, {"COLORTERM", nullptr}});
         const auto titled = exam.WaitFor(Title, 0);
         std::printf("start-up to the first frame with the title: %.2f ms\n", Microseconds(titled - exam.Spawned()) / 1000);
         exam.WaitFor(SurnameLabel, 0);

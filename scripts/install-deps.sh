@@ -11,6 +11,9 @@ packages+=(groff-base dpkg-dev man-db)
 packages+=(adduser passwd util-linux)
 # The journal's tests: an append-only journal (chattr: e2fsprogs).
 packages+=(e2fsprogs)
+# The benchmark that compares the bytes sent with ncurses' (bench/; the
+# program itself never links ncurses).
+packages+=(libncurses-dev)
 # --with-fuzzers: clang for the fuzzers; --with-browser: Chromium, which opens
 # exam-journal's web page in its test (skipped without it).
 for option in "$@"; do
