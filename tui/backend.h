@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -55,6 +56,16 @@ struct InputEvent {
 constexpr std::uint8_t ButtonsHeldAfter(std::uint8_t held, const InputEvent& report) {
     return static_cast<std::uint8_t>((held & ~report.up) | report.down);
 }
+
+// What may wait to be read, as on a PC: its keyboard buffer holds 15 keys
+// and drops any typed while it is full, and its mouse driver reports where
+// the pointer is and queues nothing. The console keeps at most
+// `KeyBufferKeys` keys waiting, and so does a back end; a back end also
+// keeps at most `PressesKept` button presses (a burst of clicks beyond that
+// moves the pointer only) and, of moves in a row, only the last. The break
+// key is never dropped.
+inline constexpr std::size_t KeyBufferKeys = 15;
+inline constexpr std::size_t PressesKept = 3;
 
 struct TimeOfDay {
     std::uint8_t hours = 0;

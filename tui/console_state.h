@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "tui/backend.h"
 #include "tui/screen.h"
@@ -15,28 +16,37 @@
 
 namespace tui::detail {
 
-// Keys waiting to be read. A key without a character code takes two places:
-// 0 and its scan code.
+// Keys waiting to be read, at most `KeyBufferKeys` of them as in a PC's
+// keyboard buffer: a key typed while it is full is dropped. A key without a
+// character code is one key read as two bytes, 0 and then its scan code.
 struct KeyQueue {
-    static constexpr std::size_t Capacity = 128;
-    std::array<std::uint8_t, Capacity> bytes{};
+    struct Key {
+        std::uint8_t code = 0;  // 0: a key without a character code
+        std::uint8_t scanCode = 0;
+    };
+    std::array<Key, KeyBufferKeys> waiting{};
     std::size_t head = 0;
     std::size_t count = 0;
+    std::optional<std::uint8_t> scanHalf;  // the scan code still to read of a key read as 0
 
-    bool Empty() const { return count == 0; }
-    std::size_t Room() const { return Capacity - count; }
-    void Push(std::uint8_t b) {
-        if (count == Capacity) return;  // a full keyboard buffer drops the key
-        bytes[(head + count) % Capacity] = b;
+    bool Empty() const { return count == 0 && !scanHalf; }
+    void Push(Key key) {
+        if (count == waiting.size()) return;
+        waiting[(head + count) % waiting.size()] = key;
         ++count;
     }
     std::uint8_t Pop() {
-        const std::uint8_t b = bytes[head];
-        head = (head + 1) % Capacity;
+        if (scanHalf) return *std::exchange(scanHalf, std::nullopt);
+        const Key key = waiting[head];
+        head = (head + 1) % waiting.size();
         --count;
-        return b;
+        if (key.code == 0) scanHalf = key.scanCode;
+        return key.code;
     }
-    void Clear() { head = count = 0; }
+    void Clear() {
+        head = count = 0;
+        scanHalf.reset();
+    }
 };
 
 struct ConsoleState {

@@ -19,14 +19,10 @@ void Deliver(const InputEvent& event) {
     ++Console.delivered;
     switch (event.kind) {
         case InputEvent::Kind::Char:
-            Console.keys.Push(event.code);
+            Console.keys.Push({event.code, 0});
             break;
         case InputEvent::Kind::Scan:
-            // Both halves or neither, so a full buffer never leaves a lone 0.
-            if (Console.keys.Room() >= 2) {
-                Console.keys.Push(0);
-                Console.keys.Push(event.code);
-            }
+            Console.keys.Push({0, event.code});
             break;
         case InputEvent::Kind::Mouse:
             AcceptMouseReport(event);

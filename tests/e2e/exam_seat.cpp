@@ -1,5 +1,8 @@
 #include "tests/e2e/exam_seat.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace e2e {
 
 namespace {
@@ -9,11 +12,16 @@ constexpr int UnitsPerArrow = 4;
 
 bool Shows(const std::string& screen, const std::string& text) { return screen.find(text) != std::string::npos; }
 
-// Presses of one arrow key or its opposite that bring `from` to `to`.
+// Presses of one arrow key or its opposite that bring `from` to `to`. They
+// go in small bursts with a pause between, as a held key repeats: the
+// program's keyboard buffer, like a PC's, drops keys beyond 15 waiting.
 void Steer(const TmuxSession& pane, int from, int to, const std::string& less, const std::string& more) {
+    constexpr int Burst = 5;
     const int presses = (to - from) / UnitsPerArrow;
-    if (presses < 0) pane.SendKey(less, -presses);
-    if (presses > 0) pane.SendKey(more, presses);
+    for (int left = presses < 0 ? -presses : presses; left > 0; left -= Burst) {
+        pane.SendKey(presses < 0 ? less : more, std::min(left, Burst));
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "tests/tui/console_fixture.h"
+#include "tui/keys.h"
 
 namespace {
 
@@ -100,18 +101,41 @@ TEST_F(Keyboard, ADelayWithoutTheBreakKeyLeavesTheKeysWaiting) {
     EXPECT_EQ(tui::ReadKey(), 'y');
 }
 
+// The keyboard buffer holds 15 keys, as a PC's: keys that come while it is
+// full are dropped, a key without a character code whole (it never leaves a
+// lone 0), and reading makes room again.
 TEST_F(Keyboard, AFullKeyboardBufferDropsKeysWhole) {
-    for (int i = 0; i < 127; ++i) backend.Key('a');
-    backend.ScanKey(0x48).Key('b');
-    while (!backend.ScriptDone()) tui::detail::PumpInput(std::chrono::nanoseconds(0));
-    int count = 0;
-    std::uint8_t last = 0;
-    while (tui::KeyWaiting()) {
-        last = tui::ReadKey();
-        ++count;
+    struct Case {
+        const char* name;
+        std::string before;  // typed first; an 'A' stands for the up arrow
+        int read;            // keys read then
+        std::string after;   // typed next
+        std::string left;    // the bytes still waiting at the end
+    };
+    const std::string fifteen(15, 'a');
+    const Case cases[] = {
+        {"twenty keys", std::string(20, 'a'), 0, "", fifteen},
+        {"an arrow as the fifteenth", std::string(14, 'a') + "Ab", 0, "", std::string(14, 'a') + std::string{'\0', 0x48}},
+        {"an arrow after fifteen", fifteen + "A", 0, "", fifteen},
+        {"reading makes room", fifteen, 2, "xyz", std::string(13, 'a') + "xy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tui::ResetConsole();
+        const auto type = [&](const std::string& keys) {
+            for (const char key : keys) {
+                if (key == 'A') backend.ScanKey(tui::scan::Up);
+                else backend.Key(static_cast<std::uint8_t>(key));
+            }
+            while (!backend.ScriptDone()) tui::detail::PumpInput(std::chrono::nanoseconds(0));
+        };
+        type(c.before);
+        for (int i = 0; i < c.read; ++i) tui::ReadKey();
+        type(c.after);
+        std::string left;
+        while (tui::KeyWaiting()) left += static_cast<char>(tui::ReadKey());
+        EXPECT_EQ(left, c.left);
     }
-    EXPECT_EQ(count, 128);
-    EXPECT_EQ(last, 'b');  // the arrow did not fit as a pair and left no lone 0
 }
 
 }  // namespace

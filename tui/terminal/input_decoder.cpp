@@ -240,7 +240,7 @@ void InputDecoder::Tick(SteadyTime now) {
     if (pending_.empty() || now - pendingSince_ < EscTimeout) return;
     // Nothing completed the bytes in time: a lone Esc is the key; the rest of
     // a broken sequence must not turn into keys.
-    if (pending_.size() == 1 && pending_[0] == EscByte) events_.push_back({InputEvent::Kind::Char, keys::Esc});
+    if (pending_.size() == 1 && pending_[0] == EscByte) Queue({InputEvent::Kind::Char, keys::Esc});
     pending_.clear();
 }
 
@@ -258,7 +258,31 @@ std::optional<InputEvent> InputDecoder::NextEvent() {
     if (events_.empty()) return std::nullopt;
     const InputEvent event = events_.front();
     events_.pop_front();
+    if (event.kind == InputEvent::Kind::Char || event.kind == InputEvent::Kind::Scan) --waitingKeys_;
+    if (event.kind == InputEvent::Kind::Mouse && event.down != 0) --waitingPresses_;
     return event;
+}
+
+// A paste or a held key floods no further than a PC's keyboard buffer: keys
+// beyond it are dropped, and presses beyond a few move the pointer only (the
+// release that follows one lets go of a button not held, which changes
+// nothing). The break key always gets through.
+void InputDecoder::Queue(InputEvent event) {
+    switch (event.kind) {
+        case InputEvent::Kind::Char:
+        case InputEvent::Kind::Scan:
+            if (waitingKeys_ == KeyBufferKeys) return;
+            ++waitingKeys_;
+            break;
+        case InputEvent::Kind::Mouse:
+            if (event.down == 0) break;
+            if (waitingPresses_ == PressesKept) event.down = 0;
+            else ++waitingPresses_;
+            break;
+        case InputEvent::Kind::Break:
+            break;
+    }
+    events_.push_back(event);
 }
 
 std::size_t InputDecoder::DecodePending() {
@@ -276,7 +300,7 @@ std::size_t InputDecoder::DecodePending() {
         }
         const DecodeStep step = DecodeInput(std::string_view(pending_).substr(at));
         if (step.outcome == DecodeStep::Outcome::NeedMore) break;
-        if (step.outcome == DecodeStep::Outcome::Event) events_.push_back(step.event);
+        if (step.outcome == DecodeStep::Outcome::Event) Queue(step.event);
         if (step.outcome == DecodeStep::Outcome::Overlong) skippingSequence_ = true;
         at += step.length;
     }

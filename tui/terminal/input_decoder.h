@@ -61,10 +61,13 @@ public:
 
 private:
     std::size_t DecodePending();  // decodes what is complete; gives the bytes used
+    void Queue(InputEvent event);  // within the bounds of what may wait (tui/backend.h)
 
     std::string pending_;  // bytes of an incomplete sequence
     SteadyTime pendingSince_{};
     std::deque<InputEvent> events_;
+    std::size_t waitingKeys_ = 0;     // key events among them
+    std::size_t waitingPresses_ = 0;  // pointer reports among them that put a button down
     bool skippingSequence_ = false;  // inside an overlong sequence
 };
 

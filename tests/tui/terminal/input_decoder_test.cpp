@@ -265,4 +265,55 @@ TEST(InputDecoder, OverlongSequenceDroppedWhole) {
     EXPECT_EQ(Drain(byteByByte), std::vector{Key('z')});
 }
 
+// A paste or a held key floods no further than a PC's keyboard buffer of 15
+// keys; a burst of clicks keeps its first three presses, the rest only move
+// the pointer; the break key always gets through.
+TEST(InputDecoder, WaitingInputIsBounded) {
+    struct Case {
+        const char* name;
+        std::string first;
+        std::size_t taken;  // events taken before `then` arrives
+        std::string then;
+        std::size_t keys;     // key events waiting at the end
+        std::size_t presses;  // pointer reports putting a button down
+        bool breakKey;
+    };
+    std::string clicks;
+    for (int i = 0; i < 200; ++i) clicks += "\x1b[<0;5;5M\x1b[<0;5;5m";
+    std::string arrows;
+    for (int i = 0; i < 40; ++i) arrows += "\x1b[B";
+    const Case cases[] = {
+        {"a 100 KB paste", std::string(100'000, 'a'), 0, "", 15, 0, false},
+        {"the break key after a paste", std::string(100'000, 'a'), 0, "\x03", 15, 0, true},
+        {"held arrow keys", arrows, 0, "", 15, 0, false},
+        {"taking keys makes room", std::string(20, 'a'), 5, std::string(20, 'b'), 15, 0, false},
+        {"200 clicks", clicks, 0, "", 0, 3, false},
+        {"clicks and keys apart", clicks + std::string(20, '\r'), 0, "", 15, 3, false},
+        {"taking a click makes room", clicks, 2, clicks, 0, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputDecoder decoder;
+        decoder.Feed(c.first, T0);
+        for (std::size_t i = 0; i < c.taken; ++i) decoder.NextEvent();
+        decoder.Feed(c.then, T0);
+        std::size_t keys = 0;
+        std::size_t presses = 0;
+        bool breakKey = false;
+        std::size_t reports = 0;
+        for (const InputEvent& event : Drain(decoder)) {
+            keys += event.kind == InputEvent::Kind::Char || event.kind == InputEvent::Kind::Scan;
+            presses += event.kind == InputEvent::Kind::Mouse && event.down != 0;
+            reports += event.kind == InputEvent::Kind::Mouse;
+            breakKey = breakKey || event.kind == InputEvent::Kind::Break;
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(breakKey, c.breakKey);
+        if (c.presses > 0) {
+            EXPECT_GT(reports, c.presses) << "the pointer reports beyond the presses still move it";
+        }
+    }
+}
+
 }  // namespace
