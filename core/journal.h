@@ -10,14 +10,17 @@
 //   may have saved a new file over it meanwhile) and the line is appended
 //   under the lock below. A journal whose name is gone by then gives error 2.
 // - Only after the line is on disk, and still stands under the name, is the
-//   test recorded; otherwise the error is reported and no line is left.
+//   test recorded; otherwise the error is reported and no line is left. A
+//   journal an editor saved over around the write gets the line again,
+//   unless the editor's copy holds it already.
 //
 // The lock: flock(LOCK_EX) on the journal file itself. Whoever changes the
 // journal other than by appending whole lines (the results archive, a
 // teacher's script) takes it first, changes the file in place (truncating or
 // rewriting the same file, not renaming another over it) and lets it go
-// soon. The program takes it only around the append of its line (and the
-// cut of end-of-file marks before it): it tries without waiting every 50 ms,
+// soon. The program takes it only around the append of its line: the cut of
+// end-of-file marks before it, the write, and the sync to disk after it (so
+// that a failed sync can take the line back out). It tries without waiting every 50 ms,
 // reading the keyboard in between so that the break key works, and after
 // 10 s without it stops with error 162 and a line naming the journal, so
 // that no result is shown that the holder might then remove. Where the
