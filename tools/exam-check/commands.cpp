@@ -21,6 +21,9 @@ namespace {
 constexpr int Sections = exam::SectionCount;
 constexpr int QuestionsOfOtherNames = 10;
 
+// "из 1 вопроса", "из 10 вопросов".
+constexpr tools::NounForms QuestionsAfterOf{"вопроса", "вопросов", "вопросов"};
+
 // Checks one file and prints its findings; answers its exit status.
 int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
              bool sayHowManyAsked = true) {
@@ -35,7 +38,8 @@ int CheckOne(const std::string& path, const CheckRequest& request, std::ostream&
         asked = QuestionsOfOtherNames;
         if (sayHowManyAsked)
             out << path << ": имя файла не vopros1.txt … vopros7.txt, поэтому файл проверен для теста из "
-            << QuestionsOfOtherNames << " вопросов; для разделов 1 и 6 (20 вопросов) добавьте --questions 20\n";
+            << tools::Counted(QuestionsOfOtherNames, QuestionsAfterOf)
+            << "; для разделов 1 и 6 (20 вопросов) добавьте --questions 20\n";
     }
     const BankCheck check = CheckBank(file.bytes, *asked);
     for (const Problem& problem : check.problems) out << ProblemLine(path, problem, check) << "\n";
