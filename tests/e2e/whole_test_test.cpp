@@ -117,6 +117,23 @@ TEST_F(WholeTest, AltKeysTypeNothingInTheFields) {
     EXPECT_EQ(seat.Run().Status(), 0);
 }
 
+// rxvt-unicode reports plain movement after a click as motion with the left
+// button (32). Gliding over "Вариант 4" with it must click nothing; the real
+// click that follows must count.
+TEST_F(WholeTest, RxvtMotionAfterAClickIsNoClick) {
+    CopySamples({"vopros2.txt", "ball.txt"});
+    ExamSeat& seat = StartSeat(Hand::Mouse);
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    ASSERT_TRUE(seat.WaitForQuestion(1, QuestionCount));
+    const Cell answer = AnswerButton(4);
+    for (int column = answer.column - 6; column <= answer.column + 6; ++column)
+        seat.Pane().SendLiteral("\x1b[<32;" + std::to_string(column) + ";" + std::to_string(answer.row) + "M");
+    EXPECT_FALSE(seat.Pane().WaitForText("Вы выбрали", 1500ms)) << "a motion report clicked";
+    seat.Press(answer);
+    EXPECT_TRUE(seat.WaitForConfirmation(4));
+}
+
 TEST_F(WholeTest, AnsweredWithTheMouse) {
     CopySamples({"vopros2.txt", "ball.txt"});
     const auto bank = ReadQuestionBank(Work() / "vopros2.txt", QuestionCount);
