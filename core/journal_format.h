@@ -1,5 +1,5 @@
-// The form of a journal line: its field widths and its literal parts, in code
-// page 866. The journal writes lines with them and exam-journal reads lines
+// The journal's name and the form of its lines: the field widths and the
+// literal parts, in code page 866. The journal writes lines with them and exam-journal reads lines
 // by them, so both always agree on what a line is.
 //
 //   surname (right-aligned in 20) "   " class (right-aligned in 5)

@@ -98,8 +98,9 @@ std::string ReadWhole(const std::string& name, std::string& bytes) {
 }  // namespace
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> names = request.journals;
-    if (names.empty()) names.emplace_back(DefaultJournal);
+    std::vector<std::string> names;
+    for (const std::string& given : request.journals) names.push_back(JournalPath(given));
+    if (names.empty()) names.emplace_back(exam::JournalName);
     int status = StatusDone;
     std::vector<TestResult> all;
     std::vector<Journal> journals;
@@ -156,7 +157,7 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
 }
 
 int RunArchive(const ArchiveRequest& request, std::ostream& out, std::ostream& err) {
-    return ArchiveJournal(request.journal, out, err);
+    return ArchiveJournal(JournalPath(request.journal), out, err);
 }
 
 }  // namespace examjournal

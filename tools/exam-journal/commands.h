@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/journal_format.h"
 #include "tools/exam-journal/selection.h"
 
 namespace examjournal {
@@ -16,11 +17,10 @@ inline constexpr int StatusDone = 0;          // every line read, every file wri
 inline constexpr int StatusSkippedLines = 1;  // lines that are not journal lines were named and left out
 inline constexpr int StatusFailed = 2;        // a file unread or unwritten, the journal busy, or a wrong command
 
-inline constexpr std::string_view DefaultJournal = "ball.txt";
 inline constexpr std::string_view StandardOutput = "-";
 
 struct ReportRequest {
-    std::vector<std::string> journals;  // none: ball.txt in the current folder
+    std::vector<std::string> journals;  // files, or folders for their ball.txt; none: ball.txt here
     Selection selection;
     bool summary = false;               // the summary instead of the table
     std::optional<std::string> csv;     // a file, or "-" for standard output
@@ -28,7 +28,7 @@ struct ReportRequest {
 };
 
 struct ArchiveRequest {
-    std::string journal{DefaultJournal};
+    std::string journal{exam::JournalName};  // a file, or a folder for its ball.txt
 };
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err);

@@ -7,9 +7,16 @@
 #include <cerrno>
 #include <thread>
 
+#include "core/journal_format.h"
 #include "tui/system_calls.h"
 
 namespace examjournal {
+
+std::string JournalPath(const std::string& given) {
+    struct stat info {};
+    if (::stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return given;
+    return given.ends_with('/') ? given + std::string(exam::JournalName) : given + "/" + std::string(exam::JournalName);
+}
 
 JournalFile OpenJournalFile(const std::string& name, bool forWriting) {
     JournalFile file;

@@ -124,6 +124,16 @@ TEST_F(ArchiveTest, TheDaysSecondArchiveIsAppendedWholeLines) {
     EXPECT_EQ(ReadFile("ball.txt"), "");
 }
 
+TEST_F(ArchiveTest, AFolderStandsForItsJournal) {
+    ASSERT_EQ(::mkdir("9a", 0755), 0);
+    WriteFile("9a/ball.txt", Bytes(Ivanov));
+    const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive", "9a"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(TodaysArchive("9a/ball.txt")), Bytes(Ivanov));
+    EXPECT_EQ(ReadFile("9a/ball.txt"), "");
+    EXPECT_EQ(test_support::ListFolder(), "9a ");
+}
+
 TEST_F(ArchiveTest, AnEmptyJournalMakesNoArchive) {
     for (const std::string empty : {"", "\x1A", "\r\n\r\n"}) {
         WriteFile("ball.txt", empty);

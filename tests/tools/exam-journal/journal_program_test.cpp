@@ -93,7 +93,7 @@ TEST_F(JournalProgramTest, SeveralJournalsShowWhereEachLineIsFrom) {
     ::mkdir("9a", 0755);
     WriteFile("9a/ball.txt", Bytes(Ivanov));
     WriteFile("ball.txt", Bytes(Petrova));
-    const auto run = Journal({"9a/ball.txt", "ball.txt"});
+    const auto run = Journal({"9a", "ball.txt"});  // a folder stands for its ball.txt
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("Файл         Строка  Фамилия"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("9a/ball.txt       1  Иванов"), std::string::npos) << run.out;
@@ -140,7 +140,7 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         {"Help", {"--help"}, 0, ""},
         {"Version", {"--version"}, 0, ""},
         {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
-        {"JournalIsAFolder", {"folder"}, 2, "folder: не удаётся открыть: это папка, а не файл\n"},
+        {"FolderWithoutJournal", {"folder"}, 2, "folder/ball.txt: не удаётся открыть: нет такого файла\n"},
         {"JournalIsAFifo", {"fifo"}, 2, "fifo: это не обычный файл журнала\n"},
         {"JournalTooLarge", {"huge.txt"}, 2, "huge.txt: файл больше 64 МБ — это не журнал программы exam\n"},
         {"OneOfTwoMissing", {"ball.txt", "nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
