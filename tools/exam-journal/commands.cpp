@@ -100,7 +100,7 @@ std::string ReadWhole(const std::string& name, std::string& bytes) {
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
     std::vector<std::string> names;
     for (const std::string& given : request.journals) names.push_back(JournalPath(given));
-    if (names.empty()) names.emplace_back(exam::JournalName);
+    if (names.empty()) names.push_back(JournalPath(std::string(ThisFolder)));
     int status = StatusDone;
     std::vector<TestResult> all;
     std::vector<Journal> journals;
@@ -157,7 +157,7 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
 }
 
 int RunArchive(const ArchiveRequest& request, std::ostream& out, std::ostream& err) {
-    return ArchiveJournal(JournalPath(request.journal), out, err);
+    return ArchiveJournal(JournalPath(request.journal.empty() ? std::string(ThisFolder) : request.journal), out, err);
 }
 
 }  // namespace examjournal

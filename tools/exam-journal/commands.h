@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/journal_format.h"
 #include "tools/exam-journal/selection.h"
 
 namespace examjournal {
@@ -18,9 +17,10 @@ inline constexpr int StatusSkippedLines = 1;  // lines that are not journal line
 inline constexpr int StatusFailed = 2;        // a file unread or unwritten, the journal busy, or a wrong command
 
 inline constexpr std::string_view StandardOutput = "-";
+inline constexpr std::string_view ThisFolder = ".";
 
 struct ReportRequest {
-    std::vector<std::string> journals;  // files, or folders for their ball.txt; none: ball.txt here
+    std::vector<std::string> journals;  // files, or folders for their ball.txt; none: the current folder
     Selection selection;
     bool summary = false;               // the summary instead of the table
     std::optional<std::string> csv;     // a file, or "-" for standard output
@@ -28,7 +28,7 @@ struct ReportRequest {
 };
 
 struct ArchiveRequest {
-    std::string journal{exam::JournalName};  // a file, or a folder for its ball.txt
+    std::string journal;  // a file, or a folder for its ball.txt; empty: the current folder
 };
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/journal_format.h"
+#include "core/lesson_name_match.h"
 #include "tui/system_calls.h"
 
 namespace examjournal {
@@ -15,7 +16,10 @@ namespace examjournal {
 std::string JournalPath(const std::string& given) {
     struct stat info {};
     if (::stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return given;
-    return given.ends_with('/') ? given + std::string(exam::JournalName) : given + "/" + std::string(exam::JournalName);
+    // The file the program takes: BALL.TXT from a DOS disk when there is no ball.txt.
+    const std::string name(exam::TakenName(exam::MatchLessonName(given.c_str(), exam::JournalName), exam::JournalName));
+    if (given == ".") return name;
+    return given.ends_with('/') ? given + name : given + "/" + name;
 }
 
 JournalFile OpenJournalFile(const std::string& name, bool forWriting) {

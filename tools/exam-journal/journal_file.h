@@ -32,8 +32,9 @@ struct JournalFile {
     std::string problem;  // empty when opened; else why not, in Russian
 };
 
-// The journal a name on the command line stands for: a folder stands for
-// the ball.txt in it, anything else for itself.
+// The journal a name on the command line stands for: a folder ("." too)
+// stands for the ball.txt in it, found as the program finds it, also under
+// a DOS name; anything else for itself.
 std::string JournalPath(const std::string& given);
 
 // Opens the journal for reading (and writing when `forWriting`).

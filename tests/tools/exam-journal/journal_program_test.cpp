@@ -177,6 +177,17 @@ TEST_F(JournalProgramTest, ALineBeingAppendedIsWaitedFor) {
     EXPECT_NE(run.out.find("Иванов"), std::string::npos);
 }
 
+TEST_F(JournalProgramTest, AJournalUnderADosNameIsFoundAsTheProgramFindsIt) {
+    WriteFile("BALL.TXT", Bytes(Ivanov));
+    const auto here = Journal({});
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_NE(here.out.find("Иванов"), std::string::npos);
+    const auto archived = Journal({"--archive"});
+    EXPECT_EQ(archived.status, 0) << archived.err;
+    EXPECT_NE(archived.out.find("BALL.TXT: в архив BALL-"), std::string::npos) << archived.out;
+    EXPECT_EQ(ReadFile("BALL.TXT"), "");
+}
+
 TEST_F(JournalProgramTest, AnEmptyJournal) {
     WriteFile("ball.txt", "");
     const auto run = Journal({});
