@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fuzz/fuzz_check.h"
 #include "tui/console.h"
@@ -197,6 +198,7 @@ private:
     }
 
     void Erase(std::size_t from, std::size_t count) {
+        fuzz::Check(!reversed_, "an erase in reverse video (terminals differ in what it leaves)");
         for (std::size_t i = from; i < from + count; ++i)
             cells_[i] = ShownCell{U' ', {TerminalColour::Form::Unknown, 0}, pen_.background, pen_.blinking};
     }
@@ -232,11 +234,17 @@ private:
     }
 
     void Sgr(const Numbers& numbers) {
-        if (numbers.empty()) pen_ = ShownCell{};
+        if (numbers.empty()) {
+            pen_ = ShownCell{};
+            reversed_ = false;
+        }
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             const int n = numbers[i];
             const auto rest = numbers.size() - i - 1;
-            if (n == 0) pen_ = ShownCell{};
+            if (n == 0) {
+                pen_ = ShownCell{};
+                reversed_ = false;
+            } else if (n == 7 || n == 27) reversed_ = n == 7;
             else if (n == 5 || n == 25) pen_.blinking = n == 5;
             else if (n >= 30 && n <= 37) pen_.foreground = {TerminalColour::Form::Ansi, n - 30};
             else if (n >= 90 && n <= 97) pen_.foreground = {TerminalColour::Form::Ansi, n - 90 + 8};
@@ -262,6 +270,7 @@ private:
         fuzz::Check(!wrapPending_, "a glyph written past the last column without a cursor move");
         fuzz::Check(x_ >= 1 && x_ <= tui::ScreenWidth && y_ >= 1 && y_ <= tui::ScreenHeight, "a glyph written off the screen");
         ShownCell cell = pen_;
+        if (reversed_) std::swap(cell.foreground, cell.background);
         cell.glyph = glyph;
         cells_[tui::CellIndex(x_, y_)] = cell;
         if (x_ == tui::ScreenWidth) wrapPending_ = true;
@@ -270,6 +279,7 @@ private:
 
     std::array<ShownCell, tui::ScreenWidth * tui::ScreenHeight> cells_{};
     ShownCell pen_{};
+    bool reversed_ = false;  // SGR 7: the colours shown swapped
     int x_ = 1;
     int y_ = 1;
     bool wrapPending_ = false;

@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tui/cp866.h"
@@ -177,6 +178,8 @@ private:
     // Blanks `count` cells from column `x` of the cursor's row (or from the
     // top left, for the whole screen) in the current background.
     void Erase(int x, int count, bool wholeScreen) {
+        // Terminals differ in what an erase in reverse video leaves.
+        if (reversed_) ADD_FAILURE() << "an erase in reverse video";
         const std::size_t from = wholeScreen ? 0 : tui::CellIndex(x, y_);
         for (int i = 0; i < count; ++i)
             cells_[from + static_cast<std::size_t>(i)] = ShownCell{U' ', UnknownColour, pen_.background, pen_.blinking};
@@ -207,7 +210,10 @@ private:
     void Sgr(const std::vector<int>& numbers) {
         for (std::size_t i = 0; i < numbers.size(); ++i) {
             const int n = numbers[i];
-            if (n == 0) pen_ = ShownCell{};
+            if (n == 0) {
+                pen_ = ShownCell{};
+                reversed_ = false;
+            } else if (n == 7 || n == 27) reversed_ = n == 7;
             else if (n == 5) pen_.blinking = true;
             else if (n == 25) pen_.blinking = false;
             else if (n >= 30 && n <= 37) pen_.foreground = FromAnsi(n - 30);
@@ -230,7 +236,10 @@ private:
                 ADD_FAILURE() << "unknown SGR " << n;
             }
         }
-        if (numbers.empty()) pen_ = ShownCell{};
+        if (numbers.empty()) {
+            pen_ = ShownCell{};
+            reversed_ = false;
+        }
         CheckMode(numbers);
     }
 
@@ -279,6 +288,7 @@ private:
             return;
         }
         ShownCell cell = pen_;
+        if (reversed_) std::swap(cell.foreground, cell.background);
         cell.glyph = glyph;
         cells_[tui::CellIndex(x_, y_)] = cell;
         if (x_ == tui::ScreenWidth) wrapPending_ = true;
@@ -288,6 +298,7 @@ private:
     tui::terminal::ColourMode mode_;
     std::array<ShownCell, tui::ScreenWidth * tui::ScreenHeight> cells_{};
     ShownCell pen_{};
+    bool reversed_ = false;  // SGR 7: the colours shown swapped
     int x_ = 1;
     int y_ = 1;
     bool wrapPending_ = false;

@@ -35,10 +35,10 @@ constexpr CellLook Blank(int colour) {
     return {CellLook::Kind::Blank, ' ', CellStyle{0, static_cast<std::uint8_t>(colour), false}};
 }
 
-// Whether a full block in `colour` looks like a space on that background. A
-// 16-colour mode may ask a background otherwise than the same text colour
-// (light grey in a palette of the terminal's own): then it does not.
-constexpr bool BlockIsBlank(ColourMode mode, int colour) {
+// Whether `colour` asked as a background shows the same as asked as text, so
+// that a full block in it looks like a space on it. A 16-colour mode may ask
+// a background otherwise (light grey in a palette of the terminal's own).
+constexpr bool AskedAlike(ColourMode mode, int colour) {
     if (mode != ColourMode::Ansi16 && mode != ColourMode::Ansi16OwnPalette) return true;
     return Ansi16Number(mode, colour, true) - Ansi16Number(mode, colour, false) ==
            esc::SgrBackgroundBase - esc::SgrForegroundBase;
@@ -51,7 +51,7 @@ bool LooksLike(ColourMode mode, const CellLook& shown, const CellLook& wanted) {
     if (wanted.kind != CellLook::Kind::Blank || shown.kind != CellLook::Kind::Glyph || shown.style.blinking) return false;
     const int colour = wanted.style.background;
     return (shown.glyph == ' ' && shown.style.background == colour) ||
-           (shown.glyph == FullBlock && shown.style.foreground == colour && BlockIsBlank(mode, colour));
+           (shown.glyph == FullBlock && shown.style.foreground == colour && AskedAlike(mode, colour));
 }
 
 std::size_t BytesOf(const CellLook& look) {
@@ -82,7 +82,7 @@ namespace {
 constexpr CellLook LookFrom(ColourMode mode, std::uint8_t glyph, const CellStyle& style, bool underCursor) {
     if (!style.blinking && !underCursor) {
         if (glyph == ' ') return Blank(style.background);
-        if (glyph == FullBlock && BlockIsBlank(mode, style.foreground)) return Blank(style.foreground);
+        if (glyph == FullBlock && AskedAlike(mode, style.foreground)) return Blank(style.foreground);
     }
     return {CellLook::Kind::Glyph, glyph, style};
 }
@@ -299,31 +299,57 @@ void Renderer::AppendMove(int fromX, int fromY, bool pending, int toX, int toY, 
     out += best;
 }
 
-void Renderer::SetStyle(const CellStyle& style, std::string& out) {
-    const Pen wanted{style.foreground, style.background, style.blinking};
-    if (pen_ != wanted) SetPen(wanted, true, out);
+// The pen shows a glyph in `style`: its colours as they are, or swapped in
+// reverse video.
+bool Renderer::PenShows(const CellStyle& style) const {
+    if (!pen_ || pen_->blinking != style.blinking) return false;
+    return pen_->reversed ? pen_->foreground == style.background && pen_->background == style.foreground
+                          : pen_->foreground == style.foreground && pen_->background == style.background;
 }
 
-// A blank needs only its background and no blinking.
+// The colours as they are, or where shorter (the pointer cell, next to its
+// neighbours in the colours it swaps) the swapped pair in reverse video.
+// Reverse video shows a colour asked as text in the background and the
+// other way round, so it serves only colours asked alike both ways.
+void Renderer::SetStyle(const CellStyle& style, std::string& out) {
+    if (PenShows(style)) return;
+    std::string plain;
+    Pen plainPen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain);
+    if (AskedAlike(mode_, style.foreground) && AskedAlike(mode_, style.background)) {
+        std::string swapped;
+        const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped);
+        if (swapped.size() < plain.size()) {
+            plain = swapped;
+            plainPen = swappedPen;
+        }
+    }
+    out += plain;
+    pen_ = plainPen;
+}
+
+// A blank needs only its background, no blinking and no reverse video (in
+// which terminals erase differently).
 void Renderer::SetBlankColour(int colour, std::string& out) {
-    if (pen_ && pen_->background == colour && !pen_->blinking) return;
-    SetPen({pen_ ? pen_->foreground : -1, colour, false}, false, out);
+    if (pen_ && pen_->background == colour && !pen_->blinking && !pen_->reversed) return;
+    pen_ = PenChange({pen_ ? pen_->foreground : -1, colour, false, false}, false, out);
 }
 
 bool Renderer::PenDraws(const CellLook& look) const {
     if (!pen_) return false;
     switch (look.kind) {
-        case CellLook::Kind::Blank: return pen_->background == look.style.background && !pen_->blinking;
-        case CellLook::Kind::Glyph: return *pen_ == Pen{look.style.foreground, look.style.background, look.style.blinking};
+        case CellLook::Kind::Blank:
+            return pen_->background == look.style.background && !pen_->blinking && !pen_->reversed;
+        case CellLook::Kind::Glyph: return PenShows(look.style);
         case CellLook::Kind::Unknown: return false;
     }
     return false;
 }
 
-// Sends the shorter of the changes from the current colours and a reset
-// followed by the colours wanted. Without `exactForeground` the text colour
-// may stay what it is (or become the default).
-void Renderer::SetPen(const Pen& pen, bool exactForeground, std::string& out) {
+// Appends the shorter of the changes from the current colours and a reset
+// followed by the colours wanted; gives the pen that results. Without
+// `exactForeground` the text colour may stay what it is (or become the
+// default).
+Renderer::Pen Renderer::PenChange(const Pen& pen, bool exactForeground, std::string& out) const {
     const auto build = [&](bool reset, std::string& sgr) {
         const Pen from = reset || !pen_ ? Pen{} : *pen_;
         bool first = true;
@@ -348,11 +374,16 @@ void Renderer::SetPen(const Pen& pen, bool exactForeground, std::string& out) {
             separate();
             sgr += pen.blinking ? esc::SgrBlinkOn : esc::SgrBlinkOff;
         }
+        if (from.reversed != pen.reversed) {
+            separate();
+            sgr += pen.reversed ? esc::SgrReverseOn : esc::SgrReverseOff;
+        }
         sgr += esc::SgrFinal;
     };
     std::string changes;
     build(false, changes);
-    Pen result{exactForeground ? pen.foreground : (pen_ ? pen_->foreground : -1), pen.background, pen.blinking};
+    Pen result{exactForeground ? pen.foreground : (pen_ ? pen_->foreground : -1), pen.background, pen.blinking,
+               pen.reversed};
     if (pen_) {
         std::string reset;
         build(true, reset);
@@ -362,7 +393,7 @@ void Renderer::SetPen(const Pen& pen, bool exactForeground, std::string& out) {
         }
     }
     out += changes;
-    pen_ = result;
+    return result;
 }
 
 void Renderer::AppendColour(int colour, bool background, std::string& out) const {

@@ -83,6 +83,7 @@ private:
         int foreground = -1;
         int background = -1;
         bool blinking = false;
+        bool reversed = false;  // reverse video: the two colours shown swapped
         friend constexpr bool operator==(const Pen&, const Pen&) = default;
     };
     using Row = std::array<CellLook, ScreenWidth>;
@@ -99,7 +100,8 @@ private:
 
     void SetStyle(const CellStyle& style, std::string& out);
     void SetBlankColour(int colour, std::string& out);
-    void SetPen(const Pen& pen, bool exactForeground, std::string& out);
+    Pen PenChange(const Pen& pen, bool exactForeground, std::string& out) const;
+    bool PenShows(const CellStyle& style) const;
     bool PenDraws(const CellLook& look) const;
     void AppendColour(int colour, bool background, std::string& out) const;
 

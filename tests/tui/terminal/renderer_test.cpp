@@ -182,6 +182,36 @@ TEST(Renderer, PointerCellInSwappedColours) {
     EXPECT_TRUE(terminal_test::LooksLike(ColourMode::TrueColour, screen.At(21, 5), ' ', {0, 7, false}, false));
 }
 
+// The pointer going along a line of text, one cell a frame: the cell it
+// leaves and the one it reaches, each in a few bytes in every mode (the
+// swapped colours as reverse video where the colours allow it).
+TEST(Renderer, PointerMovesByOneCellInAFewBytes) {
+    Frame frame;
+    for (int x = 1; x <= 80; ++x) frame.cells[tui::CellIndex(x, 12)] = {static_cast<std::uint8_t>(0xA0 + x % 32), 0x1F};
+    for (int x = 1; x <= 80; ++x) frame.cells[tui::CellIndex(x, 13)] = {'a', 0x70};  // grey: not alike in every palette
+    for (const ColourMode mode : AllModes) {
+        RenderedTerminal terminal(mode);
+        frame.pointerVisible = true;
+        frame.pointerX = 40;
+        frame.pointerY = 12;
+        terminal.Show(frame, Redraw::Full);
+        for (const int row : {12, 13}) {
+            frame.pointerY = row;
+            terminal.Show(frame);
+            for (int step = 0; step < 6; ++step) {
+                frame.pointerX += step < 3 ? 1 : -1;
+                const std::string out = terminal.Show(frame);
+                ExpectShows(terminal.screen, frame, Name(mode));
+                if (step == 0) continue;  // the first after the redraw: the cursor's place is not known
+                if (row == 12) {
+                    EXPECT_LE(out.size(), 20u) << Name(mode) << ": " << out;
+                }
+                EXPECT_LE(out.size(), 40u) << Name(mode) << ": " << out;
+            }
+        }
+    }
+}
+
 TEST(Renderer, TextCursorShownOnlyWhenVisible) {
     RenderedTerminal terminal(ColourMode::Ansi16);
     Frame frame;
