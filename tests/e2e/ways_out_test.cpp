@@ -223,43 +223,56 @@ TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
     EXPECT_EQ(FolderListing(folder.Path()), "");
 }
 
-// A terminal that cannot place the cursor (TERM=dumb: an editor's shell
-// window) is as good as none: the same message and status, and not one byte
-// written to it.
-TEST(NoTerminal, DumbTerminalIsNone) {
+// A terminal that cannot place the cursor is as good as none: TERM=dumb (an
+// editor's shell window), or a terminal whose terminfo description has no
+// cursor address. The same message and status, and not one byte written to
+// it.
+TEST(NoTerminal, TerminalThatCannotPlaceTheCursorIsNone) {
     const TempFolder folder("dumb-terminal");
-    int err[2];
-    ASSERT_EQ(::pipe(err), 0);
-    int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(err[1], 2);
-        ::setenv("TERM", "dumb", 1);
-        if (::chdir(folder.Path().c_str()) != 0) ::_exit(99);
-        ::execl(EXAM_PROGRAM_PATH, EXAM_PROGRAM_PATH, static_cast<char*>(nullptr));
-        ::_exit(98);
+    // A description of a glass terminal without a cursor address: the
+    // legacy header, names, no booleans or numbers, eleven absent strings.
+    const fs::path database = folder.Path() / "terminfo";
+    fs::create_directories(database / "g");
+    std::string glass = std::string("\x1a\x01\x06\x00\x00\x00\x00\x00\x0b\x00\x00\x00", 12) + "glass" + '\0';
+    for (int i = 0; i < 11; ++i) glass += "\xff\xff";
+    WriteBytes(database / "g" / "glass", glass);
+    for (const char* term : {"dumb", "glass"}) {
+        SCOPED_TRACE(term);
+        int err[2];
+        ASSERT_EQ(::pipe(err), 0);
+        int master = -1;
+        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(err[1], 2);
+            ::setenv("TERM", term, 1);
+            ::setenv("TERMINFO", database.c_str(), 1);
+            if (::chdir(folder.Path().c_str()) != 0) ::_exit(99);
+            ::execl(EXAM_PROGRAM_PATH, EXAM_PROGRAM_PATH, static_cast<char*>(nullptr));
+            ::_exit(98);
+        }
+        ::close(err[1]);
+        std::string said;
+        char chunk[256];
+        for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
+        ::close(err[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        std::string shown;
+        pollfd ready{master, POLLIN, 0};
+        while (::poll(&ready, 1, 100) > 0) {
+            const ssize_t n = ::read(master, chunk, sizeof chunk);
+            if (n <= 0) break;
+            shown.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::close(master);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(said.rfind("exam: нет терминала, в котором можно работать (", 0), 0u) << said;
+        EXPECT_NE(said.find("курсор"), std::string::npos) << said;
+        EXPECT_EQ(shown, "") << "nothing reaches the terminal";
     }
-    ::close(err[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
-    ::close(err[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    std::string shown;
-    pollfd ready{master, POLLIN, 0};
-    while (::poll(&ready, 1, 100) > 0) {
-        const ssize_t n = ::read(master, chunk, sizeof chunk);
-        if (n <= 0) break;
-        shown.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(master);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(said.rfind("exam: нет терминала, в котором можно работать (TERM=dumb", 0), 0u) << said;
-    EXPECT_EQ(shown, "") << "nothing reaches the terminal";
-    EXPECT_EQ(FolderListing(folder.Path()), "");
+    EXPECT_EQ(FolderListing(folder.Path()), "terminfo\n") << "nothing made in the folder";
 }
 
 }  // namespace

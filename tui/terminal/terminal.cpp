@@ -11,6 +11,7 @@
 #include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_backend.h"
 #include "tui/terminal/terminal_session.h"
+#include "tui/terminal/terminfo.h"
 #include "tui/terminal/tick_thread.h"
 
 namespace tui {
@@ -19,17 +20,23 @@ namespace {
 
 constexpr std::string_view NoTerminalMessage = "exam: нет терминала, в котором можно работать (/dev/tty не открывается)\n";
 constexpr std::string_view DumbTerminalMessage =
-    "exam: нет терминала, в котором можно работать (TERM=dumb: курсор не ставится в нужное место)\n";
+    "exam: нет терминала, в котором можно работать (терминал TERM не ставит курсор в нужное место)\n";
 
 [[noreturn]] void NoTerminal(std::string_view message) {
     [[maybe_unused]] const ssize_t n = ::write(2, message.data(), message.size());
     ::_exit(1);
 }
 
+// A terminal that cannot place the cursor (TERM=dumb: an editor's shell
+// window; a printing terminal) can show no screen. Where the terminfo
+// database does not know the terminal, it is taken to be able to.
+bool CannotPlaceCursor(const char* term) {
+    if (!term) return false;
+    return std::string_view(term) == "dumb" || terminal::TerminfoCanPlaceCursor(term) == false;
+}
+
 int OpenTerminal() {
-    // A terminal that says it cannot place the cursor (an editor's shell
-    // window, a printing terminal) can show no screen: as good as none.
-    if (const char* term = std::getenv("TERM"); term && std::string_view(term) == "dumb") NoTerminal(DumbTerminalMessage);
+    if (CannotPlaceCursor(std::getenv("TERM"))) NoTerminal(DumbTerminalMessage);
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) NoTerminal(NoTerminalMessage);
     return fd;
