@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 "$top/scripts/install-deps.sh"
 cmake --preset default -S "$top" >/dev/null
-cmake --build "$top/build" --target exam -j"$(nproc)"
+cmake --build "$top/build" --target exam exam-journal -j"$(nproc)"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/exam-sample.XXXXXX")
 cp "$top"/banks/vopros?.txt "$top"/banks/ball.txt "$scratch"/
@@ -15,7 +15,7 @@ status=0
 
 echo "exam ended with status $status; its folder was $scratch"
 if [ -s "$scratch/ball.txt" ]; then
-  echo "Journal (ball.txt):"
-  iconv -f CP866 -t UTF-8 "$scratch/ball.txt" | tr -d '\r'
+  echo "Journal (ball.txt), as exam-journal shows it:"
+  "$top/build/exam-journal" "$scratch" || true
 fi
 exit "$status"
