@@ -14,7 +14,8 @@
 namespace terminal_test {
 
 struct RenderedTerminal {
-    explicit RenderedTerminal(tui::terminal::ColourMode mode) : renderer(mode), screen(mode) {}
+    explicit RenderedTerminal(tui::terminal::ColourMode mode, bool erasesInBackground = true)
+        : renderer(mode, erasesInBackground), screen(mode, erasesInBackground) {}
 
     // Renders `frame` (in full, or as the changes from the frame before) and
     // plays the bytes on the screen, which must take them; gives the bytes.

@@ -64,7 +64,10 @@ inline bool LooksLike(tui::terminal::ColourMode mode, const ShownCell& shown, st
 
 class ScreenEmulator {
 public:
-    explicit ScreenEmulator(tui::terminal::ColourMode mode) : mode_(mode) {}
+    // `erasesInBackground`: erases fill in the current background (as xterm
+    // and most do), or in the terminal's own default (GNU screen's default).
+    explicit ScreenEmulator(tui::terminal::ColourMode mode, bool erasesInBackground = true)
+        : mode_(mode), erasesInBackground_(erasesInBackground) {}
 
     // Feeds output; returns false (with a failure) on anything unexpected.
     bool Feed(std::string_view bytes) {
@@ -182,7 +185,8 @@ private:
         if (reversed_) ADD_FAILURE() << "an erase in reverse video";
         const std::size_t from = wholeScreen ? 0 : tui::CellIndex(x, y_);
         for (int i = 0; i < count; ++i)
-            cells_[from + static_cast<std::size_t>(i)] = ShownCell{U' ', UnknownColour, pen_.background, pen_.blinking};
+            cells_[from + static_cast<std::size_t>(i)] =
+                ShownCell{U' ', UnknownColour, erasesInBackground_ ? pen_.background : -1, pen_.blinking};
     }
 
     static std::vector<int> Numbers(const std::string& params) {
@@ -296,6 +300,7 @@ private:
     }
 
     tui::terminal::ColourMode mode_;
+    bool erasesInBackground_;
     std::array<ShownCell, tui::ScreenWidth * tui::ScreenHeight> cells_{};
     ShownCell pen_{};
     bool reversed_ = false;  // SGR 7: the colours shown swapped

@@ -60,6 +60,11 @@ std::size_t BytesOf(const CellLook& look) {
 
 }  // namespace
 
+bool ErasesInBackground(const char* term, const char* tmux) {
+    const std::string_view name = term ? term : "";
+    return !name.starts_with("screen") || (tmux && *tmux);
+}
+
 CellStyle StyleOf(const Frame& frame, int x, int y) {
     const Cell cell = frame.cells[CellIndex(x, y)];
     const auto foreground = static_cast<std::uint8_t>(cell.Foreground());
@@ -127,9 +132,16 @@ void Renderer::Clear(const Row* rows, std::string& out) {
             if (look.kind == CellLook::Kind::Blank) ++blanks[look.style.background];
     const int colour = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
     pen_.reset();
-    SetBlankColour(colour, out);
-    out += esc::ClearScreen;
-    shown_.fill(Blank(colour));
+    if (erasesInBackground_) {
+        SetBlankColour(colour, out);
+        out += esc::ClearScreen;
+        shown_.fill(Blank(colour));
+    } else {
+        out += esc::ResetAttributes;
+        out += esc::ClearScreen;
+        pen_ = Pen{};
+        shown_.fill(CellLook{});  // the terminal's own background, which is none of the frame's
+    }
     atX_ = atY_ = 0;
     wrapPending_ = false;
     cursorShown_.reset();
@@ -195,8 +207,10 @@ void Renderer::EraseOrFill(int y, const Row& want, const std::array<bool, Screen
     const std::size_t spaces = static_cast<std::size_t>(count) + (more ? MoveCost(last + 1, false, next) : 0);
     std::string erase;
     AppendCsi(count, esc::EraseCharactersFinal, erase);
-    const std::size_t characters = count >= 2 ? erase.size() + (more ? MoveCost(x, false, next) : 0) : spaces + 1;
-    const std::size_t line = end == ScreenWidth ? esc::EraseToEndOfLine.size() : spaces + 1;
+    const bool erases = erasesInBackground_;
+    const std::size_t characters =
+        erases && count >= 2 ? erase.size() + (more ? MoveCost(x, false, next) : 0) : spaces + 1;
+    const std::size_t line = erases && end == ScreenWidth ? esc::EraseToEndOfLine.size() : spaces + 1;
 
     SetBlankColour(blank.style.background, out);
     if (line <= spaces && line <= characters) {

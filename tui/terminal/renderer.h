@@ -67,9 +67,17 @@ enum class Redraw : std::uint8_t {
     Full,     // the terminal shows anything: clear it and send everything
 };
 
+// Whether the terminal fills erased cells in the current background (what
+// terminfo calls bce). GNU screen erases to its own default background
+// unless told otherwise ("defbce on"), so where TERM names screen the
+// renderer writes blanks out instead; tmux, which says so in TMUX, does
+// erase in the background, whatever TERM it sets. Either may be null.
+bool ErasesInBackground(const char* term, const char* tmux);
+
 class Renderer {
 public:
-    explicit Renderer(ColourMode mode) : mode_(mode) {}
+    explicit Renderer(ColourMode mode, bool erasesInBackground = true)
+        : mode_(mode), erasesInBackground_(erasesInBackground) {}
 
     // Appends to `out` the bytes that make the terminal show `next`.
     void Render(const Frame& next, Redraw redraw, std::string& out);
@@ -106,6 +114,7 @@ private:
     void AppendColour(int colour, bool background, std::string& out) const;
 
     ColourMode mode_;
+    bool erasesInBackground_;
     std::array<CellLook, ScreenWidth * ScreenHeight> shown_{};  // what the terminal shows
     std::optional<Pen> pen_;           // the terminal's current colours, when known
     int atX_ = 0;                      // where the terminal's cursor is; 0 when not known

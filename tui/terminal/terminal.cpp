@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "tui/terminal/renderer.h"
 #include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_backend.h"
 #include "tui/terminal/terminal_session.h"
@@ -64,7 +65,8 @@ Backend& StartTerminal() {
     // Also for a way out through exit() that bypasses Leave().
     std::atexit([] { LeaveSession(); });
     static TickThread ticks;
-    static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, &ticks);
+    static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, &ticks,
+                                   ErasesInBackground(std::getenv("TERM"), std::getenv("TMUX")));
     return backend;
 }
 

@@ -72,8 +72,9 @@ std::optional<SteadyTime> Earlier(std::optional<SteadyTime> a, std::optional<Ste
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks)
-    : channels_(channels), ticks_(ticks), renderer_(mode) {
+TerminalBackend::TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks,
+                                 bool erasesInBackground)
+    : channels_(channels), ticks_(ticks), renderer_(mode, erasesInBackground) {
     out_.reserve(64 * 1024);  // a full redraw in true colour fits without growing
     ReadWindowSize();
 }

@@ -22,7 +22,8 @@ struct TerminalChannels {
 class TerminalBackend final : public Backend {
 public:
     // `ticks` is stopped on the way out; it may be null.
-    TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks);
+    // `erasesInBackground`: see ErasesInBackground (renderer.h).
+    TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks, bool erasesInBackground = true);
 
     void Present(const Frame& frame) override;
     std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) override;

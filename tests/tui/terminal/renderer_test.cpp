@@ -246,10 +246,10 @@ using NextFrame = Frame (*)(std::mt19937& random, const Frame& shown);
 // Plays `rounds` frames made by `next`, each sent as changes (or in full
 // every `fullEvery` rounds), in every mode: the terminal must always show
 // exactly the latest one.
-void ExpectEveryFrameShown(unsigned seed, int rounds, int fullEvery, NextFrame next) {
+void ExpectEveryFrameShown(unsigned seed, int rounds, int fullEvery, NextFrame next, bool erasesInBackground = true) {
     for (const ColourMode mode : AllModes) {
         std::mt19937 random(seed);
-        RenderedTerminal terminal(mode);
+        RenderedTerminal terminal(mode, erasesInBackground);
         Frame shown;
         terminal.Show(shown, Redraw::Full);
         for (int round = 1; round <= rounds; ++round) {
@@ -361,27 +361,49 @@ TEST(Renderer, SizeNoticeInTheMiddleOfTheWindow) {
     EXPECT_EQ(screen.At(13, 10).glyph, U' ');
 }
 
-}  // namespace
-
 // Screens as the program's are: panels of spaces and full blocks, some
-// text, now and then a blinking cell, the pointer and the cursor; now and
-// then redrawn in full. The erases and moves must leave each one shown.
+// text, now and then a blinking cell, the pointer and the cursor.
+Frame PanelScreen(std::mt19937& random, const Frame& shown) {
+    static constexpr std::array<std::uint8_t, 6> glyphs = {' ', 0xDB, ' ', 0xDB, 'a', 0xC4};
+    Frame next = shown;
+    const int runs = static_cast<int>(random() % 12);
+    for (int r = 0; r < runs; ++r) {
+        const std::uint8_t glyph = glyphs[random() % glyphs.size()];
+        auto attr = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : (random() % 4) * 0x11);
+        if (random() % 8 != 0) attr &= 0x7F;
+        const auto start = random() % next.cells.size();
+        const auto length = random() % 3 == 0 ? random() % 200 : random() % 12;
+        for (std::size_t i = start; i < std::min(next.cells.size(), start + length); ++i) next.cells[i] = {glyph, attr};
+    }
+    PlacePointerAndCursor(random, next);
+    return next;
+}
+
+// Such screens one after another, now and then redrawn in full: the erases
+// and moves must leave each one shown.
 TEST(Renderer, BlankRunsAndFullRedrawsLeaveTheLatestFrameShown) {
-    ExpectEveryFrameShown(1866, 400, 25, [](std::mt19937& random, const Frame& shown) {
-        static constexpr std::array<std::uint8_t, 6> glyphs = {' ', 0xDB, ' ', 0xDB, 'a', 0xC4};
-        Frame next = shown;
-        const int runs = static_cast<int>(random() % 12);
-        for (int r = 0; r < runs; ++r) {
-            const std::uint8_t glyph = glyphs[random() % glyphs.size()];
-            auto attr = static_cast<std::uint8_t>(random() % 4 == 0 ? random() : (random() % 4) * 0x11);
-            if (random() % 8 != 0) attr &= 0x7F;
-            const auto start = random() % next.cells.size();
-            const auto length = random() % 3 == 0 ? random() % 200 : random() % 12;
-            for (std::size_t i = start; i < std::min(next.cells.size(), start + length); ++i) next.cells[i] = {glyph, attr};
-        }
-        PlacePointerAndCursor(random, next);
-        return next;
-    });
+    ExpectEveryFrameShown(1866, 400, 25, PanelScreen);
+}
+
+// A terminal that erases to its own background (GNU screen): blanks are
+// written out, and the picture is the same.
+TEST(Renderer, WithoutErasesInTheBackgroundBlanksAreWritten) {
+    ExpectEveryFrameShown(2866, 200, 25, PanelScreen, false);
+    RenderedTerminal terminal(ColourMode::Ansi16, false);
+    Frame frame;
+    frame.cells.fill({' ', 0x10});
+    const std::string out = terminal.Show(frame, Redraw::Full);
+    EXPECT_EQ(terminal.screen.Count('X') + terminal.screen.Count('K'), 0) << out;
+    ExpectShows(terminal.screen, frame, "blue blanks");
+}
+
+TEST(Renderer, ErasesInTheBackgroundBarOnGnuScreen) {
+    EXPECT_TRUE(tui::terminal::ErasesInBackground("xterm-256color", nullptr));
+    EXPECT_TRUE(tui::terminal::ErasesInBackground("tmux-256color", "/tmp/tmux-0/default,1,0"));
+    EXPECT_TRUE(tui::terminal::ErasesInBackground("screen-256color", "/tmp/tmux-0/default,1,0"));
+    EXPECT_TRUE(tui::terminal::ErasesInBackground(nullptr, nullptr));
+    EXPECT_FALSE(tui::terminal::ErasesInBackground("screen", nullptr));
+    EXPECT_FALSE(tui::terminal::ErasesInBackground("screen.xterm-256color", ""));
 }
 
 // What turns a blank screen (drawn in full) into `after`, in 16 colours;
@@ -509,3 +531,5 @@ TEST(Renderer, LightGreyBlocksStayGlyphsWhereTheirBackgroundIsAskedOtherwise) {
         EXPECT_EQ(out.find("█") != std::string::npos, mode == ColourMode::Ansi16OwnPalette) << Name(mode) << ": " << out;
     }
 }
+
+}  // namespace
