@@ -44,16 +44,9 @@ std::string NotedLines(scripted::ScriptedBackend& backend) {
     return "the program did not end";
 }
 
-class LessonFilesTest : public ::testing::Test {
+class LessonFilesTest : public test_support::ProgramStateTest {
 protected:
-    void SetUp() override {
-        test_support::ResetEverything();
-        tui::UseBackend(backend_);
-    }
-    void TearDown() override { test_support::ResetEverything(); }
-
     test_support::TempFolder folder_;
-    scripted::ScriptedBackend backend_;
 };
 
 struct NameCase {
@@ -78,7 +71,7 @@ TEST_F(LessonFilesTest, QuestionFileInAnotherCaseIsFoundAndDoubtfulOnesNamed) {
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::ResetEverything();
-        tui::UseBackend(backend_);
+        tui::UseBackend(backend);
         const test_support::TempFolder folder;
         for (std::size_t k = 0; k < c.files.size(); ++k)
             WriteFile(c.files[k], std::string("#").append(std::to_string(k + 1)).append("\r\n"));
@@ -90,7 +83,7 @@ TEST_F(LessonFilesTest, QuestionFileInAnotherCaseIsFoundAndDoubtfulOnesNamed) {
         exam::LoadQuestionBank(1, Identity());
         EXPECT_TRUE(exam::IsRightAnswer(1, static_cast<std::int16_t>(c.taken + 1)));
         EXPECT_EQ(exam::CloseQuestionBank(), 0);
-        EXPECT_EQ(NotedLines(backend_), c.noted);
+        EXPECT_EQ(NotedLines(backend), c.noted);
     }
 }
 
@@ -131,10 +124,10 @@ TEST_F(LessonFilesTest, NoRegularFileIsRefusedAtOnceWithFiveAndAReason) {
         const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
             ::alarm(5);
             test_support::ResetEverything();
-            tui::UseBackend(backend_);
+            tui::UseBackend(backend);
             const std::uint16_t outcome = exam::OpenQuestionBank(2);
             if (outcome == 0) exam::LoadQuestionBank(10, Identity());
-            const std::string noted = NotedLines(backend_);
+            const std::string noted = NotedLines(backend);
             [[maybe_unused]] const ssize_t n = ::write(out, noted.data(), noted.size());
             return static_cast<int>(outcome);
         });
@@ -150,7 +143,7 @@ TEST_F(LessonFilesTest, BreakKeyEndsAReadThatTakesLong) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
     ::close(fd);
-    backend_.BreakKey();
+    backend.BreakKey();
     ASSERT_EQ(exam::OpenQuestionBank(2), 0);
     try {
         exam::LoadQuestionBank(10, Identity());

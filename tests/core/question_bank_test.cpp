@@ -57,14 +57,8 @@ exam::OrderTable Identity() {
     return order;
 }
 
-class QuestionBankTest : public ::testing::Test {
+class QuestionBankTest : public test_support::ProgramStateTest {
 protected:
-    void SetUp() override {
-        test_support::ResetEverything();
-        tui::UseBackend(backend_);
-    }
-    void TearDown() override { test_support::ResetEverything(); }
-
     // Writes vopros2.txt, opens and loads `count` questions in `order`.
     void Load(const std::string& bytes, std::int16_t count, const exam::OrderTable& order = Identity()) {
         test_support::WriteFile("vopros2.txt", bytes);
@@ -74,7 +68,6 @@ protected:
     }
 
     test_support::TempFolder folder_;
-    scripted::ScriptedBackend backend_;
 };
 
 struct LoadCase {
@@ -132,7 +125,7 @@ TEST_F(QuestionBankTest, LoadsEveryShapeOfBlock) {
     for (const LoadCase& c : LoadCases()) {
         SCOPED_TRACE(c.name);
         test_support::ResetEverything();
-        tui::UseBackend(backend_);
+        tui::UseBackend(backend);
         Load(c.file, c.count);
         for (std::size_t s = 0; s < c.slots.size(); ++s) {
             const auto slot = static_cast<std::int16_t>(s + 1);
@@ -204,7 +197,7 @@ TEST_F(QuestionBankTest, RefusesQuestionsTheTableCannotHold) {
     for (const RefusedCase& c : RefusedCases()) {
         SCOPED_TRACE(c.name);
         test_support::ResetEverything();
-        tui::UseBackend(backend_);
+        tui::UseBackend(backend);
         test_support::WriteFile("vopros2.txt", c.file);
         ASSERT_EQ(exam::OpenQuestionBank(2), 0);
         try {

@@ -60,14 +60,8 @@ stand_in::Script RightForFirst(std::int16_t section, int right) {
     return script;
 }
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public test_support::ProgramStateTest {
 protected:
-    void SetUp() override {
-        test_support::ResetEverything();
-        tui::UseBackend(backend_);
-    }
-    void TearDown() override { test_support::ResetEverything(); }
-
     scripted::ProgramEnded Run(stand_in::Script script) {
         stand_in::Use(std::move(script));
         try {
@@ -81,7 +75,7 @@ protected:
     void ExpectMachineTickAttached() {
         EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
         const auto before = tui::MachineTickCount();
-        backend_.Advance(std::chrono::seconds(1));
+        backend.Advance(std::chrono::seconds(1));
         EXPECT_GT(tui::MachineTickCount(), before);
     }
 
@@ -95,7 +89,6 @@ protected:
     }
 
     test_support::TempFolder folder_;
-    scripted::ScriptedBackend backend_;
 };
 
 struct GradeCase {
@@ -177,7 +170,7 @@ TEST_F(DriverTest, TimeRunningOutEndsTheTestAfterTheQuestionOnTheScreen) {
         EXPECT_EQ(stand_in::Record.resultGrade, c.grade);
         EXPECT_EQ(ReadFile("ball.txt"), JournalLine(4, c.correct, c.grade));
     }
-    tui::UseBackend(backend_);
+    tui::UseBackend(backend);
 }
 
 TEST_F(DriverTest, AsksEachOfTheFirstQuestionsOfTheFileOnce) {
@@ -198,8 +191,8 @@ TEST_F(DriverTest, AsksEachOfTheFirstQuestionsOfTheFileOnce) {
 TEST_F(DriverTest, TheOrderComesFromTheTimeOfDay) {
     auto askingOrder = [this](tui::TimeOfDay time) {
         test_support::ResetEverything();
-        tui::UseBackend(backend_);
-        backend_.SetLocalTime(time);
+        tui::UseBackend(backend);
+        backend.SetLocalTime(time);
         const test_support::TempFolder run;
         WriteFile("vopros6.txt", Bank(20));
         WriteFile("ball.txt", "");
@@ -267,7 +260,7 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         test_support::ResetEverything();
-        tui::UseBackend(backend_);
+        tui::UseBackend(backend);
         const test_support::TempFolder run;
         if (c.bank) WriteFile("vopros2.txt", c.bankBytes);
         if (c.journal) WriteFile("ball.txt", oldJournal);

@@ -12,7 +12,6 @@
 #include "core/question_bank.h"
 #include "core/test_state.h"
 #include "tests/support/program_state.h"
-#include "tests/support/scripted_test.h"
 #include "tests/support/screen_picture.h"
 #include "tui/console.h"
 #include "tui/mouse_driver.h"
@@ -20,10 +19,8 @@
 
 namespace screens_test {
 
-class ScreenTest : public scripted::ScriptedTest {
+class ScreenTest : public test_support::ProgramStateTest {
 protected:
-    void ResetState() override { test_support::ResetEverything(); }
-
     // A click on a cell, a while after what came before: the pick loop of
     // the screen before (or a missed click's pause) is over by then, so the
     // click reaches the wait it is meant for.

@@ -1,5 +1,8 @@
-// One reset of all the program's state, for tests over the exam core.
+// One reset of all the program's state, and the fixture of the tests over
+// the exam core, the screens and the driver that starts and ends with it.
 #pragma once
+
+#include "tests/support/scripted_test.h"
 
 namespace test_support {
 
@@ -7,5 +10,12 @@ namespace test_support {
 // hook and notes for the way out (scripted::ResetMachine), test state,
 // question bank, journal, test clock.
 void ResetEverything();
+
+// All of the program's state as at program start before and after each
+// test, on the scripted back end.
+class ProgramStateTest : public scripted::ScriptedTest {
+protected:
+    void ResetState() override { ResetEverything(); }
+};
 
 }  // namespace test_support
