@@ -2,7 +2,6 @@
 // missing and unusable files, the break key and the ending signals in the
 // middle of a test. Each must end with the right status and output, give the
 // pane's terminal back as it was, and leave the journal with whole lines only.
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -194,6 +193,16 @@ INSTANTIATE_TEST_SUITE_P(
 namespace e2e {
 namespace {
 
+// All that comes from `fd` until its other side is closed (or, for a
+// pseudo-terminal, its program has ended); `fd` is closed then.
+std::string ReadToTheEnd(int fd) {
+    std::string bytes;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
 // Started where there is no terminal at all (a service, a cron job), the
 // program says so on standard error and ends with status 1, touching nothing.
 TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
@@ -211,10 +220,7 @@ TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
         ::_exit(98);
     }
     ::close(out[1]);
-    std::string said;
-    char chunk[256];
-    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
-    ::close(out[0]);
+    const std::string said = ReadToTheEnd(out[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
@@ -252,20 +258,10 @@ TEST(NoTerminal, TerminalThatCannotPlaceTheCursorIsNone) {
             ::_exit(98);
         }
         ::close(err[1]);
-        std::string said;
-        char chunk[256];
-        for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
-        ::close(err[0]);
+        const std::string said = ReadToTheEnd(err[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        std::string shown;
-        pollfd ready{master, POLLIN, 0};
-        while (::poll(&ready, 1, 100) > 0) {
-            const ssize_t n = ::read(master, chunk, sizeof chunk);
-            if (n <= 0) break;
-            shown.append(chunk, static_cast<std::size_t>(n));
-        }
-        ::close(master);
+        const std::string shown = ReadToTheEnd(master);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
         EXPECT_EQ(said.rfind("exam: нет терминала, в котором можно работать (", 0), 0u) << said;
