@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (clang, in build-fuzz/) if needed and runs each of
 # them for SECONDS seconds (default 60), all at once, each with its corpus in
-# build-fuzz/corpus/<target>/ kept from run to run. The loader's corpus is
-# seeded with the sample question banks.
+# build-fuzz/corpus/<target>/ kept from run to run. The loader's and the
+# checker's corpora are seeded with the sample question banks.
 #
 #   fuzz/run.sh [SECONDS]
 #
@@ -13,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=$top/build-fuzz
-targets=(fuzz_question_bank fuzz_input_decoder fuzz_console_present fuzz_journal_lines)
+targets=(fuzz_question_bank fuzz_input_decoder fuzz_console_present fuzz_journal_lines fuzz_bank_check)
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is needed" >&2; exit 2; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -26,6 +26,7 @@ cmake --build "$build" --target "${targets[@]}"
 mkdir -p "$build/logs" "$build/findings"
 for target in "${targets[@]}"; do mkdir -p "$build/corpus/$target"; done
 cp "$top"/banks/vopros*.txt "$build/corpus/fuzz_question_bank/"
+cp "$top"/banks/vopros*.txt "$build/corpus/fuzz_bank_check/"
 
 declare -A job
 for target in "${targets[@]}"; do

@@ -42,6 +42,7 @@ inline constexpr std::array StandIns = {
 };
 
 std::optional<std::string_view> StandInFor(char32_t character) {
+    if (character < U'\u00A0') return std::nullopt;  // ASCII and the rest of Latin-1's low half have none
     for (const StandIn& entry : StandIns)
         if (entry.character == character) return entry.by;
     return std::nullopt;

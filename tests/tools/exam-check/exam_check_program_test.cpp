@@ -15,6 +15,7 @@
 #include "tests/support/tool_run.h"
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/common/plural.h"
+#include "tools/common/utf8.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -119,6 +120,14 @@ TEST(ExamCheckProgramTest, WrongCommandsGiveStatusTwo) {
     const CheckerRun help = RunChecker({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Код завершения"), std::string::npos);
+    // Every line of the help fits the 80 columns of the terminal it is read in.
+    std::size_t at = 0;
+    while (at < help.out.size()) {
+        const std::size_t end = help.out.find('\n', at);
+        const std::string_view line = std::string_view(help.out).substr(at, end - at);
+        EXPECT_LE(tools::CharacterCount(line), 80u) << line;
+        at = end + 1;
+    }
 }
 
 std::string TenTimes(const std::string& piece) {
