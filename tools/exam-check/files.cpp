@@ -51,9 +51,18 @@ bool NewNameOrRegularFile(const std::string& path) {
 FileRead ReadQuestionFile(const std::string& path) { return tools::ReadWholeFile(path, LargestQuestionFile); }
 
 std::string ReadErrorText(int error) {
-    if (error != tools::FileTooLarge) return FileErrorText(error);
-    return "файл больше " + std::to_string(LargestQuestionFile / (1024 * 1024)) +
-           " МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это файл";
+    switch (error) {
+        case tools::FileTooLarge:
+            return "файл больше " + std::to_string(LargestQuestionFile / (1024 * 1024)) +
+                   " МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это файл";
+        case ENOENT: return FileErrorText(error) + "; проверьте имя файла и папку";
+        case EACCES:
+        case EPERM: return FileErrorText(error) + "; проверяйте под той учётной записью, под которой готовили урок, или дайте право чтения (chmod a+r)";
+        case EISDIR: return FileErrorText(error) + "; файлу вопросов нужно имя, которое не занято папкой";
+        case tools::NotRegularFile: return FileErrorText(error) + "; файл вопросов должен быть обычным файлом";
+        default: break;
+    }
+    return FileErrorText(error);
 }
 
 bool IsDirectory(const std::string& path) {

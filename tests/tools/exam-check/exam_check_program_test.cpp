@@ -93,7 +93,7 @@ TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
     const test_support::TempFolder folder;
     const CheckerRun missing = RunChecker({"vopros3.txt"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "vopros3.txt: не удаётся прочитать: нет такого файла\n");
+    EXPECT_EQ(missing.err, "vopros3.txt: не удаётся прочитать: нет такого файла; проверьте имя файла и папку\n");
 
     ASSERT_EQ(::mkdir("lesson", 0755), 0);
     const CheckerRun empty = RunChecker({"lesson"});
@@ -108,7 +108,9 @@ TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
     ASSERT_EQ(::mkdir("lesson/vopros5.txt", 0755), 0);
     const CheckerRun directory = RunChecker({"--questions", "1", "lesson"});
     EXPECT_EQ(directory.status, 2);
-    EXPECT_NE(directory.err.find("lesson/vopros5.txt: не удаётся прочитать: это папка, а не файл"), std::string::npos)
+    EXPECT_NE(directory.err.find("lesson/vopros5.txt: не удаётся прочитать: это папка, а не файл; файлу вопросов "
+                                 "нужно имя, которое не занято папкой\n"),
+              std::string::npos)
         << directory.err;
 }
 
@@ -379,7 +381,9 @@ TEST(ExamCheckProgramTest, ReadsOnlyRegularFilesOfASensibleSize) {
         ::close(fd);
     }
     ASSERT_EQ(::symlink("/dev/zero", "zero.txt"), 0);
-    const std::string notRegular = ": не удаётся прочитать: это не обычный файл, а устройство, канал или сокет\n";
+    const std::string notRegular =
+        ": не удаётся прочитать: это не обычный файл, а устройство, канал или сокет; файл вопросов должен быть обычным "
+        "файлом\n";
     const std::string tooLarge =
         ": не удаётся прочитать: файл больше 16 МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это "
         "файл\n";
