@@ -57,7 +57,9 @@ std::string ReadErrorText(int error) {
                    " МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это файл";
         case ENOENT: return FileErrorText(error) + "; проверьте имя файла и папку";
         case EACCES:
-        case EPERM: return FileErrorText(error) + "; проверяйте под той учётной записью, под которой готовили урок, или дайте право чтения (chmod a+r)";
+        case EPERM:
+            return FileErrorText(error) +
+                   "; проверяйте под той учётной записью, под которой готовили урок, или дайте право чтения (chmod a+r)";
         case EISDIR: return FileErrorText(error) + "; файлу вопросов нужно имя, которое не занято папкой";
         case tools::NotRegularFile: return FileErrorText(error) + "; файл вопросов должен быть обычным файлом";
         default: break;
