@@ -327,18 +327,19 @@ bool Renderer::PenShows(const CellStyle& style) const {
 // other way round, so it serves only colours asked alike both ways.
 void Renderer::SetStyle(const CellStyle& style, std::string& out) {
     if (PenShows(style)) return;
-    std::string plain;
-    Pen plainPen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain);
+    plain_.clear();
+    Pen pen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain_);
+    std::string_view sgr = plain_;
     if (AskedAlike(mode_, style.foreground) && AskedAlike(mode_, style.background)) {
-        std::string swapped;
-        const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped);
-        if (swapped.size() < plain.size()) {
-            plain = swapped;
-            plainPen = swappedPen;
+        swapped_.clear();
+        const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped_);
+        if (swapped_.size() < plain_.size()) {
+            sgr = swapped_;
+            pen = swappedPen;
         }
     }
-    out += plain;
-    pen_ = plainPen;
+    out += sgr;
+    pen_ = pen;
 }
 
 // A blank needs only its background, no blinking and no reverse video (in
@@ -394,19 +395,20 @@ Renderer::Pen Renderer::PenChange(const Pen& pen, bool exactForeground, std::str
         }
         sgr += esc::SgrFinal;
     };
-    std::string changes;
-    build(false, changes);
+    changes_.clear();
+    build(false, changes_);
     Pen result{exactForeground ? pen.foreground : (pen_ ? pen_->foreground : -1), pen.background, pen.blinking,
                pen.reversed};
+    std::string_view sgr = changes_;
     if (pen_) {
-        std::string reset;
-        build(true, reset);
-        if (reset.size() < changes.size()) {
-            changes = reset;
+        reset_.clear();
+        build(true, reset_);
+        if (reset_.size() < changes_.size()) {
+            sgr = reset_;
             if (!exactForeground) result.foreground = -1;
         }
     }
-    out += changes;
+    out += sgr;
     return result;
 }
 

@@ -121,6 +121,9 @@ private:
     int atY_ = 0;
     bool wrapPending_ = false;         // a glyph went into the last column: the next one would wrap
     std::optional<bool> cursorShown_;  // whether the text cursor is shown, when known
+    // Colour codes being weighed against each other; kept so their room is reused.
+    std::string plain_, swapped_;
+    mutable std::string changes_, reset_;
 };
 
 // The text of the size notice, UTF-8.
