@@ -45,7 +45,7 @@ std::string Now() {
 
 // Writes a report file. It is never one of the journals read (a slip such as
 // --csv ball.txt would destroy the results), and never anything but a plain
-// file or a new name. 0, or a Russian reason.
+// file or a new name. Empty, or a Russian reason.
 std::string WriteReport(const std::string& path, std::string_view bytes, const std::vector<Journal>& journals) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
