@@ -24,6 +24,13 @@ constexpr int QuestionsOfOtherNames = 10;
 // "из 1 вопроса", "из 10 вопросов".
 constexpr tools::NounForms QuestionsAfterOf{"вопроса", "вопросов", "вопросов"};
 
+// A file in UTF-16 is no text either tool can read, line by line or at all.
+std::string Utf16Message(const std::string& path) {
+    return "файл сохранён в кодировке UTF-16 (в Блокноте Windows она называется «Юникод»), а её не читают ни "
+           "программа, ни перевод; сохраните файл заново в кодировке UTF-8 и переведите: " +
+           ConvertCommand(path);
+}
+
 // Checks one file and prints its findings; answers its exit status.
 int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
              bool sayHowManyAsked = true) {
@@ -31,6 +38,10 @@ int CheckOne(const std::string& path, const CheckRequest& request, std::ostream&
     if (file.error != 0) {
         err << path << ": не удаётся прочитать: " << ReadErrorText(file.error) << "\n";
         return StatusUnreadable;
+    }
+    if (LooksLikeUtf16(file.bytes)) {
+        out << path << ": " << Utf16Message(path) << "\n";
+        return StatusFaulty;
     }
     std::optional<int> asked = request.questions;
     if (!asked) asked = QuestionsByName(path);
@@ -237,6 +248,10 @@ int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& e
     if (file.error != 0) {
         err << request.input << ": не удаётся прочитать: " << ReadErrorText(file.error) << "\n";
         return StatusUnreadable;
+    }
+    if (LooksLikeUtf16(file.bytes)) {
+        out << request.input << ": " << Utf16Message(request.input) << "\n";
+        return StatusFaulty;
     }
     if (RefuseWrongFrom(request, file.bytes, err)) return StatusUnreadable;
     const Encoding from = request.from.value_or(GuessEncoding(file.bytes));

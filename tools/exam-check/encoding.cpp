@@ -1,6 +1,8 @@
 // Guessing the code page of a question file by its letters.
 #include "tools/exam-check/encoding.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "tools/exam-check/cp1251.h"
@@ -70,6 +72,20 @@ bool PlainlyUtf8(std::string_view bytes) {
 bool PlainlyNotUtf8(std::string_view bytes) {
     const Utf8Evidence utf8 = LookForUtf8(bytes);
     return utf8.malformed > 0 && utf8.wellFormed == 0;
+}
+
+bool LooksLikeUtf16(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) return true;
+    // In UTF-16 every Latin letter, digit and space has a zero byte beside it
+    // and every Russian letter a byte 04h, on the same side of each pair;
+    // question files in a single-byte code have neither, and a file of zeros
+    // alone has them on both sides.
+    const std::string_view start = bytes.substr(0, 256);
+    if (start.size() < 8) return false;
+    std::array<std::size_t, 2> high{};
+    for (std::size_t at = 0; at < start.size(); ++at) high[at % 2] += start[at] == '\0' || start[at] == '\x04' ? 1 : 0;
+    const std::size_t pairs = start.size() / 2;
+    return std::max(high[0], high[1]) * 10 >= pairs * 6 && std::min(high[0], high[1]) * 10 < pairs;
 }
 
 std::string_view EncodingName(Encoding encoding) {

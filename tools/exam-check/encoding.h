@@ -32,6 +32,11 @@ bool PlainlyUtf8(std::string_view bytes);
 // well-formed multi-byte sequence among them.
 bool PlainlyNotUtf8(std::string_view bytes);
 
+// The bytes are UTF-16 (Windows Notepad's "Unicode"), which neither the
+// program nor the conversion reads: a byte-order mark of UTF-16, or a zero
+// byte in every other place of the first line.
+bool LooksLikeUtf16(std::string_view bytes);
+
 // The name of the encoding for messages: "UTF-8", "Windows-1251", "866".
 std::string_view EncodingName(Encoding encoding);
 

@@ -425,4 +425,31 @@ TEST(ExamCheckProgramTest, RunningOutOfMemoryEndsWithStatusTwo) {
     EXPECT_EQ(run.err, "exam-check: не хватило памяти; закройте другие программы или проверяйте файлы по одному\n");
 }
 
+// Windows Notepad's "Unicode" is UTF-16: one line saying so and what to do,
+// for the check and the conversion alike, instead of a screen of findings.
+TEST(ExamCheckProgramTest, AFileInUtf16IsNamedAsSuch) {
+    const test_support::TempFolder folder;
+    const std::string utf16le = Bytes("\xFF\xFE", std::string("#\0" "1\0\r\0\n\0", 8));
+    const std::string withoutMark = Bytes(std::string("\x21\x04\x3E\x04 \0\x31\0\x29\0 \0\x30\x04\r\0\n\0", 18),
+                                          std::string("#\0" "1\0\r\0\n\0", 8));
+    const std::string bigEndian = Bytes("\xFE\xFF", std::string("\0#\0" "1\0\r\0\n", 8));
+    for (const std::string& file : {utf16le, withoutMark, bigEndian}) {
+        test_support::WriteFile("vopros2.txt", file);
+        const std::string line =
+            "vopros2.txt: файл сохранён в кодировке UTF-16 (в Блокноте Windows она называется «Юникод»), а её не "
+            "читают ни программа, ни перевод; сохраните файл заново в кодировке UTF-8 и переведите: exam-check "
+            "--convert vopros2.txt -o vopros2.txt --force\n";
+        const CheckerRun check = RunChecker({"vopros2.txt"});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.out, line);
+        const CheckerRun convert = RunChecker({"--convert", "vopros2.txt", "-o", "vopros2.txt", "--force"});
+        EXPECT_EQ(convert.status, 1);
+        EXPECT_EQ(convert.out, line);
+        EXPECT_EQ(test_support::ReadFile("vopros2.txt"), file) << "nothing written";
+    }
+    // Zero bytes on both sides of every pair are no UTF-16.
+    test_support::WriteFile("zeros.txt", std::string(64, '\0'));
+    EXPECT_EQ(RunChecker({"zeros.txt"}).out.find("UTF-16"), std::string::npos);
+}
+
 }  // namespace
