@@ -77,7 +77,7 @@ int CheckFolder(const std::string& folder, const CheckRequest& request, std::ost
         status = std::max(status, CheckOne(path, forSection, out, err));
     }
     if (found == 0) {
-        err << folder << ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
+        err << ShownFolder(folder) << ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
                "в одном разделе; проверьте, та ли это папка\n";
         status = StatusUnreadable;
     }

@@ -153,13 +153,13 @@ std::optional<gid_t> LabGroupOf(const struct stat& place) {
 void CheckProtectedFolder(const std::string& folder, const struct stat& place, gid_t lab, Findings& findings) {
     const std::string mend = "исправит: chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder);
     if (place.st_mode & S_IWOTH)
-        findings.Error(folder, "папку урока могут менять все (права " + Octal(place.st_mode) +
+        findings.Error(ShownFolder(folder), "папку урока могут менять все (права " + Octal(place.st_mode) +
                                    "), и ученики могут подменить файлы урока; " + mend);
     else if ((place.st_mode & S_IXOTH) == 0)
-        findings.Error(folder, "ученики не могут войти в папку урока (права " + Octal(place.st_mode) +
+        findings.Error(ShownFolder(folder), "ученики не могут войти в папку урока (права " + Octal(place.st_mode) +
                                    "), и тест не начнётся; " + mend);
     else if ((place.st_mode & S_ISGID) == 0)
-        findings.Note(folder, "у папки урока нет бита setgid (права " + Octal(place.st_mode) +
+        findings.Note(ShownFolder(folder), "у папки урока нет бита setgid (права " + Octal(place.st_mode) +
                                   "), и новые файлы в ней получат не группу " + GroupName(lab) + "; " +
                                   mend);
     std::ostream quiet(nullptr);  // the names were noted with the check of each file
@@ -187,7 +187,7 @@ std::string LessonFilePath(const std::string& folder, std::string_view name, std
 int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream& err) {
     struct stat place {};
     if (::stat(folder.c_str(), &place) != 0) {
-        err << folder << ": не удаётся проверить папку: " << tools::FileErrorText(errno) << "\n";
+        err << ShownFolder(folder) << ": не удаётся проверить папку: " << tools::FileErrorText(errno) << "\n";
         return StatusUnreadable;
     }
     Findings findings{out};
@@ -215,7 +215,7 @@ int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream
     }
     if (const std::optional<gid_t> lab = LabGroupOf(place)) {
         CheckProtectedFolder(folder, place, *lab, findings);
-        out << folder << ": папка защищённого урока (группа " << GroupName(*lab) << ") — "
+        out << ShownFolder(folder) << ": папка защищённого урока (группа " << GroupName(*lab) << ") — "
             << (findings.errors == 0 ? "в порядке" : tools::Counted(static_cast<std::size_t>(findings.errors), tools::nouns::Error))
             << "\n";
     }

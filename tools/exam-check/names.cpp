@@ -1,6 +1,9 @@
 #include "tools/exam-check/names.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 
 #include "core/limits.h"
 
@@ -42,6 +45,12 @@ std::string InFolder(std::string_view folder, std::string_view name) {
     }
     path += name;
     return path;
+}
+
+std::string ShownFolder(const std::string& folder) {
+    if (folder != ".") return folder;
+    std::array<char, 4096> path{};
+    return ::getcwd(path.data(), path.size()) != nullptr ? std::string(path.data()) : folder;
 }
 
 std::string ShellWord(std::string_view path) {

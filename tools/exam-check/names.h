@@ -21,6 +21,9 @@ std::string_view FolderPart(std::string_view path);
 // `name` in the folder: "ball.txt" in "." is "ball.txt", in "lesson" "lesson/ball.txt".
 std::string InFolder(std::string_view folder, std::string_view name);
 
+// A folder as the teacher knows it: "." is the current folder's full path.
+std::string ShownFolder(const std::string& folder);
+
 // The path as a word a shell takes as it is, for commands the teacher can
 // copy: in single quotes when it holds a space or a sign the shell reads.
 std::string ShellWord(std::string_view path);

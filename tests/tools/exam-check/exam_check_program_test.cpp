@@ -98,6 +98,12 @@ TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
     ASSERT_EQ(::mkdir("lesson", 0755), 0);
     const CheckerRun empty = RunChecker({"lesson"});
     EXPECT_EQ(empty.status, 2) << "a folder without any question file";
+    const CheckerRun here = RunChecker({});
+    EXPECT_EQ(here.status, 2);
+    EXPECT_EQ(here.err, folder.Path() +
+                            ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
+                            "в одном разделе; проверьте, та ли это папка\n")
+        << "the current folder is named by its path, not as \".\"";
 
     test_support::WriteFile("lesson/vopros3.txt", SoundBank);
     test_support::WriteFile("lesson/ball.txt", "");
