@@ -4,9 +4,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <set>
-#include <sstream>
 
 namespace e2e {
 
@@ -56,26 +53,6 @@ TempFolder::TempFolder(std::string_view name) : path_(fs::temp_directory_path() 
 TempFolder::~TempFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
-}
-
-std::string ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string FolderListing(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-    std::string listing;
-    for (const auto& name : names) listing += name + "\n";
-    return listing;
 }
 
 ProgramRun::ProgramRun(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, int columns,

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/folder.h"
 
 namespace e2e {
 
@@ -36,11 +37,9 @@ private:
     fs::path path_;
 };
 
-// The whole content of a file, byte for byte; empty when it cannot be read.
-std::string ReadBytes(const fs::path& file);
-void WriteBytes(const fs::path& file, std::string_view bytes);
-// The names in a folder, sorted, one a line.
-std::string FolderListing(const fs::path& folder);
+using test_support::ListFolder;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 class ProgramRun {
 public:

@@ -40,7 +40,7 @@ TEST_F(WaysOut, ExitInAFolderWithoutFiles) {
     EXPECT_EQ(seat.Run().Status(), 0);
     EXPECT_EQ(seat.Run().StandardOutput(), "");
     EXPECT_EQ(seat.Run().StandardError(), "");
-    EXPECT_EQ(FolderListing(Work()), "") << "Выход creates no file";
+    EXPECT_EQ(ListFolder(Work()), "") << "Выход creates no file";
     EXPECT_TRUE(seat.Run().TerminalRestored());
 }
 
@@ -54,7 +54,7 @@ TEST_F(WaysOut, BreakKeyWhileTypingTheSurname) {
     ASSERT_TRUE(seat.Run().WaitForEnd());
     EXPECT_EQ(seat.Run().Status(), 255);
     EXPECT_EQ(seat.Run().StandardOutput(), "");
-    EXPECT_EQ(FolderListing(Work()), "");
+    EXPECT_EQ(ListFolder(Work()), "");
     EXPECT_TRUE(seat.Run().TerminalRestored());
 }
 
@@ -95,7 +95,7 @@ TEST_P(FileErrors, EndWithTheReport) {
     if (error.bank && error.bankBytes.empty()) CopySamples({"vopros5.txt"});
     if (error.bank && !error.bankBytes.empty()) WriteBytes(Work() / "vopros5.txt", error.bankBytes);
     if (error.journal) WriteBytes(Journal(), EarlierLine.view());
-    const std::string filesBefore = FolderListing(Work());
+    const std::string filesBefore = ListFolder(Work());
 
     ExamSeat& seat = StartSeat();
     Begin(seat, 5);
@@ -113,7 +113,7 @@ TEST_P(FileErrors, EndWithTheReport) {
         EXPECT_NE(message.find(" в папке " + Work().string() + " — "), std::string::npos) << message;
     }
     EXPECT_TRUE(seat.Run().TerminalRestored());
-    EXPECT_EQ(FolderListing(Work()), filesBefore);
+    EXPECT_EQ(ListFolder(Work()), filesBefore);
     if (error.journal) {
         EXPECT_EQ(ReadBytes(Journal()), std::string(EarlierLine.view()));
     }
@@ -175,7 +175,7 @@ TEST_P(Interruptions, LeaveTheJournalAsItWas) {
         EXPECT_TRUE(seat.Run().TerminalRestored());
     }
     EXPECT_EQ(ReadBytes(Journal()), std::string(EarlierLine.view()));
-    EXPECT_EQ(FolderListing(Work()), "ball.txt\nvopros7.txt\n");
+    EXPECT_EQ(ListFolder(Work()), "ball.txt vopros7.txt ");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,7 +226,7 @@ TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_NE(said.find("/dev/tty"), std::string::npos) << said;
-    EXPECT_EQ(FolderListing(folder.Path()), "");
+    EXPECT_EQ(ListFolder(folder.Path()), "");
 }
 
 // A terminal that cannot place the cursor is as good as none: TERM=dumb (an
@@ -268,7 +268,7 @@ TEST(NoTerminal, TerminalThatCannotPlaceTheCursorIsNone) {
         EXPECT_NE(said.find("курсор"), std::string::npos) << said;
         EXPECT_EQ(shown, "") << "nothing reaches the terminal";
     }
-    EXPECT_EQ(FolderListing(folder.Path()), "terminfo\n") << "nothing made in the folder";
+    EXPECT_EQ(ListFolder(folder.Path()), "terminfo ") << "nothing made in the folder";
 }
 
 }  // namespace

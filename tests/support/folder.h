@@ -3,6 +3,7 @@
 // child process, and byte fixtures.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,11 +26,19 @@ private:
     std::string path_;
 };
 
+// The whole content of a file, byte for byte; empty when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& file);
+// Writes (or replaces) a file with `bytes`; false when that failed.
+bool WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+
+// As ReadBytes and WriteBytes, but a file that cannot be read or written
+// fails the test (an exception).
 void WriteFile(const std::string& name, std::string_view bytes);
 std::string ReadFile(const std::string& name);
 bool Exists(const std::string& name);
-// Names of the entries of the current directory, sorted.
-std::string ListFolder();
+// Names of the entries of a folder (the current one by default), sorted,
+// each followed by a space.
+std::string ListFolder(const std::filesystem::path& folder = ".");
 
 // A child process's end and what it wrote into the pipe it was given.
 struct ChildEnd {
