@@ -46,6 +46,23 @@ TEST_F(Keyboard, AwaitInputReturnsAtTheLimitOrWhenInputArrives) {
     EXPECT_TRUE(tui::KeyWaiting());
 }
 
+// The pointer wait's sleep: with no timeout until input comes, but not at
+// all when input was taken in since the count it was given, or a key waits.
+TEST_F(Keyboard, SleepUntilInputSleepsOnlyWhenNothingCameSinceTheCount) {
+    backend.MouseAt(8, 8).Pause(std::chrono::hours(2)).Key('k');
+    const std::uint32_t seen = tui::InputDelivered();
+    EXPECT_FALSE(tui::KeyWaiting());  // takes the pointer report in
+    tui::SleepUntilInput(seen);
+    EXPECT_EQ(backend.Now(), 0ms) << "a report came since the count";
+    tui::SleepUntilInput(tui::InputDelivered());
+    EXPECT_EQ(backend.Now(), std::chrono::hours(2));
+    EXPECT_TRUE(tui::KeyWaiting());
+    tui::SleepUntilInput(tui::InputDelivered());  // a key waits: no sleep
+    EXPECT_EQ(tui::ReadKey(), 'k');
+    EXPECT_THROW(tui::SleepUntilInput(tui::InputDelivered()), scripted::ScriptExhausted)
+        << "nothing more comes: it sleeps for ever";
+}
+
 TEST_F(Keyboard, TheScreenIsShownBeforeEveryWaitAndOnlyWhenChanged) {
     tui::MoveCursor(3, 3);
     tui::WriteText("hello");

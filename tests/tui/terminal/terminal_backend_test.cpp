@@ -180,6 +180,25 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, tui::LeftButton}));
 }
 
+// A wait with no timeout sleeps until something comes: a window change
+// wakes it to redraw, and it goes on waiting for the key.
+TEST_F(PseudoTerminal, AWaitWithoutTimeoutWakesForAWindowChangeAndGoesOn) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256, nullptr);
+    backend.Present(TextFrame("wait"));
+    Screen();
+    std::optional<InputEvent> got;
+    std::thread waiting([&] { got = backend.NextEvent(std::nullopt); });
+    SetWindowSize(master_, 90, 30);
+    ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
+    std::string redrawn;
+    for (int i = 0; i < 100 && redrawn.find("wait") == std::string::npos; ++i) redrawn += Screen();
+    EXPECT_NE(redrawn.find("wait"), std::string::npos) << "no redraw while waiting";
+    Type("k");
+    waiting.join();
+    EXPECT_EQ(got, (InputEvent{InputEvent::Kind::Char, 'k'}));
+}
+
 // The window closed under the program: the wait must not spin on a dead
 // terminal but end the program as a hang-up does.
 TEST(TerminalGone, WaitEndsTheProgramAsAHangUp) {
