@@ -2,7 +2,9 @@
 // numbers, line ends, cursor moves off and on the screen, any colour
 // numbers, clearing) and, at points the input chooses, renders the screen
 // for the terminal against the frame rendered before, in the colour mode the
-// input picks, with the pointer and the text cursor where it says.
+// input picks (on a terminal that erases in the current background, or now
+// and then one that erases in its own), with the pointer and the text cursor
+// where it says.
 //
 // The output is read back by a small terminal of our own. Properties:
 //  - no control byte of the content reaches the terminal: every byte below
@@ -81,6 +83,10 @@ TerminalColour ExpectedColour(ColourMode mode, int colour, bool background) {
 // The terminal as far as the renderer uses it.
 class Terminal {
 public:
+    // `erasesInBackground`: erases fill in the current background, or (as
+    // GNU screen does) in the terminal's own default.
+    explicit Terminal(bool erasesInBackground) : erasesInBackground_(erasesInBackground) {}
+
     void Feed(std::string_view bytes) {
         for (std::size_t at = 0; at < bytes.size();) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
@@ -200,7 +206,8 @@ private:
     void Erase(std::size_t from, std::size_t count) {
         fuzz::Check(!reversed_, "an erase in reverse video (terminals differ in what it leaves)");
         for (std::size_t i = from; i < from + count; ++i)
-            cells_[i] = ShownCell{U' ', {TerminalColour::Form::Unknown, 0}, pen_.background, pen_.blinking};
+            cells_[i] = ShownCell{U' ', {TerminalColour::Form::Unknown, 0},
+                                  erasesInBackground_ ? pen_.background : TerminalColour{}, pen_.blinking};
     }
 
     // The numbers of a parameter string; the renderer never sends more than
@@ -280,6 +287,7 @@ private:
     std::array<ShownCell, tui::ScreenWidth * tui::ScreenHeight> cells_{};
     ShownCell pen_{};
     bool reversed_ = false;  // SGR 7: the colours shown swapped
+    bool erasesInBackground_;
     int x_ = 1;
     int y_ = 1;
     bool wrapPending_ = false;
@@ -321,8 +329,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const auto mode = static_cast<ColourMode>(input.ConsumeIntegralInRange(0, 3));
     tui::ResetConsole();
-    tui::terminal::Renderer renderer(mode);
-    Terminal terminal;
+    const bool erasesInBackground = input.ConsumeIntegralInRange(0, 3) != 0;
+    tui::terminal::Renderer renderer(mode, erasesInBackground);
+    Terminal terminal(erasesInBackground);
     bool first = true;
     std::string out;
 
