@@ -41,7 +41,7 @@ protected:
     }
 
 private:
-    TempFolder folder_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    ScratchFolder folder_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::unique_ptr<ExamSeat> seat_;  // ended (its server killed) before the folder goes
 };
 

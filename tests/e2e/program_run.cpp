@@ -3,13 +3,10 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 
 namespace e2e {
 
 namespace {
-
-std::atomic<int> foldersMade{0};
 
 std::string FirstLine(const fs::path& file) {
     std::string text = ReadBytes(file);
@@ -35,25 +32,7 @@ std::string WrapperScript(const fs::path& program, const fs::path& records, cons
            "exec sleep 100000\n";
 }
 
-// A name for one level of folder: parameterized test names hold slashes.
-std::string FolderName(std::string_view name) {
-    std::string plain(name);
-    for (char& ch : plain)
-        if (ch == '/') ch = '-';
-    return "exam-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++foldersMade) + "-" + plain;
-}
-
 }  // namespace
-
-TempFolder::TempFolder(std::string_view name) : path_(fs::temp_directory_path() / FolderName(name)) {
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
 
 ProgramRun::ProgramRun(const fs::path& program, const fs::path& workFolder, const fs::path& recordFolder, int columns,
                        int rows, const std::string& launcher)

@@ -23,22 +23,9 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-// A fresh folder under the temporary directory, removed with the object.
-class TempFolder {
-public:
-    explicit TempFolder(std::string_view name);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 using test_support::ListFolder;
 using test_support::ReadBytes;
+using test_support::ScratchFolder;
 using test_support::WriteBytes;
 
 class ProgramRun {

@@ -206,7 +206,7 @@ std::string ReadToTheEnd(int fd) {
 // Started where there is no terminal at all (a service, a cron job), the
 // program says so on standard error and ends with status 1, touching nothing.
 TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
-    const TempFolder folder("no-terminal");
+    const ScratchFolder folder("no-terminal");
     int out[2];
     ASSERT_EQ(::pipe(out), 0);
     const pid_t child = ::fork();
@@ -234,7 +234,7 @@ TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
 // cursor address. The same message and status, and not one byte written to
 // it.
 TEST(NoTerminal, TerminalThatCannotPlaceTheCursorIsNone) {
-    const TempFolder folder("dumb-terminal");
+    const ScratchFolder folder("dumb-terminal");
     // A description of a glass terminal without a cursor address: the
     // legacy header, names, no booleans or numbers, eleven absent strings.
     const fs::path database = folder.Path() / "terminfo";

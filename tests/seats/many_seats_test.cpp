@@ -342,8 +342,8 @@ protected:
         EXPECT_LE(line[61], '5');
     }
 
-    e2e::TempFolder lab_{"seats-lab"};
-    e2e::TempFolder records_{"seats-records"};
+    e2e::ScratchFolder lab_{"seats-lab"};
+    e2e::ScratchFolder records_{"seats-records"};
     std::vector<Student> students_;
 };
 

@@ -14,18 +14,26 @@
 
 namespace test_support {
 
-TempFolder::TempFolder() : previous_(std::filesystem::current_path().string()) {
-    std::array<char, 32> pattern{"/tmp/exam-testing-XXXXXX"};
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern.data();
-    std::filesystem::current_path(path_);
+ScratchFolder::ScratchFolder(std::string_view label, std::filesystem::perms mode) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "exam-").string();
+    for (const char ch : label) pattern += ch == '/' ? '-' : ch;  // parameterized test names hold slashes
+    pattern += "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = pattern;
+    std::filesystem::permissions(path_, mode);
 }
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+TempFolder::TempFolder() : previous_(std::filesystem::current_path().string()) { std::filesystem::current_path(path_); }
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string ReadBytes(const std::filesystem::path& file) {

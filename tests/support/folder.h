@@ -10,8 +10,29 @@
 
 namespace test_support {
 
-// Makes a fresh directory under /tmp, works in it, and on destruction goes
-// back to the directory it came from and removes it.
+// A fresh folder exam-<label>-XXXXXX in the temporary directory, removed
+// with all it holds when the object goes. By default every user may enter
+// and read it, as the whole-program tests run the program as other users.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::string_view label,
+                           std::filesystem::perms mode = std::filesystem::perms::owner_all |
+                                                         std::filesystem::perms::group_read |
+                                                         std::filesystem::perms::group_exec |
+                                                         std::filesystem::perms::others_read |
+                                                         std::filesystem::perms::others_exec);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A fresh folder that is the current directory while the object lives; then
+// the test goes back to the directory it came from and the folder is removed.
 class TempFolder {
 public:
     TempFolder();
@@ -23,7 +44,8 @@ public:
 
 private:
     std::string previous_;
-    std::string path_;
+    ScratchFolder folder_{"testing", std::filesystem::perms::owner_all};  // the test's user's alone
+    std::string path_ = folder_.Path().string();
 };
 
 // The whole content of a file, byte for byte; empty when it cannot be read.
