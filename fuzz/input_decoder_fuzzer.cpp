@@ -162,9 +162,25 @@ void CheckNoSequenceInPieces(std::string_view stream, const std::vector<SpannedE
     }
 }
 
-Events WithoutSpans(const std::vector<SpannedEvent>& spanned) {
+// The stepped events as the decoder keeps them when none is taken meanwhile:
+// keys beyond the keyboard buffer's are dropped, presses beyond the few kept
+// move the pointer only.
+Events AsKept(const std::vector<SpannedEvent>& spanned) {
     Events events;
-    for (const SpannedEvent& s : spanned) events.push_back(s.event);
+    std::size_t keys = 0;
+    std::size_t presses = 0;
+    for (const SpannedEvent& s : spanned) {
+        InputEvent event = s.event;
+        if (event.kind == InputEvent::Kind::Char || event.kind == InputEvent::Kind::Scan) {
+            if (keys == tui::KeyBufferKeys) continue;
+            ++keys;
+        }
+        if (event.kind == InputEvent::Kind::Mouse && event.down != 0) {
+            if (presses == tui::PressesKept) event.down = 0;
+            else ++presses;
+        }
+        events.push_back(event);
+    }
     return events;
 }
 
@@ -180,6 +196,8 @@ Events DecodeWhole(const std::string& stream) {
 
 // Chunks of 1 to 16 bytes (the split taken from `control`), each arriving a
 // little later than the one before, all within the Esc timeout of the first.
+// Nothing is taken before the end, as with the whole stream, so the same
+// keys and presses are kept.
 Events DecodeSplitQuickly(const std::string& stream, FuzzedDataProvider& control) {
     InputDecoder decoder;
     Events events;
@@ -188,7 +206,6 @@ Events DecodeSplitQuickly(const std::string& stream, FuzzedDataProvider& control
     for (std::size_t at = 0; at < stream.size();) {
         const std::size_t length = std::min(stream.size() - at, control.ConsumeIntegralInRange<std::size_t>(1, 16));
         decoder.Feed(std::string_view(stream).substr(at, length), now);
-        Drain(decoder, events);
         at += length;
         now = std::min(lastArrival, now + std::chrono::microseconds(control.ConsumeIntegralInRange(0, 3000)));
     }
@@ -234,7 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Events whole = DecodeWhole(stream);
     const std::vector<SpannedEvent> stepped = StepThrough(stream);
-    fuzz::Check(WithoutSpans(stepped) == whole, "the decoder's events differ from its steps");
+    fuzz::Check(AsKept(stepped) == whole, "the decoder's events differ from its steps");
     CheckNoSequenceInPieces(stream, stepped);
 
     const Events split = DecodeSplitQuickly(stream, input);
