@@ -141,6 +141,12 @@ private:
 
     bool OpenFolder() {
         const std::string& folder = request_.folder;
+        // Folders above it are made as mkdir -p makes them: ~/uroki/9a on a
+        // new account. Students pass through them if the umask lets them.
+        const fs::path parent = fs::path(folder).parent_path();
+        std::error_code error;
+        if (!parent.empty() && !fs::exists(parent, error) && !fs::create_directories(parent, error) && error)
+            return Refuse(parent.string() + ": не удаётся создать папку: " + tools::FileErrorText(error.value()));
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return Refuse(folder + ": не удаётся создать папку: " + tools::FileErrorText(errno));
         folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -92,6 +92,22 @@ TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
     EXPECT_EQ(ModeOf("lesson"), 02751U) << "a refusal changes nothing";
 }
 
+// A new account has no ~/uroki yet: the folders above the lesson are made
+// too, but not through a file.
+TEST_F(LessonTest, FoldersAboveTheLessonAreMade) {
+    const Outcome done = Prepare(Ask("uroki/2027/9a", {std::string(SampleBanks) + "/vopros2.txt"}));
+    ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
+    EXPECT_EQ(ModeOf("uroki/2027/9a"), 02751U);
+    EXPECT_EQ(ModeOf("uroki/2027/9a/vopros2.txt"), 0640U);
+    EXPECT_EQ(ModeOf("uroki/2027/9a/ball.txt"), 0660U);
+
+    WriteFile("plain", "not a folder\r\n");
+    const Outcome refused = Prepare(Ask("plain/x/9a"));
+    EXPECT_EQ(refused.status, examlesson::StatusRefused);
+    EXPECT_NE(refused.err.find("plain/x: не удаётся создать папку: в пути не папка"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFile("plain"), "not a folder\r\n");
+}
+
 TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
     WriteFile("VOPROS3.TXT", "#1\r\n");
     fs::create_directory("lesson");
