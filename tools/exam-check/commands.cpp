@@ -31,12 +31,22 @@ std::string Utf16Message(const std::string& path) {
            ConvertCommand(path);
 }
 
+// Why a file cannot be read, and what to do. A protected lesson's file is
+// not to be opened to all: that would show students the answers.
+std::string ReadFailure(const std::string& path, int error) {
+    if (error == EACCES)
+        if (const std::optional<std::string> group = ProtectedLessonGroup(path))
+            return FileErrorText(error) + "; это файл защищённого урока (группа " + *group +
+                   "): проверяет его учитель из этой группы, а право чтения для всех открыло бы ответы ученикам";
+    return ReadErrorText(error);
+}
+
 // Checks one file and prints its findings; answers its exit status.
 int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
              bool sayHowManyAsked = true) {
     const FileRead file = ReadQuestionFile(path);
     if (file.error != 0) {
-        err << path << ": не удаётся прочитать: " << ReadErrorText(file.error) << "\n";
+        err << path << ": не удаётся прочитать: " << ReadFailure(path, file.error) << "\n";
         return StatusUnreadable;
     }
     if (LooksLikeUtf16(file.bytes)) {
@@ -246,7 +256,7 @@ std::string DefaultOutput(const ConvertRequest& request) {
 int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err) {
     const FileRead file = ReadQuestionFile(request.input);
     if (file.error != 0) {
-        err << request.input << ": не удаётся прочитать: " << ReadErrorText(file.error) << "\n";
+        err << request.input << ": не удаётся прочитать: " << ReadFailure(request.input, file.error) << "\n";
         return StatusUnreadable;
     }
     if (LooksLikeUtf16(file.bytes)) {

@@ -172,6 +172,12 @@ void CheckProtectedFolder(const std::string& folder, const struct stat& place, g
 
 }  // namespace
 
+std::optional<std::string> ProtectedLessonGroup(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !LabGroupOf(info)) return std::nullopt;
+    return GroupName(info.st_gid);
+}
+
 std::string LessonFilePath(const std::string& folder, std::string_view name, std::ostream& out) {
     const exam::NameMatches matches = exam::MatchLessonName(folder.c_str(), name);
     const exam::LessonFileName taken = exam::TakenName(matches, name);

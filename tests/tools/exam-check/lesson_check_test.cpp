@@ -205,6 +205,21 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
     }
+
+    // Someone outside the group, such as a student, cannot read the questions,
+    // and is not told to open them to all.
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0711), 0);
+    ASSERT_EQ(::chmod("lesson", 02751), 0);
+    ASSERT_EQ(::chmod("lesson/vopros2.txt", 0640), 0);
+    ASSERT_EQ(::chown("lesson/vopros2.txt", 0, sys->gr_gid), 0);
+    const test_support::ToolRun outsider = test_support::RunTool("bin/exam-check", {"lesson/vopros2.txt"}, [] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+    ASSERT_NE(outsider.status, 99) << "could not become nobody";
+    EXPECT_EQ(outsider.err,
+              "lesson/vopros2.txt: не удаётся прочитать: нет права доступа; это файл защищённого урока (группа sys): "
+              "проверяет его учитель из этой группы, а право чтения для всех открыло бы ответы ученикам\n");
+    EXPECT_EQ(outsider.status, 2);
 }
 
 }  // namespace
