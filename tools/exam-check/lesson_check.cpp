@@ -18,6 +18,7 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
+#include "tools/common/lab_group.h"
 #include "tools/common/plural.h"
 #include "tools/exam-check/commands.h"
 #include "tools/exam-check/names.h"
@@ -31,11 +32,6 @@ std::string Octal(mode_t mode) {
     mode &= 07777;
     for (int shift = mode > 0777 ? 9 : 6; shift >= 0; shift -= 3) text += static_cast<char>('0' + ((mode >> shift) & 7));
     return "0" + text;
-}
-
-std::string UserName(uid_t uid) {
-    if (const passwd* entry = ::getpwuid(uid)) return entry->pw_name;
-    return std::to_string(uid);
 }
 
 std::string GroupName(gid_t gid) {
@@ -74,7 +70,7 @@ std::string JournalContents(const std::string& path) {
 // modes let, and they must be able to enter the folder as well.
 void CheckJournalWriters(const std::string& folder, const struct stat& place, const std::string& journal,
                          const struct stat& info, Findings& findings) {
-    const std::string owner = "владелец (" + UserName(info.st_uid) + ")";
+    const std::string owner = "владелец (" + tools::UserName(info.st_uid) + ")";
     if ((info.st_mode & 0222) == 0) {
         findings.Error(journal, "в журнал никто не может писать (права " + Octal(info.st_mode) +
                                     ") — тест не начнётся (ошибка 5); дайте право записи группе учеников: chmod 660 " +
@@ -127,25 +123,9 @@ void CheckProtectedFile(const std::string& path, const struct stat& info, gid_t 
                                 " могут прочитать все (права " + Octal(info.st_mode) + "); " + mend);
 }
 
-// The group of a protected install: that of the exam beside this program
-// when it is setgid, else the group named as the install names it.
-std::optional<gid_t> InstalledLabGroup() {
-    std::array<char, 4096> self{};
-    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (length > 0) {
-        const std::string program(self.data(), static_cast<std::size_t>(length));
-        struct stat exam {};
-        if (::stat((std::string(FolderPart(program)) + "exam").c_str(), &exam) == 0 && S_ISREG(exam.st_mode) &&
-            (exam.st_mode & S_ISGID) != 0)
-            return exam.st_gid;
-    }
-    if (const group* entry = ::getgrnam(std::string(exam::LabGroupName).c_str())) return entry->gr_gid;
-    return std::nullopt;
-}
-
 // A folder of the lab group is a protected lesson: exam-lesson made it so.
 std::optional<gid_t> LabGroupOf(const struct stat& place) {
-    const std::optional<gid_t> lab = InstalledLabGroup();
+    const std::optional<gid_t> lab = tools::InstalledLabGroup();
     if (!lab || *lab != place.st_gid) return std::nullopt;
     return lab;
 }

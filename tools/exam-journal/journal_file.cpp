@@ -1,14 +1,17 @@
 #include "tools/exam-journal/journal_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "core/journal_format.h"
 #include "core/lesson_name_match.h"
+#include "tools/common/lab_group.h"
 #include "tui/system_calls.h"
 
 namespace examjournal {
@@ -22,13 +25,31 @@ std::string JournalPath(const std::string& given) {
     return given.ends_with('/') ? given + name : given + "/" + name;
 }
 
+namespace {
+
+// A protected lesson's journal is the lab group's: a teacher outside it is
+// told how to get in.
+std::string OpenFailure(const std::string& name, int error) {
+    std::string problem = "не удаётся открыть: " + tools::FileErrorText(error);
+    struct stat info {};
+    const std::optional<gid_t> lab = tools::InstalledLabGroup();
+    if ((error != EACCES && error != EPERM) || !lab || ::stat(name.c_str(), &info) != 0 || info.st_gid != *lab)
+        return problem;
+    const group* entry = ::getgrgid(*lab);
+    const std::string group = entry != nullptr ? entry->gr_name : std::to_string(*lab);
+    return problem + "; это журнал защищённого урока (группа " + group + "), его читают учителя из этой группы: " +
+           tools::JoinLabGroupAdvice(group);
+}
+
+}  // namespace
+
 JournalFile OpenJournalFile(const std::string& name, bool forWriting) {
     JournalFile file;
     const int access = forWriting ? O_RDWR : O_RDONLY;
     file.fd = tools::Descriptor(
         tui::RetryInterrupted([&] { return ::open(name.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
     if (file.fd.Get() < 0 || ::fstat(file.fd.Get(), &file.info) != 0) {
-        file.problem = "не удаётся открыть: " + tools::FileErrorText(errno);
+        file.problem = OpenFailure(name, errno);
         return file;
     }
     if (S_ISDIR(file.info.st_mode))

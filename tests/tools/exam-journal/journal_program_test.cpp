@@ -1,10 +1,14 @@
 // The exam-journal program itself, run as a subprocess: its output, its exit
 // statuses, the files it writes, and the journal it leaves untouched.
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,6 +166,37 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
     EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
     for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+// A protected lesson's journal is of the group the installed exam is setgid
+// to: here a copy of exam-journal sits beside a setgid file named exam of the
+// group sys. A teacher outside the group is told how to get in.
+TEST_F(JournalProgramTest, ATeacherOutsideTheLabGroupIsToldHowToJoin) {
+    const group* sys = ::getgrnam("sys");
+    if (::geteuid() != 0 || sys == nullptr) GTEST_SKIP() << "needs root and the group sys";
+    ASSERT_EQ(::mkdir("bin", 0755), 0);
+    std::filesystem::copy_file(EXAM_JOURNAL_PROGRAM, "bin/exam-journal");
+    WriteFile("bin/exam", "");
+    ASSERT_EQ(::chown("bin/exam", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("bin/exam", 02755), 0);
+    WriteFile("ball.txt", Bytes(Ivanov));
+    ASSERT_EQ(::chown("ball.txt", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("ball.txt", 0660), 0);
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+    const auto outsider = test_support::RunTool("bin/exam-journal", {"ball.txt"}, [] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+    ASSERT_NE(outsider.status, 99) << "could not become nobody";
+    const passwd* nobody = ::getpwuid(65534);
+    const std::string name = nobody != nullptr ? nobody->pw_name : "65534";
+    EXPECT_EQ(outsider.err,
+              "ball.txt: не удаётся открыть: нет права доступа; это журнал защищённого урока (группа sys), его "
+              "читают учителя из этой группы: администратор добавляет учителя в группу командой sudo adduser " +
+                  name + " sys, затем нужно выйти из системы и войти снова\n");
+    EXPECT_EQ(outsider.status, 2);
+    // In the group, the same journal is read.
+    const auto member = test_support::RunTool("bin/exam-journal", {"ball.txt"});
+    EXPECT_EQ(member.status, 0) << member.err;
 }
 
 TEST_F(JournalProgramTest, ALineBeingAppendedIsWaitedFor) {

@@ -1,0 +1,39 @@
+#include "tools/common/lab_group.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <string_view>
+
+#include "core/lesson_modes.h"
+
+namespace tools {
+
+std::optional<gid_t> InstalledLabGroup() {
+    std::array<char, 4096> self{};
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (length > 0) {
+        const std::string_view program(self.data(), static_cast<std::size_t>(length));
+        const std::string exam = std::string(program.substr(0, program.rfind('/') + 1)) + "exam";
+        struct stat info {};
+        if (::stat(exam.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_ISGID) != 0)
+            return info.st_gid;
+    }
+    if (const group* entry = ::getgrnam(std::string(exam::LabGroupName).c_str())) return entry->gr_gid;
+    return std::nullopt;
+}
+
+std::string UserName(uid_t uid) {
+    if (const passwd* entry = ::getpwuid(uid)) return entry->pw_name;
+    return std::to_string(uid);
+}
+
+std::string JoinLabGroupAdvice(const std::string& group) {
+    return "администратор добавляет учителя в группу командой sudo adduser " + UserName(::getuid()) + " " + group +
+           ", затем нужно выйти из системы и войти снова";
+}
+
+}  // namespace tools

@@ -1,0 +1,22 @@
+// The group of a protected install, as the teacher's tools find it: the
+// group the exam beside them is setgid to, or else the group named as the
+// install names it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace tools {
+
+std::optional<gid_t> InstalledLabGroup();
+
+// The user's own name, for the commands a message tells them to run.
+std::string UserName(uid_t uid);
+
+// The advice for someone outside the lab group who meets a lesson file of
+// it: how the administrator adds them, and that they log in again.
+std::string JoinLabGroupAdvice(const std::string& group);
+
+}  // namespace tools
