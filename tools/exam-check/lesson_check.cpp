@@ -178,7 +178,10 @@ int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream
     }
     Findings findings{out};
     const std::string journal = LessonFilePath(folder, exam::JournalName, out);
-    const std::string create = "создайте пустой журнал: : > " + ShellWord(journal);
+    // In a protected lesson folder a new file takes the group from the
+    // folder, but its mode from the umask: the program needs 0660.
+    const std::string create = "создайте пустой журнал: : > " + ShellWord(journal) +
+                               (LabGroupOf(place) ? " && chmod 660 " + ShellWord(journal) : std::string());
     struct stat info {};
     if (::stat(journal.c_str(), &info) != 0) {
         if (errno != ENOENT) {

@@ -164,17 +164,29 @@ private:
                a.st_dev == b.st_dev && a.st_ino == b.st_ino;
     }
 
+    // A copy already there with the same bytes, as when the same lesson is
+    // prepared again to mend its modes.
+    bool SameContents(const Source& source) const {
+        const tools::FileRead there =
+            tools::ReadWholeFile((fs::path(request_.folder) / source.target).string(), tools::LargestQuestionFile);
+        const tools::FileRead given = tools::ReadWholeFile(source.path, tools::LargestQuestionFile);
+        return there.error == 0 && given.error == 0 && there.bytes == given.bytes;
+    }
+
     // Nothing is replaced unless asked: a teacher's own questions may stand there.
     bool CheckTargets() {
         std::string present;
         for (const Source& source : sources_) {
             struct stat info {};
             if (::fstatat(folderFd_, source.target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                !SameFile(folderFd_, source.target, source.path))
+                !SameFile(folderFd_, source.target, source.path) && !SameContents(source))
                 present += " " + source.target;
         }
         if (!present.empty() && !request_.force)
-            return Refuse("в папке уже есть" + present + "; заменить их: exam-lesson --force");
+            return Refuse("в папке уже есть" + present + ", и они не такие, как " +
+                          (request_.files.empty() ? "образцы" : "названные файлы") +
+                          ".\nЗаменить их: exam-lesson --force; только поставить им группу и права: exam-lesson " +
+                          request_.folder + " " + (fs::path(request_.folder) / "vopros*.txt").string());
         return true;
     }
 

@@ -206,6 +206,16 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
         EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
     }
 
+    // A new journal in the folder takes its group, but needs its mode too.
+    ASSERT_EQ(::chmod("lesson", 02751), 0);
+    ASSERT_EQ(::unlink("lesson/ball.txt"), 0);
+    const test_support::ToolRun noJournal = test_support::RunTool("bin/exam-check", {"lesson"});
+    EXPECT_EQ(noJournal.status, 1);
+    EXPECT_NE(noJournal.out.find("lesson/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой "
+                                 "журнал: : > lesson/ball.txt && chmod 660 lesson/ball.txt\n"),
+              std::string::npos)
+        << noJournal.out;
+
     // Someone outside the group, such as a student, cannot read the questions,
     // and is not told to open them to all.
     ASSERT_EQ(::chmod(folder_.Path().c_str(), 0711), 0);

@@ -85,11 +85,15 @@ TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
     EXPECT_EQ(test_support::ListFolder(), "lesson ");
     EXPECT_NE(done.out.find("Папка урока готова"), std::string::npos);
 
-    // Listable folder, the same lesson again: nothing replaced, so refused.
+    // The same lesson again, listable, after a mode went wrong: the copies
+    // are the samples' bytes, so nothing is replaced, and the modes mended.
+    ASSERT_EQ(::chmod("lesson/vopros3.txt", 0644), 0);
+    ASSERT_EQ(::chmod("lesson/ball.txt", 0666), 0);
     const Outcome again = Prepare(Ask("lesson", {}, Listable));
-    EXPECT_EQ(again.status, examlesson::StatusRefused);
-    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
-    EXPECT_EQ(ModeOf("lesson"), 02751U) << "a refusal changes nothing";
+    EXPECT_EQ(again.status, examlesson::StatusDone) << again.err;
+    EXPECT_EQ(ModeOf("lesson"), 02755U);
+    EXPECT_EQ(ModeOf("lesson/vopros3.txt"), 0640U);
+    EXPECT_EQ(ModeOf("lesson/ball.txt"), 0660U);
 }
 
 // A new account has no ~/uroki yet: the folders above the lesson are made
@@ -115,6 +119,10 @@ TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
     WriteFile("lesson/vopros3.txt", "old\r\n");
     const Outcome refused = Prepare(Ask("lesson", {"VOPROS3.TXT"}));
     EXPECT_EQ(refused.status, examlesson::StatusRefused);
+    EXPECT_EQ(refused.err,
+              "exam-lesson: в папке уже есть vopros3.txt, и они не такие, как названные файлы.\n"
+              "Заменить их: exam-lesson --force; только поставить им группу и права: exam-lesson lesson "
+              "lesson/vopros*.txt\n");
     EXPECT_EQ(ReadFile("lesson/vopros3.txt"), "old\r\n");
 
     const Outcome done = Prepare(Ask("lesson", {"VOPROS3.TXT"}, Listable | Force));
