@@ -9,6 +9,7 @@
 #include "core/error_numbers.h"
 #include "core/error_places.h"
 #include "core/journal.h"
+#include "core/lab_group.h"
 #include "core/lesson_names.h"
 #include "core/question_bank.h"
 #include "core/version.h"
@@ -66,6 +67,23 @@ constexpr std::array LineTexts = {
              "запустите exam снова; если ошибка повторится, перенесите урок в другую папку"},
 };
 
+// The same errors in a protected install, where the lesson's files have the
+// program's group and the modes exam-lesson gives them: opening them to all
+// would show students the answers, and a group of students is no use.
+constexpr std::array ProtectedLineTexts = {
+    LineText{FileNotFound, Of::Journal,
+             "{file}: журнала нет в папке {folder} — создайте пустой файл {file} с правами 0660: "
+             ": > {file} && chmod 660 {file} (группу ему даст папка урока, подготовленная командой exam-lesson)"},
+    LineText{AccessDenied, Of::Bank,
+             "{file}: нет доступа к файлу вопросов в папке {folder} — в защищённой установке это файл группы "
+             "программы с правами 0640 (право чтения для всех открыло бы ученикам ответы); верните их командой "
+             "exam-lesson {folder} {folder}/vopros*.txt; если {file} — папка, переименуйте её"},
+    LineText{AccessDenied, Of::Journal,
+             "{file}: нет доступа к журналу в папке {folder} — в защищённой установке это файл группы программы "
+             "с правами 0660; верните их командой exam-lesson {folder} {folder}/vopros*.txt; если {file} — папка, "
+             "переименуйте её"},
+};
+
 // The journal's lock held by another program for longer than the program
 // waits for it (error 162 at the tail).
 constexpr std::string_view BusyJournalText =
@@ -113,7 +131,10 @@ void AppendShown(std::string& line, std::string_view name) {
     }
 }
 
-std::string_view TextFor(std::uint16_t number, Of of) {
+std::string_view TextFor(std::uint16_t number, Of of, bool protectedInstall) {
+    if (protectedInstall)
+        for (const LineText& entry : ProtectedLineTexts)
+            if (entry.number == number && (entry.of == Of::Any || entry.of == of)) return entry.text;
     for (const LineText& entry : LineTexts)
         if (entry.number == number && (entry.of == Of::Any || entry.of == of)) return entry.text;
     return LineTexts.back().text;  // numbers outside the table read as a system error
@@ -166,13 +187,14 @@ std::string Filled(std::string_view text, std::string_view file, std::string_vie
 }  // namespace
 
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
-                          std::string_view folder) {
+                          std::string_view folder, bool protectedInstall) {
     const Of of = place.segment == places::BankSegment ? Of::Bank : Of::Journal;
-    return Filled(TextFor(number, of), file, folder);
+    return Filled(TextFor(number, of, protectedInstall), file, folder);
 }
 
 void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
-    StopWithLine(number, place, TextFor(number, place.segment == places::BankSegment ? Of::Bank : Of::Journal));
+    StopWithLine(number, place,
+                 TextFor(number, place.segment == places::BankSegment ? Of::Bank : Of::Journal, ProtectedInstall()));
 }
 
 void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }

@@ -14,10 +14,11 @@
 namespace exam {
 
 // The line for error `number` at `place` on `file` in `folder`, without a
-// line end. Bytes of the folder's name that could act on a terminal (control
-// characters, bytes that are not UTF-8) are shown as '?'.
+// line end; in a protected install the advice keeps the lesson's files
+// closed to students. Bytes of the folder's name that could act on a
+// terminal (control characters, bytes that are not UTF-8) are shown as '?'.
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
-                          std::string_view folder);
+                          std::string_view folder, bool protectedInstall = false);
 
 // Stops the program with the report of `number` at `place` and that line, for
 // the file of the place (the question file of the test or the journal) in the

@@ -26,6 +26,7 @@ struct LabGroupState {
     gid_t lab = 0;        // the group the program is setgid to
     bool held = false;    // the lab group is the saved group
     bool foreign = false; // the user is not a member of it: files are checked
+    bool setgid = false;  // started with that group: a protected install
 };
 
 LabGroupState Group;
@@ -73,7 +74,7 @@ void LeaveLabGroup() {
         ::_exit(1);
     }
     // Root could open every file without the group: there is nothing to guard.
-    Group = {real, effective, true, ::getuid() != 0 && !UserIsMember(effective)};
+    Group = {real, effective, true, ::getuid() != 0 && !UserIsMember(effective), true};
     // Changing the effective group leaves the process undumpable unless the
     // system says otherwise (fs.suid_dumpable = 1, for debugging): then the
     // student could read the answers out of its memory, and it must not open
@@ -114,6 +115,8 @@ std::string_view LabFileRefusal(int fd, std::string_view name) {
     if (info.st_uid == ::getuid()) return Refuse(name, "это ваш собственный файл, а не файл урока");
     return {};
 }
+
+bool ProtectedInstall() { return Group.setgid; }
 
 void GiveUpLabGroup() {
     if (!Group.held) return;

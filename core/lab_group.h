@@ -35,6 +35,11 @@ int OpenWithLabGroup(const char* name, int flags);
 // making.
 std::string_view LabFileRefusal(int fd, std::string_view name);
 
+// Whether the program was started setgid to a group other than the user's
+// own: a protected install, whose lesson files have that group and the modes
+// exam-lesson gives them. Stays true after the group is given up.
+bool ProtectedInstall();
+
 // Gives the lab group up for good: real, effective and saved group become the
 // user's own. After it no file can be opened with the group again.
 void GiveUpLabGroup();

@@ -71,6 +71,34 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
               "ball.txt: журнала нет в папке /home/u/lesson — создайте пустой файл ball.txt");
 }
 
+// In a protected install the advice keeps the lesson closed: no file is
+// opened to all, and the modes come back through exam-lesson.
+TEST(FileErrorLine, AProtectedInstallKeepsTheLessonClosed) {
+    const std::vector<ErrorCase> cases = {
+        {"MissingJournal", exam::FileNotFound, places::JournalOpen, "ball.txt",
+         {"журнала нет", ": > ball.txt && chmod 660 ball.txt", "exam-lesson"}},
+        {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
+         {"нет доступа к файлу вопросов", "0640", "exam-lesson /home/u/lesson /home/u/lesson/vopros*.txt",
+          "если vopros3.txt — папка"}},
+        {"JournalAccessDenied", exam::AccessDenied, places::JournalTail, "ball.txt",
+         {"нет доступа к журналу", "0660", "exam-lesson /home/u/lesson /home/u/lesson/vopros*.txt",
+          "если ball.txt — папка"}},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = FileErrorLine(c.number, c.place, c.file, Folder, true);
+        EXPECT_NE(line, FileErrorLine(c.number, c.place, c.file, Folder)) << line;
+        EXPECT_TRUE(line.starts_with(std::string(c.file) + ": ")) << line;
+        EXPECT_NE(line.find(" — "), std::string::npos) << line;
+        EXPECT_EQ(line.find("chmod a+r"), std::string::npos) << line;
+        EXPECT_EQ(line.find("группе учеников"), std::string::npos) << line;
+        for (const std::string& part : c.parts) EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    }
+    // Other errors read as in any install.
+    EXPECT_EQ(FileErrorLine(exam::DiskFull, places::JournalTail, "ball.txt", Folder, true),
+              FileErrorLine(exam::DiskFull, places::JournalTail, "ball.txt", Folder));
+}
+
 // Every number the error table can give has a line of its own for both
 // files; only 162 and numbers outside the table read as a system error.
 TEST(FileErrorLine, EveryNumberOfTheTableHasItsOwnLine) {

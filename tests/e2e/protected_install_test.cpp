@@ -344,6 +344,9 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
         EXPECT_EQ(seat.Run().StandardOutput(), c.ownJournal ? "Runtime error 005 at 0002:0010!\n"
                                                             : "Runtime error 005 at 0001:0010!\n");
         EXPECT_NE(seat.Run().StandardError().find(c.reason), std::string::npos) << seat.Run().StandardError();
+        // The advice keeps the lesson closed: no file opened to all, no group of students.
+        for (const char* unsafe : {"chmod a+r", "группе учеников"})
+            EXPECT_EQ(seat.Run().StandardError().find(unsafe), std::string::npos) << seat.Run().StandardError();
         EXPECT_TRUE(seat.Run().TerminalRestored());
         EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore);
         if (c.ownJournal) {
