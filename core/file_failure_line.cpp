@@ -46,8 +46,8 @@ constexpr std::array LineTexts = {
              "chmod a+r {file} (в защищённой установке урок готовит exam-lesson); "
              "если {file} — папка, переименуйте её"},
     LineText{AccessDenied, Of::Journal,
-             "{file}: нет доступа к журналу в папке {folder} — ученикам нужно право читать и дописывать "
-             "его: дайте его группе учеников, chmod 660 {file} (в защищённой установке урок готовит "
+             "{file}: нет доступа к журналу в папке {folder} — ученикам нужно право дописывать "
+             "его: дайте его группе учеников, chmod 620 {file} (в защищённой установке урок готовит "
              "exam-lesson); если {file} — папка, переименуйте её"},
     LineText{DiskFull, Of::Journal,
              "{file}: диск заполнен, результат теста не записан в журнал в папке {folder} — "
@@ -73,7 +73,7 @@ constexpr std::array LineTexts = {
 constexpr std::array ProtectedLineTexts = {
     LineText{FileNotFound, Of::Journal,
              "{file}: журнала нет в папке {folder} — создайте пустой файл {file} с правами 0660: "
-             ": > {file} && chmod 660 {file} (группу ему даст папка урока, подготовленная командой exam-lesson)"},
+             "touch {file} && chmod 660 {file} (группу ему даст папка урока, подготовленная командой exam-lesson)"},
     LineText{AccessDenied, Of::Bank,
              "{file}: нет доступа к файлу вопросов в папке {folder} — в защищённой установке это файл группы "
              "программы с правами 0640 (право чтения для всех открыло бы ученикам ответы); верните их командой "

@@ -45,7 +45,7 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
         {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
          {"нет доступа к файлу вопросов", "chmod a+r vopros3.txt", "exam-lesson", "если vopros3.txt — папка"}},
         {"JournalAccessDenied", exam::AccessDenied, places::JournalOpen, "ball.txt",
-         {"нет доступа к журналу", "группе учеников, chmod 660 ball.txt", "exam-lesson", "если ball.txt — папка"}},
+         {"нет доступа к журналу", "группе учеников, chmod 620 ball.txt", "exam-lesson", "если ball.txt — папка"}},
         {"DiskFull", exam::DiskFull, places::JournalTail, "ball.txt",
          {"диск заполнен", "результат теста не записан", "освободите место", "журнал остался прежним"}},
         {"WriteProtected", exam::WriteProtected, places::JournalOpen, "ball.txt",
@@ -76,7 +76,7 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
 TEST(FileErrorLine, AProtectedInstallKeepsTheLessonClosed) {
     const std::vector<ErrorCase> cases = {
         {"MissingJournal", exam::FileNotFound, places::JournalOpen, "ball.txt",
-         {"журнала нет", ": > ball.txt && chmod 660 ball.txt", "exam-lesson"}},
+         {"журнала нет", "touch ball.txt && chmod 660 ball.txt", "exam-lesson"}},
         {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
          {"нет доступа к файлу вопросов", "0640", "exam-lesson /home/u/lesson /home/u/lesson/vopros*.txt",
           "если vopros3.txt — папка"}},

@@ -73,8 +73,8 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
     const std::string owner = "владелец (" + tools::UserName(info.st_uid) + ")";
     if ((info.st_mode & 0222) == 0) {
         findings.Error(journal, "в журнал никто не может писать (права " + Octal(info.st_mode) +
-                                    ") — тест не начнётся (ошибка 5); дайте право записи группе учеников: chmod 660 " +
-                                    ShellWord(journal) + " (или всем: chmod 666 " + ShellWord(journal) + ")");
+                                    ") — тест не начнётся (ошибка 5); дайте право записи группе учеников: chmod 620 " +
+                                    ShellWord(journal) + " (или всем: chmod 622 " + ShellWord(journal) + ")");
         return;
     }
     std::string writers;
@@ -95,7 +95,7 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
         findings.Note(journal, "журнал может дописывать только его " + owner +
                                    "; если ученики входят в систему под своими именами, тест у них не начнётся "
                                    "(ошибка 5) — дайте право записи их группе: chgrp ucheniki " + ShellWord(journal) +
-                                   " и chmod 660 " + ShellWord(journal) + " (вместо ucheniki — группа учеников)");
+                                   " и chmod 620 " + ShellWord(journal) + " (вместо ucheniki — группа учеников)");
     }
     findings.out << journal << ": журнал на месте" << JournalContents(journal) << ", дописывать его " << writers << "\n";
 }
@@ -180,7 +180,7 @@ int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream
     const std::string journal = LessonFilePath(folder, exam::JournalName, out);
     // In a protected lesson folder a new file takes the group from the
     // folder, but its mode from the umask: the program needs 0660.
-    const std::string create = "создайте пустой журнал: : > " + ShellWord(journal) +
+    const std::string create = "создайте пустой журнал: touch " + ShellWord(journal) +
                                (LabGroupOf(place) ? " && chmod 660 " + ShellWord(journal) : std::string());
     struct stat info {};
     if (::stat(journal.c_str(), &info) != 0) {

@@ -269,7 +269,7 @@ private:
             const bool reachable = (info.st_mode & (S_IROTH | S_IWOTH)) != 0 || info.st_gid != gid_;
             if (reachable || name != LowerCase(name))
                 err_ << "exam-lesson: внимание: " << name
-                     << (name != LowerCase(name) ? " — имя не в нижнем регистре, exam его не возьмёт"
+                     << (name != LowerCase(name) ? " — имя не в нижнем регистре, в закрытой папке урока exam его не найдёт"
                                                  : " — ученики могут его прочитать или изменить")
                      << "; передайте его команде или удалите\n";
         }

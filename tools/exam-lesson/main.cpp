@@ -39,7 +39,7 @@ constexpr std::string_view Help = R"(Использование:
 void PrintHelp() {
     std::string help(Help);
     const std::string_view marker = "@SAMPLES@";
-    help.replace(help.find(marker), marker.size(), exam::SampleBanksPath);
+    help.replace(help.find(marker), marker.size(), exam::SamplesFolder);
     std::cout << help;
 }
 
@@ -47,7 +47,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
     examlesson::LessonRequest request;
-    request.samples = exam::SampleBanksPath;
+    request.samples = exam::SamplesFolder;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

@@ -64,14 +64,14 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
     const std::string group = ::getgrgid(::getgid())->gr_name;
     const std::vector<JournalCase> cases = {
         {"Missing", [] {}, 1,
-         "lesson/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой журнал: : > "
+         "lesson/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой журнал: touch "
          "lesson/ball.txt\n"},
         {"Folder", [] { ::mkdir("lesson/ball.txt", 0755); }, 1,
          "lesson/ball.txt: это папка, а не журнал — ни один тест не начнётся (ошибка 5); уберите папку и создайте "
-         "пустой журнал: : > lesson/ball.txt\n"},
+         "пустой журнал: touch lesson/ball.txt\n"},
         {"Fifo", [] { ::mkfifo("lesson/ball.txt", 0666); }, 1,
          "lesson/ball.txt: это не обычный файл, а канал или устройство — ни один тест не запишет в него свою строку; "
-         "удалите его и создайте пустой журнал: : > lesson/ball.txt\n"},
+         "удалите его и создайте пустой журнал: touch lesson/ball.txt\n"},
         {"NobodyWrites",
          [] {
              test_support::WriteFile("lesson/ball.txt", "");
@@ -79,7 +79,7 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          },
          1,
          "lesson/ball.txt: в журнал никто не может писать (права 0444) — тест не начнётся (ошибка 5); дайте право "
-         "записи группе учеников: chmod 660 lesson/ball.txt (или всем: chmod 666 lesson/ball.txt)\n"},
+         "записи группе учеников: chmod 620 lesson/ball.txt (или всем: chmod 622 lesson/ball.txt)\n"},
         {"OwnerAlone",
          [] {
              test_support::WriteFile("lesson/ball.txt", "");
@@ -88,7 +88,7 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          0,
          "lesson/ball.txt: замечание: журнал может дописывать только его " + owner +
              "; если ученики входят в систему под своими именами, тест у них не начнётся (ошибка 5) — дайте право "
-             "записи их группе: chgrp ucheniki lesson/ball.txt и chmod 660 lesson/ball.txt (вместо ucheniki — "
+             "записи их группе: chgrp ucheniki lesson/ball.txt и chmod 620 lesson/ball.txt (вместо ucheniki — "
              "группа учеников)\n"
              "lesson/ball.txt: журнал на месте (пустой), дописывать его может только " + owner + "\n"},
         {"Group",
@@ -212,7 +212,7 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
     const test_support::ToolRun noJournal = test_support::RunTool("bin/exam-check", {"lesson"});
     EXPECT_EQ(noJournal.status, 1);
     EXPECT_NE(noJournal.out.find("lesson/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой "
-                                 "журнал: : > lesson/ball.txt && chmod 660 lesson/ball.txt\n"),
+                                 "журнал: touch lesson/ball.txt && chmod 660 lesson/ball.txt\n"),
               std::string::npos)
         << noJournal.out;
 
