@@ -13,6 +13,12 @@
 namespace tools {
 
 std::optional<gid_t> InstalledLabGroup() {
+    if (const std::optional<gid_t> group = SetgidExamGroup()) return group;
+    if (const group* entry = ::getgrnam(std::string(exam::LabGroupName).c_str())) return entry->gr_gid;
+    return std::nullopt;
+}
+
+std::optional<gid_t> SetgidExamGroup() {
     std::array<char, 4096> self{};
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (length > 0) {
@@ -22,7 +28,6 @@ std::optional<gid_t> InstalledLabGroup() {
         if (::stat(exam.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_ISGID) != 0)
             return info.st_gid;
     }
-    if (const group* entry = ::getgrnam(std::string(exam::LabGroupName).c_str())) return entry->gr_gid;
     return std::nullopt;
 }
 

@@ -12,6 +12,10 @@ namespace tools {
 
 std::optional<gid_t> InstalledLabGroup();
 
+// The group of the exam beside the running tool when that exam is setgid:
+// the install is a protected one for sure.
+std::optional<gid_t> SetgidExamGroup();
+
 // The user's own name, for the commands a message tells them to run.
 std::string UserName(uid_t uid);
 

@@ -202,6 +202,11 @@ int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream
     } else {
         CheckJournalWriters(folder, place, journal, info, findings);
     }
+    if (const std::optional<gid_t> lab = tools::SetgidExamGroup(); lab && !LabGroupOf(place))
+        findings.Note(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
+                                               " (защищённая установка), а эта папка не подготовлена для неё: "
+                                               "у учеников не из группы тест не начнётся (ошибка 5); урок готовит "
+                                               "учитель командой exam-lesson " + ShellWord(folder));
     if (const std::optional<gid_t> lab = LabGroupOf(place)) {
         CheckProtectedFolder(folder, place, *lab, findings);
         out << ShownFolder(folder) << ": папка защищённого урока (группа " << GroupName(*lab) << ") — "

@@ -206,6 +206,16 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
         EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
     }
 
+    // A folder that exam-lesson did not prepare, beside a setgid exam.
+    ASSERT_EQ(::mkdir("plain", 0755), 0);
+    test_support::WriteFile("plain/ball.txt", "");
+    const test_support::ToolRun plain = test_support::RunTool("bin/exam-check", {"plain"});
+    EXPECT_NE(plain.out.find("plain: замечание: exam здесь установлен с группой sys (защищённая установка), а эта "
+                             "папка не подготовлена для неё: у учеников не из группы тест не начнётся (ошибка 5); "
+                             "урок готовит учитель командой exam-lesson plain\n"),
+              std::string::npos)
+        << plain.out;
+
     // A new journal in the folder takes its group, but needs its mode too.
     ASSERT_EQ(::chmod("lesson", 02751), 0);
     ASSERT_EQ(::unlink("lesson/ball.txt"), 0);
