@@ -18,9 +18,9 @@ inline constexpr tui::ErrorPlace BankRead{BankSegment, 0x0020};     // reading a
 inline constexpr tui::ErrorPlace BankRefused{BankSegment, 0x0030};  // a question the test cannot hold
 inline constexpr tui::ErrorPlace BankClose{BankSegment, 0x0040};    // closing it
 
-inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // opening ball.txt (and cutting its end mark)
+inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // opening ball.txt when the test starts
 inline constexpr tui::ErrorPlace JournalHead{JournalSegment, 0x0020};   // the first half of the line
-inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the second half: the line goes into the file
+inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, marks cut, the line in
 inline constexpr tui::ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
 
 }  // namespace exam::places

@@ -18,8 +18,10 @@ namespace exam {
 
 namespace {
 
-// Which file a line is for; Any serves both.
-enum class Of : std::uint8_t { Any, Bank, Journal };
+// Which file a line is for; Any serves both. JournalTail is the journal at
+// the append (0002:0030), where the failure costs the result just shown: its
+// own lines say so, and the journal's other lines serve it too.
+enum class Of : std::uint8_t { Any, Bank, Journal, JournalTail };
 
 // {file}, {folder} and {samples} stand for the file's name, the folder and
 // the folder of the installed sample question files.
@@ -34,6 +36,9 @@ constexpr std::array LineTexts = {
     LineText{FileNotFound, Of::Bank,
              "{file}: файла вопросов нет в папке {folder} — положите его в эту папку "
              "(образцы вопросов — в папке {samples})"},
+    LineText{FileNotFound, Of::JournalTail,
+             "{file}: журнала нет в папке {folder}, его удалили во время теста, результат теста не записан — "
+             "создайте пустой файл {file} и пройдите тест снова"},
     LineText{FileNotFound, Of::Journal, "{file}: журнала нет в папке {folder} — создайте пустой файл {file}"},
     LineText{PathNotFound, Of::Any,
              "{file}: путь не найден — в папке {folder} это ссылка, путь которой идёт через файл, "
@@ -71,6 +76,9 @@ constexpr std::array LineTexts = {
 // program's group and the modes exam-lesson gives them: opening them to all
 // would show students the answers, and a group of students is no use.
 constexpr std::array ProtectedLineTexts = {
+    LineText{FileNotFound, Of::JournalTail,
+             "{file}: журнала нет в папке {folder}, его удалили во время теста, результат теста не записан — "
+             "создайте пустой файл {file} с правами 0660: touch {file} && chmod 660 {file}, и пройдите тест снова"},
     LineText{FileNotFound, Of::Journal,
              "{file}: журнала нет в папке {folder} — создайте пустой файл {file} с правами 0660: "
              "touch {file} && chmod 660 {file} (группу ему даст папка урока, подготовленная командой exam-lesson)"},
@@ -131,12 +139,22 @@ void AppendShown(std::string& line, std::string_view name) {
     }
 }
 
+Of OfPlace(tui::ErrorPlace place) {
+    if (place.segment == places::BankSegment) return Of::Bank;
+    return place.offset == places::JournalTail.offset ? Of::JournalTail : Of::Journal;
+}
+
+bool Fits(const LineText& entry, std::uint16_t number, Of of) {
+    return entry.number == number &&
+           (entry.of == Of::Any || entry.of == of || (of == Of::JournalTail && entry.of == Of::Journal));
+}
+
 std::string_view TextFor(std::uint16_t number, Of of, bool protectedInstall) {
     if (protectedInstall)
         for (const LineText& entry : ProtectedLineTexts)
-            if (entry.number == number && (entry.of == Of::Any || entry.of == of)) return entry.text;
+            if (Fits(entry, number, of)) return entry.text;
     for (const LineText& entry : LineTexts)
-        if (entry.number == number && (entry.of == Of::Any || entry.of == of)) return entry.text;
+        if (Fits(entry, number, of)) return entry.text;
     return LineTexts.back().text;  // numbers outside the table read as a system error
 }
 
@@ -188,13 +206,11 @@ std::string Filled(std::string_view text, std::string_view file, std::string_vie
 
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall) {
-    const Of of = place.segment == places::BankSegment ? Of::Bank : Of::Journal;
-    return Filled(TextFor(number, of, protectedInstall), file, folder);
+    return Filled(TextFor(number, OfPlace(place), protectedInstall), file, folder);
 }
 
 void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
-    StopWithLine(number, place,
-                 TextFor(number, place.segment == places::BankSegment ? Of::Bank : Of::Journal, ProtectedInstall()));
+    StopWithLine(number, place, TextFor(number, OfPlace(place), ProtectedInstall()));
 }
 
 void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }

@@ -38,6 +38,9 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
          {"файла вопросов нет", "положите его в эту папку", std::string(exam::SamplesFolder)}},
         {"MissingJournal", exam::FileNotFound, places::JournalOpen, "ball.txt",
          {"журнала нет", "создайте пустой файл ball.txt"}},
+        {"JournalDeletedDuringTheTest", exam::FileNotFound, places::JournalTail, "ball.txt",
+         {"журнала нет", "удалили во время теста", "результат теста не записан", "создайте пустой файл ball.txt",
+          "пройдите тест снова"}},
         {"PathNotFound", exam::PathNotFound, places::BankOpen, "vopros3.txt",
          {"путь не найден", "ссылка", "положите на её место сам файл vopros3.txt"}},
         {"TooManyOpenFiles", exam::TooManyOpenFiles, places::JournalOpen, "ball.txt",
@@ -77,6 +80,8 @@ TEST(FileErrorLine, AProtectedInstallKeepsTheLessonClosed) {
     const std::vector<ErrorCase> cases = {
         {"MissingJournal", exam::FileNotFound, places::JournalOpen, "ball.txt",
          {"журнала нет", "touch ball.txt && chmod 660 ball.txt", "exam-lesson"}},
+        {"JournalDeletedDuringTheTest", exam::FileNotFound, places::JournalTail, "ball.txt",
+         {"журнала нет", "результат теста не записан", "touch ball.txt && chmod 660 ball.txt", "пройдите тест снова"}},
         {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
          {"нет доступа к файлу вопросов", "0640", "exam-lesson /home/u/lesson /home/u/lesson/vopros*.txt",
           "если vopros3.txt — папка"}},

@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabCase{"SavedOverDuringTheTest", Earlier, "", false, During::SaveOver, Waiting::Nothing, 0, "", {},
                 "edited\r\n@"},
         LabCase{"DeletedDuringTheTest", Earlier, "", false, During::Delete, Waiting::Nothing, 2,
-                "Runtime error 002 at 0002:0030!\n", {"ball.txt: журнала нет"}, "-"},
+                "Runtime error 002 at 0002:0030!\n", {"ball.txt: журнала нет", "результат теста не записан"}, "-"},
         LabCase{"DeletedAndMadeAgainDuringTheTest", Earlier, "", false, During::DeleteAndMakeAgain, Waiting::Nothing,
                 0, "", {}, "@"},
         LabCase{"MarkAndLineAddedDuringTheTest", Earlier, "", false, During::AppendMarkAndLine, Waiting::Nothing, 0,
