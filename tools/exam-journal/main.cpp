@@ -18,7 +18,8 @@ using examjournal::ArchiveRequest;
 using examjournal::ReportRequest;
 
 constexpr std::string_view Help = R"(Использование:
-  exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-] [ЖУРНАЛ|ПАПКА ...]
+  exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
+               [ЖУРНАЛ|ПАПКА ...]
   exam-journal --archive [ЖУРНАЛ|ПАПКА]
   exam-journal --help | --version
 

@@ -8,7 +8,8 @@
 namespace {
 
 constexpr std::string_view Help = R"(Использование:
-  exam-lesson [--force] [--listable] [--group ГРУППА] [--samples ПАПКА] ПАПКА [ФАЙЛ ...]
+  exam-lesson [--force] [--listable] [--group ГРУППА] [--samples ПАПКА]
+              ПАПКА [ФАЙЛ ...]
   exam-lesson --help | --version
 
 Готовит папку урока для защищённой установки exam, в которой ученики не могут

@@ -15,6 +15,7 @@
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/tool_run.h"
+#include "tools/common/utf8.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -166,6 +167,12 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
     EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
     for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // Every line of the help fits the 80 columns of the terminal it is read in.
+    for (std::size_t at = 0, end = 0; at < help.out.size(); at = end + 1) {
+        end = help.out.find('\n', at);
+        const std::string_view line = std::string_view(help.out).substr(at, end - at);
+        EXPECT_LE(tools::CharacterCount(line), 80u) << line;
+    }
 }
 
 // A protected lesson's journal is of the group the installed exam is setgid

@@ -13,6 +13,8 @@
 #include <sstream>
 
 #include "tests/support/folder.h"
+#include "tests/support/tool_run.h"
+#include "tools/common/utf8.h"
 
 namespace {
 
@@ -170,6 +172,18 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
         EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
         EXPECT_EQ(refused.out, "");
         EXPECT_FALSE(fs::exists("lesson/ball.txt"));
+    }
+}
+
+// The help, as the teacher reads it in an 80-column terminal.
+TEST_F(LessonTest, HelpFitsTheTerminal) {
+    const test_support::ToolRun help = test_support::RunTool(EXAM_LESSON_PROGRAM, {"--help"});
+    EXPECT_EQ(help.status, examlesson::StatusDone);
+    EXPECT_NE(help.out.find("Код завершения"), std::string::npos);
+    for (std::size_t at = 0, end = 0; at < help.out.size(); at = end + 1) {
+        end = help.out.find('\n', at);
+        const std::string_view line = std::string_view(help.out).substr(at, end - at);
+        EXPECT_LE(tools::CharacterCount(line), 80u) << line;
     }
 }
 
