@@ -92,10 +92,14 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
                                        ShellWord(folder));
     } else {
         writers = "может только " + owner;
-        findings.Note(journal, "журнал может дописывать только его " + owner +
-                                   "; если ученики входят в систему под своими именами, тест у них не начнётся "
-                                   "(ошибка 5) — дайте право записи их группе: chgrp ucheniki " + ShellWord(journal) +
-                                   " и chmod 620 " + ShellWord(journal) + " (вместо ucheniki — группа учеников)");
+        // Beside a setgid exam a group of students is no answer: the folder
+        // is named as one exam-lesson did not prepare.
+        if (!tools::SetgidExamGroup())
+            findings.Note(journal, "журнал может дописывать только его " + owner +
+                                       "; если ученики входят в систему под своими именами, тест у них не начнётся "
+                                       "(ошибка 5) — дайте право записи их группе: chgrp ucheniki " +
+                                       ShellWord(journal) + " и chmod 620 " + ShellWord(journal) +
+                                       " (вместо ucheniki — группа учеников)");
     }
     findings.out << journal << ": журнал на месте" << JournalContents(journal) << ", дописывать его " << writers << "\n";
 }

@@ -215,6 +215,7 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
                              "урок готовит учитель командой exam-lesson plain\n"),
               std::string::npos)
         << plain.out;
+    EXPECT_EQ(plain.out.find("ucheniki"), std::string::npos) << "no group of students: " << plain.out;
 
     // A new journal in the folder takes its group, but needs its mode too.
     ASSERT_EQ(::chmod("lesson", 02751), 0);
