@@ -171,6 +171,16 @@ TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
     EXPECT_EQ(exam::OpenJournal(), 5) << "a directory named ball.txt";
     ASSERT_EQ(::rmdir("ball.txt"), 0);
 
+    // A FIFO is no journal, with or without a reader: the line would go
+    // nowhere. (A link to /dev/null is one: see below.)
+    ASSERT_EQ(::mkfifo("ball.txt", 0644), 0);
+    EXPECT_EQ(exam::OpenJournal(), 5) << "a FIFO named ball.txt";
+    const int reader = ::open("ball.txt", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(exam::OpenJournal(), 5) << "a FIFO someone reads";
+    ::close(reader);
+    ASSERT_EQ(::unlink("ball.txt"), 0);
+
     WriteFile("ball.txt", "old\r\n");
     ASSERT_EQ(::chmod("ball.txt", 0444), 0);
     EXPECT_EQ(InChild([] {
@@ -242,6 +252,12 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
          },
          0, line},
         {"TruncatedInPlace", [] { ::truncate("ball.txt", 0); }, 0, line},
+        {"ReplacedByAFifo",
+         [] {
+             ::unlink("ball.txt");
+             ::mkfifo("ball.txt", 0644);
+         },
+         5, "|"},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,7 +272,10 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
         if (tail == 0) {
             EXPECT_EQ(exam::CloseJournal(), 0);
         }
-        EXPECT_EQ(test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", c.underName);
+        struct stat named {};
+        const bool fifo = ::lstat("ball.txt", &named) == 0 && S_ISFIFO(named.st_mode);
+        EXPECT_EQ(fifo ? "|" : test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", c.underName);
+        ::unlink("ball.txt");
         if (std::string_view(c.name) != "TruncatedInPlace") {
             EXPECT_EQ(ReadFile("ball.old"), "old\r\n");
         }

@@ -36,7 +36,7 @@ std::string WithFault(const std::string& variable, const std::string& error) {
 }
 
 // Done to the journal while the first question is on the screen.
-enum class During { Nothing, SaveOver, Delete, DeleteAndMakeAgain, AppendMarkAndLine };
+enum class During { Nothing, SaveOver, Delete, DeleteAndMakeAgain, AppendMarkAndLine, ReplaceWithFifo };
 // Done while the program waits for the lock another process holds.
 enum class Waiting { Nothing, LetGo, BreakKey, SaveOverThenLetGo };
 
@@ -50,7 +50,7 @@ struct LabCase {
     int status;
     std::string report;
     std::vector<std::string> messageParts;  // standard error must hold them; empty: it is empty
-    std::string after;                      // the journal under its name, "@" the new line; "-": none
+    std::string after;                      // the journal under its name, "@" the new line; "-": none; "|": a FIFO
     mode_t mode = 0644;
     bool student = false;     // run by an ordinary user, not the journal's owner (root only)
     bool appendOnly = false;  // chattr +a (root only)
@@ -133,6 +133,10 @@ protected:
                 break;
             case During::AppendMarkAndLine:
                 WriteBytes(Journal(), ReadBytes(Journal()) + Mark + "other program\r\n");
+                break;
+            case During::ReplaceWithFifo:
+                fs::remove(Journal());
+                ASSERT_EQ(::mkfifo(Journal().c_str(), 0644), 0);
                 break;
         }
     }
@@ -222,6 +226,8 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
 
     if (c.after == "-") {
         EXPECT_FALSE(fs::exists(Journal()));
+    } else if (c.after == "|") {
+        EXPECT_TRUE(fs::is_fifo(Journal()));
     } else {
         EXPECT_EQ(ReadBytes(Journal()), Expanded(c.after));
     }
@@ -259,6 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "edited\r\n@"},
         LabCase{"DeletedDuringTheTest", Earlier, "", false, During::Delete, Waiting::Nothing, 2,
                 "Runtime error 002 at 0002:0030!\n", {"ball.txt: журнала нет", "результат теста не записан"}, "-"},
+        // A FIFO takes a write with no one to read it: the result would be
+        // shown and lost.
+        LabCase{"ReplacedByAFifoDuringTheTest", Earlier, "", false, During::ReplaceWithFifo, Waiting::Nothing, 5,
+                "Runtime error 005 at 0002:0030!\n", {"ball.txt: не обычный файл", "нет доступа к журналу"}, "|"},
         LabCase{"DeletedAndMadeAgainDuringTheTest", Earlier, "", false, During::DeleteAndMakeAgain, Waiting::Nothing,
                 0, "", {}, "@"},
         LabCase{"MarkAndLineAddedDuringTheTest", Earlier, "", false, During::AppendMarkAndLine, Waiting::Nothing, 0,
