@@ -74,8 +74,11 @@ struct ChildRun {
 };
 
 // Runs the child, reads `chunk` bytes every `pace` (nothing while it runs
-// when `chunk` is 0), sends SIGTERM after `signalAfter`, and collects.
-ChildRun RunAndEnd(bool endless, std::size_t chunk, std::chrono::milliseconds pace, std::chrono::milliseconds signalAfter) {
+// when `chunk` is 0), sends SIGTERM after `signalAfter` once at least
+// `signalPast` bytes have been read (so a child slow to start, as under a
+// sanitizer, is signalled mid-frame and not before it), and collects.
+ChildRun RunAndEnd(bool endless, std::size_t chunk, std::chrono::milliseconds pace, std::chrono::milliseconds signalAfter,
+                   std::size_t signalPast = 0) {
     ChildRun run;
     int master = -1;
     int slave = -1;
@@ -103,11 +106,17 @@ ChildRun RunAndEnd(bool endless, std::size_t chunk, std::chrono::milliseconds pa
     const auto start = Clock::now();
     std::optional<Clock::time_point> signalled;
     for (;;) {
-        if (!signalled && Clock::now() - start >= signalAfter) {
+        if (!signalled && Clock::now() - start >= signalAfter && run.output.size() >= signalPast) {
             ::kill(child, SIGTERM);
             signalled = Clock::now();
         }
         if (signalled && ::waitpid(child, &run.status, WNOHANG) == child) break;
+        if (!signalled && Clock::now() - start > 10s) {  // never wrote its frame: end it, and fail below
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &run.status, 0);
+            signalled = Clock::now();
+            break;
+        }
         if (signalled && Clock::now() - *signalled > 5s) {  // hung: end it, and fail below
             ::kill(child, SIGKILL);
             ::waitpid(child, &run.status, 0);
@@ -135,7 +144,7 @@ TEST(StalledTerminal, EndingSignalIsHandledWithinASecond) {
 // The terminal takes the frame slowly but all the time: the signal waits
 // for the frame to be whole.
 TEST(StalledTerminal, SlowTerminalGetsTheWholeFrameBeforeTheRestoreString) {
-    const ChildRun run = RunAndEnd(false, 256, 10ms, 50ms);
+    const ChildRun run = RunAndEnd(false, 256, 10ms, 50ms, EnterString().size() + 1);
     ASSERT_TRUE(WIFSIGNALED(run.status));
     EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
     std::string frame;
