@@ -183,7 +183,13 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
 void TerminalBackend::PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now) {
     std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
     const nfds_t count = channels_.wake >= 0 ? 2 : 1;
-    const int ready = ::poll(watched.data(), count, PollTimeout(Earlier(wakeAt, decoder_.Deadline()), now));
+    const int timeout = PollTimeout(Earlier(wakeAt, decoder_.Deadline()), now);
+    // Asleep, the main line looks at nothing the tick handler counts: the
+    // ticks due meanwhile are delivered as it wakes, before anything else.
+    const bool sleeps = ticks_ && timeout != 0;
+    if (sleeps) ticks_->MainLineSleeps();
+    const int ready = ::poll(watched.data(), count, timeout);
+    if (sleeps) ticks_->MainLineWakes();
     if (ready < 0) {
         if (errno == EINTR) return;
         EndOnHangUp();

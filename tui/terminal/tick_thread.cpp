@@ -4,7 +4,8 @@
 
 namespace tui::terminal {
 
-TickThread::TickThread(TickPeriod period) : period_(period), thread_([this] { Run(); }) {}
+TickThread::TickThread(TickPeriod period)
+    : period_(period), start_(std::chrono::steady_clock::now()), thread_([this] { Run(); }) {}
 
 TickThread::TickThread(std::chrono::nanoseconds period)
     : TickThread(TickPeriod{period.count(), 1'000'000'000}) {}
@@ -48,31 +49,64 @@ std::uint32_t TicksDuringRest() noexcept {
 void TickThread::Run() {
     // Signals are for the main line, which owns the terminal.
     BlockSignalsInThisThread();
-    const auto start = std::chrono::steady_clock::now();
-    std::uint64_t k = 0;  // the last tick due so far
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (stopping_) return;
         if (GetTickHandler() == &MachineTick) {
+            resting_ = true;
+            const std::uint64_t from = delivered_;
             lock.unlock();
-            k = Rest(start, k);
+            const std::uint64_t now = Rest(from);
             lock.lock();
-            if (stopping_) return;
+            delivered_ = now;
+            resting_ = false;
             continue;
         }
-        const auto due = start + TickOffset(period_, k + 1);
-        if (wake_.wait_until(lock, due, [this] { return stopping_.load(); })) return;
-        ++k;
+        if (mainAsleep_) {
+            wake_.wait(lock, [this] { return stopping_ || !mainAsleep_; });
+            continue;
+        }
+        const auto due = start_ + TickOffset(period_, delivered_ + 1);
+        if (wake_.wait_until(lock, due, [this] { return stopping_ || mainAsleep_; })) continue;
+        ++delivered_;
+        dispatching_ = true;
         lock.unlock();  // Stop() need not wait for a handler to finish
         DispatchTick();
         lock.lock();
+        dispatching_ = false;
+        if (mainAsleep_) idle_.notify_all();
     }
+}
+
+void TickThread::MainLineSleeps() {
+    const std::lock_guard lock(mutex_);
+    mainAsleep_ = true;
+    // The thread finds it at its next tick and waits from then on.
+}
+
+void TickThread::MainLineWakes() {
+    {
+        std::unique_lock lock(mutex_);
+        mainAsleep_ = false;
+        idle_.wait(lock, [this] { return !dispatching_; });
+        // A resting thread delivers nothing: those ticks are the machine's,
+        // counted from the time.
+        if (!resting_ && !stopping_) {
+            const std::uint64_t due = TicksWithin(period_, std::chrono::steady_clock::now() - start_);
+            while (delivered_ < due) {
+                ++delivered_;
+                DispatchTick();
+            }
+        }
+    }
+    wake_.notify_all();
 }
 
 // Waits, without a timeout, until a handler other than the machine's is
 // attached or the thread stops; gives the last tick due by then. The ticks
 // of the rest count as the machine's.
-std::uint64_t TickThread::Rest(std::chrono::steady_clock::time_point start, std::uint64_t ticksDue) {
-    restClock.start = SteadyNanoseconds(start);
+std::uint64_t TickThread::Rest(std::uint64_t ticksDue) {
+    restClock.start = SteadyNanoseconds(start_);
     restClock.ticksBefore = ticksDue;
     restClock.numerator = period_.numerator;
     restClock.denominator = period_.denominator;
@@ -82,7 +116,7 @@ std::uint64_t TickThread::Rest(std::chrono::steady_clock::time_point start, std:
         if (stopping_ || GetTickHandler() != &MachineTick) break;
         AwaitTickAttachment(seen);
     }
-    const std::uint64_t now = TicksWithin(period_, std::chrono::steady_clock::now() - start);
+    const std::uint64_t now = TicksWithin(period_, std::chrono::steady_clock::now() - start_);
     EndMachineRest(static_cast<std::uint32_t>(now - ticksDue));
     return now;
 }

@@ -9,6 +9,12 @@
 // clock starts and after it stops), the thread does not wake at all: it
 // rests until another handler is attached, and the machine's count follows
 // the time meanwhile.
+//
+// Nor does it wake while the main line sleeps in a wait of the back end:
+// nothing of the program can look at what a handler counts until the main
+// line runs again. On waking, the main line itself delivers every tick that
+// fell due meanwhile, in order, before it goes on; while it runs, the ticks
+// come live from the thread.
 #pragma once
 
 #include <atomic>
@@ -34,13 +40,26 @@ public:
     // returns. Calling it again does nothing.
     void Stop();
 
+    // Called by the main line around a wait for input or time: in between,
+    // the thread delivers no ticks. MainLineWakes delivers the ticks due by
+    // now to the attached handler, on the caller's line, and returns once
+    // they are all delivered; then the thread goes on with the next.
+    void MainLineSleeps();
+    void MainLineWakes();
+
 private:
     void Run();
-    std::uint64_t Rest(std::chrono::steady_clock::time_point start, std::uint64_t ticksDue);
+    std::uint64_t Rest(std::uint64_t ticksDue);
 
     TickPeriod period_;
+    std::chrono::steady_clock::time_point start_;  // tick k is due at start_ + k periods
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;  // for the thread: stopping, or the main line awake
+    std::condition_variable idle_;  // for the main line: the thread's handler call is over
+    std::uint64_t delivered_ = 0;   // the last tick handed out (or counted as the machine's)
+    bool mainAsleep_ = false;
+    bool dispatching_ = false;  // the thread is calling the handler, outside the lock
+    bool resting_ = false;      // the thread rests; the machine's count follows the time
     std::atomic<bool> stopping_{false};  // set under mutex_, for the timed wait
     std::thread thread_;                 // last: starts once the rest is ready
 };

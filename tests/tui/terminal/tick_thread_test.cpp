@@ -15,12 +15,17 @@ using tui::TickOffset;
 using tui::terminal::TickThread;
 
 std::atomic<int> ticksSeen{0};
-void CountTick() noexcept { ticksSeen.fetch_add(1); }
+thread_local int ticksOnThisLine = 0;  // of ticksSeen, those handed out on the calling thread
+void CountTick() noexcept {
+    ticksSeen.fetch_add(1);
+    ++ticksOnThisLine;
+}
 
 class TickThreadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ticksSeen = 0;
+        ticksOnThisLine = 0;
         tui::SetTickHandler(&CountTick);
     }
     void TearDown() override { tui::ResetTimer(); }
@@ -111,6 +116,45 @@ TEST_F(TickThreadTest, ARestingThreadStopsAtOnce) {
     std::this_thread::sleep_for(2ms);  // let it reach its rest
     ticks.Stop();
     EXPECT_EQ(tui::MachineTickCount(), 0u);
+}
+
+// While the main line sleeps the thread hands out nothing (beyond a tick
+// already under way); as it wakes, the main line gets every tick due by then,
+// each once, on its own line, and the thread goes on live from the next.
+TEST_F(TickThreadTest, TicksDueWhileTheMainLineSleepsComeAsItWakes) {
+    using Clock = std::chrono::steady_clock;
+    const tui::TickPeriod period{1, 1000};
+    const auto before = Clock::now();
+    TickThread ticks(1ms);
+    const auto after = Clock::now();
+    while (ticksSeen.load() < 3) std::this_thread::sleep_for(1ms);
+
+    ticks.MainLineSleeps();
+    const int asleep = ticksSeen.load();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_LE(ticksSeen.load(), asleep + 1);
+    const auto waking = Clock::now();
+    ticks.MainLineWakes();
+    const auto seen = static_cast<std::uint64_t>(ticksSeen.load());
+    const auto woken = Clock::now();
+    const std::uint64_t dueAtWaking = tui::TicksWithin(period, waking - after);
+    EXPECT_GE(seen, dueAtWaking);
+    EXPECT_LE(seen, tui::TicksWithin(period, woken - before));  // none twice, none early
+    EXPECT_GE(static_cast<std::uint64_t>(ticksOnThisLine), dueAtWaking - static_cast<std::uint64_t>(asleep) - 1);
+
+    while (static_cast<std::uint64_t>(ticksSeen.load()) < seen + 3) std::this_thread::sleep_for(1ms);
+    EXPECT_LE(static_cast<std::uint64_t>(ticksSeen.load()), tui::TicksWithin(period, Clock::now() - before));
+}
+
+TEST_F(TickThreadTest, StopsAtOnceWhileTheMainLineSleeps) {
+    TickThread ticks(1ms);
+    while (ticksSeen.load() < 2) std::this_thread::sleep_for(1ms);
+    ticks.MainLineSleeps();
+    ticks.Stop();
+    const int stopped = ticksSeen.load();
+    ticks.MainLineWakes();  // a stopped thread's ticks are over
+    std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(ticksSeen.load(), stopped);
 }
 
 }  // namespace
