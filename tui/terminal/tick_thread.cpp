@@ -66,15 +66,18 @@ void TickThread::Run() {
             wake_.wait(lock, [this] { return stopping_ || !mainAsleep_; });
             continue;
         }
-        const auto due = start_ + TickOffset(period_, delivered_ + 1);
-        if (wake_.wait_until(lock, due, [this] { return stopping_ || mainAsleep_; })) continue;
+        // The main line may have delivered this tick itself meanwhile, on
+        // waking from a sleep the thread had not yet seen: then the next.
+        const std::uint64_t next = delivered_ + 1;
+        const auto due = start_ + TickOffset(period_, next);
+        if (wake_.wait_until(lock, due, [&] { return stopping_ || mainAsleep_ || delivered_ >= next; })) continue;
         ++delivered_;
         dispatching_ = true;
         lock.unlock();  // Stop() need not wait for a handler to finish
         DispatchTick();
         lock.lock();
         dispatching_ = false;
-        if (mainAsleep_) idle_.notify_all();
+        idle_.notify_all();
     }
 }
 
@@ -87,8 +90,8 @@ void TickThread::MainLineSleeps() {
 void TickThread::MainLineWakes() {
     {
         std::unique_lock lock(mutex_);
-        mainAsleep_ = false;
         idle_.wait(lock, [this] { return !dispatching_; });
+        mainAsleep_ = false;
         // A resting thread delivers nothing: those ticks are the machine's,
         // counted from the time.
         if (!resting_ && !stopping_) {

@@ -41,7 +41,8 @@ public:
     void Stop();
 
     // Called by the main line around a wait for input or time: in between,
-    // the thread delivers no ticks. MainLineWakes delivers the ticks due by
+    // the thread delivers no ticks (but for one already under way, which
+    // MainLineWakes waits for). MainLineWakes delivers the ticks due by
     // now to the attached handler, on the caller's line, and returns once
     // they are all delivered; then the thread goes on with the next.
     void MainLineSleeps();

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
+#include "tui/terminal/terminal_backend.h"
 #include "tui/timer.h"
 
 namespace {
@@ -155,6 +159,72 @@ TEST_F(TickThreadTest, StopsAtOnceWhileTheMainLineSleeps) {
     ticks.MainLineWakes();  // a stopped thread's ticks are over
     std::this_thread::sleep_for(5ms);
     EXPECT_EQ(ticksSeen.load(), stopped);
+}
+
+// The back end's waits sleep the main line: when a wait ends, by its time
+// running out or by input, every tick due by then has reached the handler.
+TEST_F(TickThreadTest, EveryTickDueIsDeliveredWhenABackEndWaitEnds) {
+    using Clock = std::chrono::steady_clock;
+    const tui::TickPeriod period{1, 1000};
+    int keys[2] = {-1, -1};
+    ASSERT_EQ(::pipe(keys), 0);
+    TickThread ticks(1ms);
+    const auto started = Clock::now();
+    tui::terminal::TerminalBackend backend({keys[0], keys[1], -1}, tui::terminal::ColourMode::Ansi16, &ticks);
+    // The ticks due by the end of a wait that begins now and lasts 40 ms.
+    const auto dueAfterWait = [&] { return tui::TicksWithin(period, Clock::now() + 40ms - started); };
+    const auto seen = [] { return static_cast<std::uint64_t>(ticksSeen.load()); };
+
+    std::uint64_t due = dueAfterWait();
+    EXPECT_EQ(backend.NextEvent(40ms), std::nullopt);
+    EXPECT_GE(seen(), due);
+    due = dueAfterWait();
+    backend.Sleep(40ms);
+    EXPECT_GE(seen(), due);
+
+    std::uint64_t dueAtKey = 0;
+    std::thread typist([&] {
+        std::this_thread::sleep_for(40ms);
+        dueAtKey = tui::TicksWithin(period, Clock::now() - started);
+        EXPECT_EQ(::write(keys[1], "k", 1), 1);
+    });
+    EXPECT_EQ(backend.NextEvent(std::nullopt), (tui::InputEvent{tui::InputEvent::Kind::Char, 'k'}));
+    typist.join();
+    EXPECT_GE(seen(), dueAtKey);
+    EXPECT_GT(ticksOnThisLine, 0);  // the main line delivered those of its sleeps
+    ticks.Stop();
+    ::close(keys[0]);
+    ::close(keys[1]);
+}
+
+// A handler that takes its time, so that the main line's sleeps and wakings
+// fall in the middle of the thread's deliveries too.
+void CountTickSlowly() noexcept {
+    const auto until = std::chrono::steady_clock::now() + 300us;
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    CountTick();
+}
+
+// Sleeps and wakings at every moment of the thread's work: no tick is lost,
+// none delivered twice or before it is due, and nothing waits for ever.
+TEST_F(TickThreadTest, ShortSleepsAmongTheThreadsDeliveriesKeepEveryTickOnce) {
+    using Clock = std::chrono::steady_clock;
+    const tui::TickPeriod period{1, 1000};
+    tui::SetTickHandler(&CountTickSlowly);
+    const auto before = Clock::now();
+    TickThread ticks(1ms);
+    const auto after = Clock::now();
+    for (int i = 0; i < 400; ++i) {
+        ticks.MainLineSleeps();
+        std::this_thread::sleep_for(std::chrono::microseconds(i % 7 * 100));
+        const auto waking = Clock::now();
+        ticks.MainLineWakes();
+        const auto seen = static_cast<std::uint64_t>(ticksSeen.load());
+        ASSERT_GE(seen, tui::TicksWithin(period, waking - after));
+        ASSERT_LE(seen, tui::TicksWithin(period, Clock::now() - before));
+        std::this_thread::sleep_for(std::chrono::microseconds(i % 5 * 150));
+    }
 }
 
 }  // namespace
