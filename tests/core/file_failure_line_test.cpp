@@ -44,7 +44,7 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
         {"PathNotFound", exam::PathNotFound, places::BankOpen, "vopros3.txt",
          {"путь не найден", "ссылка", "положите на её место сам файл vopros3.txt"}},
         {"TooManyOpenFiles", exam::TooManyOpenFiles, places::JournalOpen, "ball.txt",
-         {"слишком много файлов", "закройте лишние программы"}},
+         {"слишком много файлов", "закройте лишние программы", "ulimit -n"}},
         {"BankAccessDenied", exam::AccessDenied, places::BankOpen, "vopros3.txt",
          {"нет доступа к файлу вопросов", "chmod a+r vopros3.txt", "exam-lesson", "если vopros3.txt — папка, канал или устройство"}},
         {"JournalAccessDenied", exam::AccessDenied, places::JournalOpen, "ball.txt",
