@@ -158,10 +158,15 @@ private:
         return true;
     }
 
+    // Whether `path` is the very file `there` describes.
+    static bool IsFile(const struct stat& there, const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && info.st_dev == there.st_dev && info.st_ino == there.st_ino;
+    }
+
     bool SameFile(int dirFd, const std::string& name, const std::string& path) const {
-        struct stat a {}, b {};
-        return ::fstatat(dirFd, name.c_str(), &a, AT_SYMLINK_NOFOLLOW) == 0 && ::stat(path.c_str(), &b) == 0 &&
-               a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        struct stat there {};
+        return ::fstatat(dirFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && IsFile(there, path);
     }
 
     // A copy already there with the same bytes, as when the same lesson is
@@ -179,7 +184,7 @@ private:
         for (const Source& source : sources_) {
             struct stat info {};
             if (::fstatat(folderFd_, source.target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                !SameFile(folderFd_, source.target, source.path) && !SameContents(source))
+                !IsFile(info, source.path) && !SameContents(source))
                 present += " " + source.target;
         }
         if (!present.empty() && !request_.force)
