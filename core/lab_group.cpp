@@ -70,7 +70,7 @@ void LeaveLabGroup() {
     if (::getresgid(&real, &effective, &saved) != 0 || effective == real) return;
     if (::setresgid(static_cast<gid_t>(-1), real, static_cast<gid_t>(-1)) != 0) {
         constexpr std::string_view message = "exam: не удалось оставить группу программы\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, message.data(), message.size());
+        tui::WriteFully(STDERR_FILENO, message);
         ::_exit(1);
     }
     // Root could open every file without the group: there is nothing to guard.
