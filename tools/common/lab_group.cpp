@@ -31,6 +31,11 @@ std::optional<gid_t> SetgidExamGroup() {
     return std::nullopt;
 }
 
+std::string GroupName(gid_t gid) {
+    if (const group* entry = ::getgrgid(gid)) return entry->gr_name;
+    return std::to_string(gid);
+}
+
 std::string UserName(uid_t uid) {
     if (const passwd* entry = ::getpwuid(uid)) return entry->pw_name;
     return std::to_string(uid);

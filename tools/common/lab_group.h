@@ -16,6 +16,9 @@ std::optional<gid_t> InstalledLabGroup();
 // the install is a protected one for sure.
 std::optional<gid_t> SetgidExamGroup();
 
+// A group's name, or its number when the system has no name for it.
+std::string GroupName(gid_t gid);
+
 // The user's own name, for the commands a message tells them to run.
 std::string UserName(uid_t uid);
 

@@ -3,7 +3,6 @@
 // that mends it.
 #include "tools/exam-check/lesson_check.h"
 
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,10 +33,7 @@ std::string Octal(mode_t mode) {
     return "0" + text;
 }
 
-std::string GroupName(gid_t gid) {
-    if (const group* entry = ::getgrgid(gid)) return entry->gr_name;
-    return std::to_string(gid);
-}
+using tools::GroupName;
 
 // Findings of one folder, counted for its summary.
 struct Findings {

@@ -1,7 +1,6 @@
 #include "tools/exam-journal/journal_file.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -35,8 +34,7 @@ std::string OpenFailure(const std::string& name, int error) {
     const std::optional<gid_t> lab = tools::InstalledLabGroup();
     if ((error != EACCES && error != EPERM) || !lab || ::stat(name.c_str(), &info) != 0 || info.st_gid != *lab)
         return problem;
-    const group* entry = ::getgrgid(*lab);
-    const std::string group = entry != nullptr ? entry->gr_name : std::to_string(*lab);
+    const std::string group = tools::GroupName(*lab);
     return problem + "; это журнал защищённого урока (группа " + group + "), его читают учителя из этой группы: " +
            tools::JoinLabGroupAdvice(group);
 }
