@@ -40,17 +40,17 @@ heading "presenting a frame: full-screen change, one-cell change, pointer move (
 "$build/bench/exam_bench_present" --benchmark_min_time=0.2 2>/dev/null
 
 heading "the program on a pseudo-terminal: start-up, key to frame, peak memory"
-"$build/bench/exam_pty_figures" "$build/exam" "$top/banks" 200
+"$build/bench/exam_pty_figures" "$build/exam" "$top/samples" 200
 
 heading "timer tick against the monotonic clock ($drift_seconds s)"
 "$build/bench/exam_tick_drift" "$drift_seconds"
 
 if $ncurses; then
     heading "bytes sent, the program against ncurses drawing the same frames (a pty of 80x25)"
-    "$build/bench/exam_bytes_vs_ncurses" "$build/exam" "$build/bench/exam_ncurses_peer" "$top/banks"
+    "$build/bench/exam_bytes_vs_ncurses" "$build/exam" "$build/bench/exam_ncurses_peer" "$top/samples"
 else
     heading "bytes against ncurses: not built (no ncursesw; scripts/install-deps.sh installs libncurses-dev)"
 fi
 
 heading "wake-ups while waiting, and thirty programs at a question ($idle_seconds s each)"
-"$top/bench/wakeups.sh" "$build/exam" "$top/banks" "$idle_seconds"
+"$top/bench/wakeups.sh" "$build/exam" "$top/samples" "$idle_seconds"

@@ -179,5 +179,5 @@ int main() {
     static tui::terminal::TickThread ticks;
     static NcursesBackend backend;
     tui::UseBackend(backend);
-    exam::RunTest();
+    exam::RunExam();
 }

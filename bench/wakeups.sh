@@ -17,13 +17,13 @@
 #
 #   bench/wakeups.sh [PROGRAM [BANKS_FOLDER [SECONDS [SEATS]]]]
 #
-# PROGRAM defaults to build/exam, BANKS_FOLDER to banks/. The programs run in
+# PROGRAM defaults to build/exam, BANKS_FOLDER to samples/. The programs run in
 # a fresh temporary folder with the question files and an empty journal.
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$here/build/exam}
-banks=${2:-$here/banks}
+banks=${2:-$here/samples}
 seconds=${3:-10}
 seats=${4:-30}
 socket="exam-wakeups-$$"

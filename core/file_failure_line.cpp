@@ -10,7 +10,7 @@
 #include "core/error_places.h"
 #include "core/journal.h"
 #include "core/lab_group.h"
-#include "core/lesson_names.h"
+#include "core/lesson_file_lookup.h"
 #include "core/question_bank.h"
 #include "core/version.h"
 
@@ -21,54 +21,54 @@ namespace {
 // Which file a line is for; Any serves both. JournalTail is the journal at
 // the append (0002:0030), where the failure costs the result just shown: its
 // own lines say so, and the journal's other lines serve it too.
-enum class Of : std::uint8_t { Any, Bank, Journal, JournalTail };
+enum class FileKind : std::uint8_t { Any, Bank, Journal, JournalTail };
 
 // {file}, {folder} and {samples} stand for the file's name, the folder and
 // the folder of the installed sample question files.
 struct LineText {
     std::uint16_t number;
-    Of of;
+    FileKind kind;
     std::string_view text;
 };
 
 // The first entry that fits the number and the file is taken.
 constexpr std::array LineTexts = {
-    LineText{FileNotFound, Of::Bank,
+    LineText{FileNotFound, FileKind::Bank,
              "{file}: файла вопросов нет в папке {folder} — положите его в эту папку "
              "(образцы вопросов — в папке {samples})"},
-    LineText{FileNotFound, Of::JournalTail,
+    LineText{FileNotFound, FileKind::JournalTail,
              "{file}: журнала нет в папке {folder}, его удалили во время теста, результат теста не записан — "
              "создайте пустой файл {file} и пройдите тест снова"},
-    LineText{FileNotFound, Of::Journal, "{file}: журнала нет в папке {folder} — создайте пустой файл {file}"},
-    LineText{PathNotFound, Of::Any,
+    LineText{FileNotFound, FileKind::Journal, "{file}: журнала нет в папке {folder} — создайте пустой файл {file}"},
+    LineText{PathNotFound, FileKind::Any,
              "{file}: путь не найден — в папке {folder} это ссылка, путь которой идёт через файл, "
              "а не через папку; положите на её место сам файл {file}"},
-    LineText{TooManyOpenFiles, Of::Any,
+    LineText{TooManyOpenFiles, FileKind::Any,
              "{file}: файл в папке {folder} не открыть, открыто слишком много файлов — "
              "закройте лишние программы и запустите exam снова; если не помогло, поднимите предел "
              "открытых файлов (ulimit -n в терминале ученика)"},
-    LineText{AccessDenied, Of::Bank,
+    LineText{AccessDenied, FileKind::Bank,
              "{file}: нет доступа к файлу вопросов в папке {folder} — откройте его для чтения: "
              "chmod a+r {file} (в защищённой установке урок готовит exam-lesson); "
              "если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
-    LineText{AccessDenied, Of::Journal,
+    LineText{AccessDenied, FileKind::Journal,
              "{file}: нет доступа к журналу в папке {folder} — ученикам нужно право дописывать "
              "его: дайте его группе учеников, chmod 620 {file} (в защищённой установке урок готовит "
              "exam-lesson); если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
-    LineText{DiskFull, Of::Journal,
+    LineText{DiskFull, FileKind::Journal,
              "{file}: диск заполнен, результат теста не записан в журнал в папке {folder} — "
              "освободите место на диске; журнал остался прежним"},
-    LineText{DiskFull, Of::Any, "{file}: диск заполнен (папка {folder}) — освободите место на диске"},
-    LineText{WriteProtected, Of::Any,
+    LineText{DiskFull, FileKind::Any, "{file}: диск заполнен (папка {folder}) — освободите место на диске"},
+    LineText{WriteProtected, FileKind::Any,
              "{file}: диск с папкой {folder} защищён от записи — "
              "перенесите урок в папку на диске, открытом для записи"},
-    LineText{WriteFault, Of::Any,
+    LineText{WriteFault, FileKind::Any,
              "{file}: ошибка записи на устройство в папке {folder} — проверьте диск или сетевую папку "
              "и запустите exam снова"},
-    LineText{ReadFault, Of::Any,
+    LineText{ReadFault, FileKind::Any,
              "{file}: ошибка чтения с устройства в папке {folder} — проверьте диск или сетевую папку "
              "и запустите exam снова"},
-    LineText{HardwareFailure, Of::Any,
+    LineText{HardwareFailure, FileKind::Any,
              "{file}: непредвиденная ошибка системы при работе с файлом в папке {folder} — "
              "запустите exam снова; если ошибка повторится, перенесите урок в другую папку"},
 };
@@ -77,17 +77,17 @@ constexpr std::array LineTexts = {
 // program's group and the modes exam-lesson gives them: opening them to all
 // would show students the answers, and a group of students is no use.
 constexpr std::array ProtectedLineTexts = {
-    LineText{FileNotFound, Of::JournalTail,
+    LineText{FileNotFound, FileKind::JournalTail,
              "{file}: журнала нет в папке {folder}, его удалили во время теста, результат теста не записан — "
              "создайте пустой файл {file} с правами 0660: touch {file} && chmod 660 {file}, и пройдите тест снова"},
-    LineText{FileNotFound, Of::Journal,
+    LineText{FileNotFound, FileKind::Journal,
              "{file}: журнала нет в папке {folder} — создайте пустой файл {file} с правами 0660: "
              "touch {file} && chmod 660 {file} (группу ему даст папка урока, подготовленная командой exam-lesson)"},
-    LineText{AccessDenied, Of::Bank,
+    LineText{AccessDenied, FileKind::Bank,
              "{file}: нет доступа к файлу вопросов в папке {folder} — в защищённой установке это файл группы "
              "программы с правами 0640 (право чтения для всех открыло бы ученикам ответы); верните их командой "
              "exam-lesson {folder} {folder}/vopros*.txt; если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
-    LineText{AccessDenied, Of::Journal,
+    LineText{AccessDenied, FileKind::Journal,
              "{file}: нет доступа к журналу в папке {folder} — в защищённой установке это файл группы программы "
              "с правами 0660; верните их командой exam-lesson {folder} {folder}/vopros*.txt; если {file} — папка, "
              "канал или устройство, переименуйте его и положите на его место обычный файл"},
@@ -140,22 +140,22 @@ void AppendShown(std::string& line, std::string_view name) {
     }
 }
 
-Of OfPlace(tui::ErrorPlace place) {
-    if (place.segment == places::BankSegment) return Of::Bank;
-    return place.offset == places::JournalTail.offset ? Of::JournalTail : Of::Journal;
+FileKind KindOfPlace(tui::ErrorPlace place) {
+    if (place.segment == places::BankSegment) return FileKind::Bank;
+    return place.offset == places::JournalTail.offset ? FileKind::JournalTail : FileKind::Journal;
 }
 
-bool Fits(const LineText& entry, std::uint16_t number, Of of) {
+bool Fits(const LineText& entry, std::uint16_t number, FileKind kind) {
     return entry.number == number &&
-           (entry.of == Of::Any || entry.of == of || (of == Of::JournalTail && entry.of == Of::Journal));
+           (entry.kind == FileKind::Any || entry.kind == kind || (kind == FileKind::JournalTail && entry.kind == FileKind::Journal));
 }
 
-std::string_view TextFor(std::uint16_t number, Of of, bool protectedInstall) {
+std::string_view TextFor(std::uint16_t number, FileKind kind, bool protectedInstall) {
     if (protectedInstall)
         for (const LineText& entry : ProtectedLineTexts)
-            if (Fits(entry, number, of)) return entry.text;
+            if (Fits(entry, number, kind)) return entry.text;
     for (const LineText& entry : LineTexts)
-        if (Fits(entry, number, of)) return entry.text;
+        if (Fits(entry, number, kind)) return entry.text;
     return LineTexts.back().text;  // numbers outside the table read as a system error
 }
 
@@ -207,11 +207,11 @@ std::string Filled(std::string_view text, std::string_view file, std::string_vie
 
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall) {
-    return Filled(TextFor(number, OfPlace(place), protectedInstall), file, folder);
+    return Filled(TextFor(number, KindOfPlace(place), protectedInstall), file, folder);
 }
 
 void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
-    StopWithLine(number, place, TextFor(number, OfPlace(place), ProtectedInstall()));
+    StopWithLine(number, place, TextFor(number, KindOfPlace(place), ProtectedInstall()));
 }
 
 void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }

@@ -14,7 +14,7 @@
 #include "core/file_failure_line.h"
 #include "core/journal_format.h"
 #include "core/lab_group.h"
-#include "core/lesson_names.h"
+#include "core/lesson_file_lookup.h"
 #include "core/limits.h"
 #include "tui/console.h"
 #include "tui/program_exit.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr off_t MarkWindow = 128;  // marks are looked for among the last bytes only
 
 constexpr unsigned LockPause = 50;         // ms between two tries of the lock
-constexpr unsigned LockPatience = 10'000;  // ms of tries before the program gives up
+constexpr unsigned JournalLockWait = 10'000;  // ms of tries before the program gives up
 constexpr int NameRounds = 5;              // opens by name before a journal that keeps moving counts as lost
 
 constexpr std::size_t NumberLength = 6;  // "-32768"
@@ -148,7 +148,7 @@ std::uint16_t TakeLock(tui::ErrorPlace place) {
         }
         if (errno == ENOLCK || errno == EOPNOTSUPP) return 0;
         if (errno != EWOULDBLOCK) return ErrorNumber(errno, Transfer::Write);
-        if (waited >= LockPatience) LockNotObtained(place);
+        if (waited >= JournalLockWait) LockNotObtained(place);
         tui::Delay(LockPause);
     }
 }

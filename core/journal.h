@@ -32,7 +32,7 @@
 #include <string_view>
 
 #include "core/journal_format.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 
 namespace exam {
 

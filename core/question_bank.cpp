@@ -14,7 +14,7 @@
 #include "core/error_places.h"
 #include "core/file_failure_line.h"
 #include "core/lab_group.h"
-#include "core/lesson_names.h"
+#include "core/lesson_file_lookup.h"
 #include "tui/console.h"
 #include "tui/program_exit.h"
 

@@ -19,7 +19,7 @@
 
 #include "core/bank_reader.h"
 #include "core/limits.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/one_based.h"
 #include "tui/text.h"
 

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const examjournal::JournalContents read = examjournal::ReadJournal(bytes, "ball.txt");
 
     int lastLine = 0;
-    for (const examjournal::TestResult& result : read.results) {
+    for (const examjournal::ExamResult& result : read.results) {
         fuzz::Check(result.line > lastLine, "tests in the order of their lines");
         lastLine = result.line;
         fuzz::Check(result.section >= 1 && result.section <= exam::SectionCount, "a section 1 to 7");
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(PlainUtf8(result.surname) && PlainUtf8(result.className), "texts without control characters");
     }
     for (const examjournal::BadLine& bad : read.badLines) {
-        for (const examjournal::TestResult& result : read.results)
+        for (const examjournal::ExamResult& result : read.results)
             fuzz::Check(result.line != bad.line, "a line both read and refused");
         fuzz::Check(!bad.reason.empty(), "a refused line says why");
     }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string table = examjournal::ResultsTable(read.results, false);
     const std::string csv = examjournal::ResultsCsv(read.results, false);
     const std::string page = examjournal::ResultsHtml(read.results, summary, {{"ball.txt"}, "24.12.2026 09:00"});
-    for (const examjournal::TestResult& result : read.results) {
+    for (const examjournal::ExamResult& result : read.results) {
         const std::string shown = examjournal::HtmlEscaped(result.surname);
         fuzz::Check(FreeOfMarkup(shown), "a typed surname makes no markup");
         fuzz::Check(page.find(shown) != std::string::npos, "every surname on the page");

@@ -22,7 +22,7 @@
 #include "fuzz/fuzz_check.h"
 #include "core/error_numbers.h"
 #include "core/question_bank.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/backend.h"
 
 namespace {

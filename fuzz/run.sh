@@ -25,8 +25,8 @@ cmake --build "$build" --target "${targets[@]}"
 
 mkdir -p "$build/logs" "$build/findings"
 for target in "${targets[@]}"; do mkdir -p "$build/corpus/$target"; done
-cp "$top"/banks/vopros*.txt "$build/corpus/fuzz_question_bank/"
-cp "$top"/banks/vopros*.txt "$build/corpus/fuzz_bank_check/"
+cp "$top"/samples/vopros*.txt "$build/corpus/fuzz_question_bank/"
+cp "$top"/samples/vopros*.txt "$build/corpus/fuzz_bank_check/"
 
 declare -A job
 for target in "${targets[@]}"; do

@@ -12,7 +12,7 @@
 #include "core/lab_group.h"
 #include "core/question_bank.h"
 #include "core/test_clock.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/one_based.h"
@@ -98,7 +98,7 @@ void AskQuestions() {
 
 }  // namespace
 
-void RunTest() {
+void RunExam() {
     tui::MouseCall(tui::ShowPointer);
     const std::int16_t section = screens::ChooseSection();  // 1 to 7, or 8 for "Выход"
     if (section == ExitChoice) {

@@ -2,7 +2,7 @@
 
 #include "core/lab_group.h"
 #include "program/driver.h"
-#include "program/information.h"
+#include "program/help_and_version.h"
 #include "tui/backend.h"
 #include "tui/terminal/terminal.h"
 
@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
         information != exam::Information::None)
         return exam::PrintInformation(information);
     tui::UseBackend(tui::StartTerminal());
-    exam::RunTest();
+    exam::RunExam();
 }

@@ -5,7 +5,7 @@
 
 #include "screens/screens.h"
 #include "core/question_bank.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/buttons.h"
 #include "tui/colours.h"
 #include "tui/console.h"

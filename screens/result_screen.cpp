@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "screens/screens.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/cp866.h"

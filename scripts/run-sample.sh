@@ -9,7 +9,7 @@ cmake --preset default -S "$top" >/dev/null
 cmake --build "$top/build" --target exam exam-journal -j"$(nproc)"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/exam-sample.XXXXXX")
-cp "$top"/banks/vopros?.txt "$top"/banks/ball.txt "$scratch"/
+cp "$top"/samples/vopros?.txt "$top"/samples/ball.txt "$scratch"/
 status=0
 (cd "$scratch" && "$top/build/exam") || status=$?
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/lock_holder.h"
@@ -386,7 +386,7 @@ TEST_F(JournalTest, ALockLetGoDuringTheWaitTakesTheLine) {
     EXPECT_EQ(all.substr(0, 5), "old\r\n") << "the mark is cut under the lock";
 }
 
-TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheTest) {
+TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheExam) {
     // An administrator who keeps no results links the journal to /dev/null.
     ASSERT_EQ(::symlink("/dev/null", "ball.txt"), 0);
     EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);
@@ -414,7 +414,7 @@ TEST_F(JournalTest, AShortWriteLeavesNoPartOfTheLine) {
     }
 }
 
-TEST_F(JournalTest, ConcurrentTestsKeepEveryLineWhole) {
+TEST_F(JournalTest, ConcurrentExamsKeepEveryLineWhole) {
     constexpr int Writers = 12;
     constexpr int LinesEach = 25;
     WriteFile("ball.txt", "");

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/journal.h"
-#include "core/lesson_names.h"
+#include "core/lesson_file_lookup.h"
 #include "core/question_bank.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
@@ -25,7 +25,7 @@ constexpr std::string_view CRLF = "\r\n";
 constexpr std::string_view CR = "\r";
 constexpr std::string_view LF = "\n";
 constexpr std::string_view Mark = "\x1A";
-constexpr std::string_view SampleBanksDir = EXAM_SAMPLE_BANKS_DIR;
+constexpr std::string_view SampleBanksDir = EXAM_SAMPLES_DIR;
 constexpr auto Question = tui::Cp866("Сколько будет 2+2?");
 constexpr auto Variants = tui::Cp866("1) три  2) четыре  3) пять");
 constexpr auto Other = tui::Cp866("Столица Франции?");

@@ -15,7 +15,7 @@
 namespace e2e {
 
 inline const fs::path ProgramPath = EXAM_PROGRAM_PATH;
-inline const fs::path SampleBanks = EXAM_SAMPLE_BANKS_DIR;
+inline const fs::path SampleBanks = EXAM_SAMPLES_DIR;
 
 class ExamFixture : public ::testing::Test {
 protected:

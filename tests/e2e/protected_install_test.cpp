@@ -164,8 +164,8 @@ protected:
         classroom_ = std::make_unique<Classroom>();
         ASSERT_TRUE(classroom_->Ready()) << "groupadd or useradd failed";
         // Everything the student runs or reads lies under the test's folder.
-        fs::create_directories(Root() / "banks");
-        for (const char* name : {"vopros2.txt", "vopros3.txt"}) fs::copy_file(SampleBanks / name, Root() / "banks" / name);
+        fs::create_directories(Root() / "samples");
+        for (const char* name : {"vopros2.txt", "vopros3.txt"}) fs::copy_file(SampleBanks / name, Root() / "samples" / name);
         Install(Root() / "setgid" / "exam", "root:" + classroom_->Group(), "2755");
         Install(Root() / "plain" / "exam", "root:root", "0755");
         // The build folder may be closed to other users: the tool goes beside the programs.
@@ -177,8 +177,8 @@ protected:
         ASSERT_EQ(Classroom::As(classroom_->Teacher(), ShellQuoted((Root() / "bin" / "exam-lesson").string()) + " --group " +
                                                             classroom_->Group() + " " +
                                                             ShellQuoted(Lesson().string()) + " " +
-                                                            ShellQuoted((Root() / "banks/vopros2.txt").string()) + " " +
-                                                            ShellQuoted((Root() / "banks/vopros3.txt").string()),
+                                                            ShellQuoted((Root() / "samples/vopros2.txt").string()) + " " +
+                                                            ShellQuoted((Root() / "samples/vopros3.txt").string()),
                                    &said),
                   0)
             << said;
@@ -271,7 +271,7 @@ TEST_F(ProtectedInstallTest, StudentCanNeitherReadTheQuestionsNorTouchTheJournal
 // A whole test through the setgid program: its group only as the saved one
 // while a question is shown, nothing of it after the result; its memory out
 // of the student's reach; and its line in the journal, whole.
-TEST_F(ProtectedInstallTest, StudentsWholeTestAppendsItsLineAndTheGroupIsGoneAfterIt) {
+TEST_F(ProtectedInstallTest, StudentsWholeExamAppendsItsLineAndTheGroupIsGoneAfterIt) {
     WriteBytes(Root() / "earlier", std::string(tui::Cp866("             Сидоров      9в  тема: 1  правильно  17 ,,балл: 5\r\n").view()));
     RunShell("cat " + ShellQuoted((Root() / "earlier").string()) + " >> " + ShellQuoted((Lesson() / "ball.txt").string()));
     const std::string before = ReadBytes(Lesson() / "ball.txt");
@@ -283,7 +283,7 @@ TEST_F(ProtectedInstallTest, StudentsWholeTestAppendsItsLineAndTheGroupIsGoneAft
     seat.Press(SectionButton(2));
     const auto pid = seat.Run().Pid();
     ASSERT_TRUE(pid);
-    AnswerAllRight(seat, Root() / "banks" / "vopros2.txt", [&] {
+    AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [&] {
         EXPECT_EQ(StatusLine(*pid, "Gid:"), GidLine(own, own, lab, own)) << "the lab group is only the saved one";
         const Reach reach = ReachAs(student, *pid);
         EXPECT_NE(reach.memory, 0) << "the student opened /proc/PID/mem";
@@ -325,7 +325,7 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
         const fs::path mine = Root() / (std::string("mine-") + c.name);
         fs::create_directories(mine);
         if (c.ownQuestions)
-            fs::copy_file(Root() / "banks" / "vopros2.txt", mine / "vopros2.txt");
+            fs::copy_file(Root() / "samples" / "vopros2.txt", mine / "vopros2.txt");
         else
             fs::create_symlink(Lesson() / "vopros2.txt", mine / "vopros2.txt");
         if (c.ownJournal)
@@ -360,7 +360,7 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
 TEST_F(ProtectedInstallTest, RootIsNotRefusedItsOwnFiles) {
     const fs::path folder = Root() / "roots";
     fs::create_directories(folder);
-    fs::copy_file(Root() / "banks" / "vopros2.txt", folder / "vopros2.txt");
+    fs::copy_file(Root() / "samples" / "vopros2.txt", folder / "vopros2.txt");
     WriteBytes(folder / "ball.txt", "");
     RunShell("chgrp " + classroom_->Group() + " " + ShellQuoted((folder / "vopros2.txt").string()) + " " +
              ShellQuoted((folder / "ball.txt").string()));
@@ -382,7 +382,7 @@ TEST_F(ProtectedInstallTest, UnprotectedInstallStillBehavesAsBefore) {
     const Account& student = classroom_->Student();
     const fs::path mine = Root() / "mine";
     fs::create_directories(mine);
-    fs::copy_file(Root() / "banks" / "vopros2.txt", mine / "vopros2.txt");
+    fs::copy_file(Root() / "samples" / "vopros2.txt", mine / "vopros2.txt");
     WriteBytes(mine / "ball.txt", "");
     RunShell("chown -R " + student.name + ": " + ShellQuoted(mine.string()) + " && chmod 0666 " +
              ShellQuoted((mine / "ball.txt").string()));

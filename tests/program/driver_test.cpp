@@ -10,7 +10,7 @@
 
 #include "core/question_bank.h"
 #include "core/test_clock.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
@@ -65,7 +65,7 @@ protected:
     scripted::ProgramEnded Run(stand_in::Script script) {
         stand_in::Use(std::move(script));
         try {
-            exam::RunTest();
+            exam::RunExam();
         } catch (const scripted::ProgramEnded& end) {
             return end;
         }
@@ -148,7 +148,7 @@ struct TimeCase {
     int grade;
 };
 
-TEST_F(DriverTest, TimeRunningOutEndsTheTestAfterTheQuestionOnTheScreen) {
+TEST_F(DriverTest, TimeRunningOutEndsTheExamAfterTheQuestionOnTheScreen) {
     for (const TimeCase& c : {TimeCase{"TimeUpDuringQuestion3", 16'320, 3, 3, 2},
                               TimeCase{"OneTickShort", 16'319, 10, 10, 5}}) {
         SCOPED_TRACE(c.name);

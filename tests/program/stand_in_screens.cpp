@@ -7,7 +7,7 @@
 #include "screens/screens.h"
 #include "core/question_bank.h"
 #include "core/test_clock.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/console.h"
 #include "tui/mouse_driver.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/question_bank.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/program_state.h"
 #include "tests/support/screen_picture.h"
 #include "tui/console.h"

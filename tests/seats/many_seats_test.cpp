@@ -44,7 +44,7 @@ constexpr auto Deadline = 60s;                 // a seat waits for its next scre
 constexpr auto MeasuredRest = 3s;
 
 constexpr const char* ProgramPath = EXAM_PROGRAM_PATH;
-constexpr const char* SampleBanks = EXAM_SAMPLE_BANKS_DIR;
+constexpr const char* SampleBanks = EXAM_SAMPLES_DIR;
 
 constexpr auto SurnameStem = tui::Cp866("Ученик");
 constexpr std::string_view SurnameStemUtf8 = "Ученик";
@@ -347,7 +347,7 @@ protected:
     std::vector<Student> students_;
 };
 
-TEST_F(ManySeatsTest, ThirtyTestsAtOnceLeaveThirtyWholeJournalLines) {
+TEST_F(ManySeatsTest, ThirtyExamsAtOnceLeaveThirtyWholeJournalLines) {
     BeginTests();
     if (HasFatalFailure()) return;
 
@@ -395,7 +395,7 @@ TEST_F(ManySeatsTest, ThirtyTestsAtOnceLeaveThirtyWholeJournalLines) {
 // So the test checks the weaker promise, and prints how often the race hit:
 // no partial line anywhere, and every result shown has its line in the
 // journal or the archive, or at least in a file the editor saved over.
-TEST_F(ManySeatsTest, ThirtyTestsWhileTheTeacherSavesAndClearsTheJournal) {
+TEST_F(ManySeatsTest, ThirtyExamsWhileTheTeacherSavesAndClearsTheJournal) {
     BeginTests();
     if (HasFatalFailure()) return;
     Teacher teacher(lab_.Path() / "ball.txt");

@@ -3,7 +3,7 @@
 #include "core/journal.h"
 #include "core/question_bank.h"
 #include "core/test_clock.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/scripted_backend.h"
 
 namespace test_support {
@@ -11,7 +11,7 @@ namespace test_support {
 void ResetEverything() {
     exam::ResetTestClock();
     scripted::ResetMachine();
-    exam::ResetTestState();
+    exam::ResetExamState();
     exam::ResetQuestionBank();
     exam::ResetJournal();
 }

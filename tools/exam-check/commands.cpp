@@ -7,7 +7,7 @@
 
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
-#include "tools/exam-check/files.h"
+#include "tools/exam-check/question_files.h"
 #include "tools/exam-check/lesson_check.h"
 #include "tools/exam-check/names.h"
 #include "core/limits.h"

@@ -17,7 +17,7 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
-#include "tools/common/lab_group.h"
+#include "tools/common/installed_group.h"
 #include "tools/common/plural.h"
 #include "tools/exam-check/commands.h"
 #include "tools/exam-check/names.h"

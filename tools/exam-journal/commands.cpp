@@ -102,7 +102,7 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     for (const std::string& given : request.journals) names.push_back(JournalPath(given));
     if (names.empty()) names.push_back(JournalPath(std::string(ThisFolder)));
     int status = StatusDone;
-    std::vector<TestResult> all;
+    std::vector<ExamResult> all;
     std::vector<Journal> journals;
     for (const std::string& name : names) {
         std::string bytes;
@@ -121,7 +121,7 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     }
     if (journals.empty()) return status;
 
-    const std::vector<TestResult> selected = Select(all, request.selection);
+    const std::vector<ExamResult> selected = Select(all, request.selection);
     const bool withFile = names.size() > 1;
     const bool exporting = request.csv || request.html;
     // Confirmations of written files must not mix with a form on standard output.

@@ -36,7 +36,7 @@ std::string CsvField(std::string_view text) {
     return quoted;
 }
 
-std::string ResultsCsv(const std::vector<TestResult>& results, bool withFile) {
+std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile) {
     std::string out(ByteOrderMark);
     std::vector<std::string> header;
     if (withFile) header.emplace_back(FileTitle);
@@ -44,11 +44,11 @@ std::string ResultsCsv(const std::vector<TestResult>& results, bool withFile) {
                                  std::string(SectionTitle), "Тема", std::string(RightTitle), "Вопросов",
                                  "Верно, %", std::string(GradeTitle)});
     AddRow(header, out);
-    for (const TestResult& result : results) {
+    for (const ExamResult& result : results) {
         std::vector<std::string> fields;
         if (withFile) fields.push_back(result.file);
         fields.insert(fields.end(), {std::to_string(result.line), result.surname, result.className,
-                                     std::to_string(result.section), SectionTopic(result.section),
+                                     std::to_string(result.section), SectionTopicUtf8(result.section),
                                      std::to_string(result.correct), std::to_string(result.total),
                                      std::to_string(result.Percent()), std::to_string(result.grade)});
         AddRow(fields, out);

@@ -11,7 +11,7 @@
 
 namespace examjournal {
 
-std::string ResultsCsv(const std::vector<TestResult>& results, bool withFile);
+std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile);
 
 // One field: quoted when it holds ';', '"' or a line end, and kept from
 // being taken for a formula when it starts with '=', '+', '-' or '@'.

@@ -62,13 +62,13 @@ std::string HeaderCell(std::string_view text, bool number = false) {
     return std::string(number ? "<th class=\"number\">" : "<th>") + HtmlEscaped(text) + "</th>";
 }
 
-std::string ResultsSection(const std::vector<TestResult>& results, bool withFile) {
+std::string ResultsSection(const std::vector<ExamResult>& results, bool withFile) {
     std::string out = "<h2>Тесты</h2>\n<table class=\"results\">\n<thead><tr>";
     if (withFile) out += HeaderCell(FileTitle);
     out += HeaderCell(LineTitle, true) + HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) + HeaderCell(SectionTitle) +
            HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) + HeaderCell(GradeTitle, true);
     out += "</tr></thead>\n<tbody>\n";
-    for (const TestResult& result : results) {
+    for (const ExamResult& result : results) {
         out += "<tr class=\"result\">";
         if (withFile) out += Cell(result.file);
         out += Cell(std::to_string(result.line), true) + Cell(result.surname) + Cell(result.className) +
@@ -147,7 +147,7 @@ std::string HtmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string ResultsHtml(const std::vector<TestResult>& results, const Summary& summary, const PageFacts& facts) {
+std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts) {
     std::string journals;
     for (std::size_t i = 0; i < facts.journals.size(); ++i) journals += (i == 0 ? "" : ", ") + facts.journals[i];
     std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"

@@ -17,7 +17,7 @@ struct PageFacts {
     std::string madeAt;                 // when the report was made, e.g. "24.12.2026 09:15"
 };
 
-std::string ResultsHtml(const std::vector<TestResult>& results, const Summary& summary, const PageFacts& facts);
+std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts);
 
 // Text made safe inside an element or an attribute value.
 std::string HtmlEscaped(std::string_view text);

@@ -10,7 +10,7 @@
 
 #include "core/journal_format.h"
 #include "core/lesson_name_match.h"
-#include "tools/common/lab_group.h"
+#include "tools/common/installed_group.h"
 #include "tui/system_calls.h"
 
 namespace examjournal {
@@ -62,7 +62,7 @@ JournalFile OpenJournalFile(const std::string& name, bool forWriting) {
 
 int LockJournalFile(const JournalFile& file, Lock lock) {
     const int operation = (lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    const auto giveUp = std::chrono::steady_clock::now() + LockPatience;
+    const auto giveUp = std::chrono::steady_clock::now() + ReportLockWait;
     for (;;) {
         if (::flock(file.fd.Get(), operation) == 0) return 0;
         if (errno != EWOULDBLOCK && errno != EINTR) return errno;
@@ -82,7 +82,7 @@ int ReadJournalFile(const JournalFile& file, std::string& bytes) {
 std::string LockProblem(int error) {
     if (error == EWOULDBLOCK)
         return "журнал занят: его держит другая программа дольше " +
-               std::to_string(LockPatience.count() / 1000) + " с; подождите и повторите";
+               std::to_string(ReportLockWait.count() / 1000) + " с; подождите и повторите";
     return "не удаётся заблокировать: " + tools::FileErrorText(error);
 }
 

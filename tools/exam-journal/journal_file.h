@@ -17,7 +17,7 @@ namespace examjournal {
 
 // How long the tool waits for a program that holds the journal's lock,
 // trying again every LockRetry.
-inline constexpr std::chrono::milliseconds LockPatience{3000};
+inline constexpr std::chrono::milliseconds ReportLockWait{3000};
 inline constexpr std::chrono::milliseconds LockRetry{10};
 
 // Far beyond any journal (a line a test, some 64 bytes): a larger file is

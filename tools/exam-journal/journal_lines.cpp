@@ -64,7 +64,7 @@ std::optional<std::size_t> GapIn(std::string_view head) {
 }
 
 struct Parsed {
-    std::optional<TestResult> result;
+    std::optional<ExamResult> result;
     std::string reason;
 };
 
@@ -103,7 +103,7 @@ Parsed ParseLine(std::string_view line) {
     const auto gap = GapIn(head);
     if (!gap) return Failure("не разобрать фамилию и класс: перед «тема:» нет двух полей через три пробела");
 
-    TestResult result;
+    ExamResult result;
     result.surname = Utf8FromCp866(TrimSpaces(head.substr(0, *gap)));
     result.className = Utf8FromCp866(TrimSpaces(head.substr(*gap + GapWidth)));
     result.section = *section;
@@ -121,7 +121,7 @@ std::string_view WithoutMarks(std::string_view line) {
 
 }  // namespace
 
-int TestResult::Percent() const {
+int ExamResult::Percent() const {
     if (total <= 0) return 0;
     return (200 * correct + total) / (2 * total);
 }

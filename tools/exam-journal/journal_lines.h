@@ -10,7 +10,7 @@
 namespace examjournal {
 
 // One completed test, as one journal line records it. Texts in UTF-8.
-struct TestResult {
+struct ExamResult {
     std::string file;       // the journal it was read from
     int line = 0;           // its line number there, from 1
     std::string surname;    // without the padding spaces
@@ -31,7 +31,7 @@ struct BadLine {
 };
 
 struct JournalContents {
-    std::vector<TestResult> results;
+    std::vector<ExamResult> results;
     std::vector<BadLine> badLines;
 };
 

@@ -5,13 +5,13 @@
 
 namespace examjournal {
 
-std::string SectionTopic(int section) {
+std::string SectionTopicUtf8(int section) {
     return tools::Utf8FromCp866(exam::SectionTopic(static_cast<std::size_t>(section)));
 }
 
-std::string SectionName(int section) { return std::to_string(section) + ". " + SectionTopic(section); }
+std::string SectionName(int section) { return std::to_string(section) + ". " + SectionTopicUtf8(section); }
 
-std::string RightOutOf(const TestResult& result) {
+std::string RightOutOf(const ExamResult& result) {
     return std::to_string(result.correct) + " из " + std::to_string(result.total);
 }
 

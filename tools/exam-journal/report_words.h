@@ -22,11 +22,11 @@ inline constexpr std::string_view MeanGradeTitle = "Средняя оценка"
 inline constexpr std::string_view MeanRightTitle = "Верно в среднем";
 
 // The section's topic in UTF-8: "Информатика. Кодирование информации. Единицы измерения."
-std::string SectionTopic(int section);
+std::string SectionTopicUtf8(int section);
 // Its number and topic: "1. Информатика. Кодирование информации. Единицы измерения."
 std::string SectionName(int section);
 // "17 из 20"
-std::string RightOutOf(const TestResult& result);
+std::string RightOutOf(const ExamResult& result);
 // "«5»": a grade as a column title.
 std::string GradeName(int grade);
 

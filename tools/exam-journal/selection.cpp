@@ -44,7 +44,7 @@ std::u32string Folded(std::string_view utf8) {
     return folded;
 }
 
-bool Selected(const TestResult& result, const Selection& selection) {
+bool Selected(const ExamResult& result, const Selection& selection) {
     if (!selection.sections.empty() &&
         std::find(selection.sections.begin(), selection.sections.end(), result.section) == selection.sections.end())
         return false;
@@ -64,9 +64,9 @@ bool Selected(const TestResult& result, const Selection& selection) {
     return true;
 }
 
-std::vector<TestResult> Select(const std::vector<TestResult>& results, const Selection& selection) {
-    std::vector<TestResult> selected;
-    for (const TestResult& result : results)
+std::vector<ExamResult> Select(const std::vector<ExamResult>& results, const Selection& selection) {
+    std::vector<ExamResult> selected;
+    for (const ExamResult& result : results)
         if (Selected(result, selection)) selected.push_back(result);
     return selected;
 }

@@ -23,8 +23,8 @@ struct Selection {
 // ends dropped and runs of spaces made one.
 std::u32string Folded(std::string_view utf8);
 
-bool Selected(const TestResult& result, const Selection& selection);
+bool Selected(const ExamResult& result, const Selection& selection);
 
-std::vector<TestResult> Select(const std::vector<TestResult>& results, const Selection& selection);
+std::vector<ExamResult> Select(const std::vector<ExamResult>& results, const Selection& selection);
 
 }  // namespace examjournal

@@ -37,7 +37,7 @@ struct ClassKey {
 
 int GradeCounts::Total() const { return std::accumulate(counts.begin(), counts.end(), 0); }
 
-Summary Summarize(const std::vector<TestResult>& results) {
+Summary Summarize(const std::vector<ExamResult>& results) {
     struct Group {
         GroupSummary summary;
         double gradeSum = 0;
@@ -47,7 +47,7 @@ Summary Summarize(const std::vector<TestResult>& results) {
     std::map<std::tuple<ClassKey, std::u32string, int>, Retake> takes;
     std::map<ClassKey, ClassGrades> classes;
 
-    for (const TestResult& result : results) {
+    for (const ExamResult& result : results) {
         const ClassKey key(result.className);
         Group& group = groups[{key, result.section}];
         if (group.summary.tests == 0) {

@@ -50,7 +50,7 @@ struct Summary {
     std::vector<ClassGrades> classes;  // by class
 };
 
-Summary Summarize(const std::vector<TestResult>& results);
+Summary Summarize(const std::vector<ExamResult>& results);
 
 // "3,75": a mean with two decimals and a decimal comma.
 std::string DecimalComma(double value);

@@ -5,7 +5,7 @@
 
 namespace examjournal {
 
-std::string ResultsTable(const std::vector<TestResult>& results, bool withFile) {
+std::string ResultsTable(const std::vector<ExamResult>& results, bool withFile) {
     std::vector<Column> columns;
     if (withFile) columns.push_back({std::string(FileTitle), Align::Left});
     columns.insert(columns.end(), {
@@ -18,7 +18,7 @@ std::string ResultsTable(const std::vector<TestResult>& results, bool withFile) 
                                       {std::string(GradeTitle), Align::Right},
                                   });
     TextTable table(std::move(columns));
-    for (const TestResult& result : results) {
+    for (const ExamResult& result : results) {
         std::vector<std::string> cells;
         if (withFile) cells.push_back(result.file);
         cells.insert(cells.end(), {std::to_string(result.line), result.surname, result.className,

@@ -12,7 +12,7 @@ namespace examjournal {
 
 // One row per test in the given order. `withFile` adds the journal's name
 // in front, for reports over several journals.
-std::string ResultsTable(const std::vector<TestResult>& results, bool withFile);
+std::string ResultsTable(const std::vector<ExamResult>& results, bool withFile);
 
 std::string SummaryText(const Summary& summary);
 

@@ -38,7 +38,7 @@ constexpr CellLook Blank(int colour) {
 // Whether `colour` asked as a background shows the same as asked as text, so
 // that a full block in it looks like a space on it. A 16-colour mode may ask
 // a background otherwise (light grey in a palette of the terminal's own).
-constexpr bool AskedAlike(ColourMode mode, int colour) {
+constexpr bool BackgroundLooksLikeText(ColourMode mode, int colour) {
     if (mode != ColourMode::Ansi16 && mode != ColourMode::Ansi16OwnPalette) return true;
     return Ansi16Number(mode, colour, true) - Ansi16Number(mode, colour, false) ==
            esc::SgrBackgroundBase - esc::SgrForegroundBase;
@@ -51,7 +51,7 @@ bool LooksLike(ColourMode mode, const CellLook& shown, const CellLook& wanted) {
     if (wanted.kind != CellLook::Kind::Blank || shown.kind != CellLook::Kind::Glyph || shown.style.blinking) return false;
     const int colour = wanted.style.background;
     return (shown.glyph == ' ' && shown.style.background == colour) ||
-           (shown.glyph == FullBlock && shown.style.foreground == colour && AskedAlike(mode, colour));
+           (shown.glyph == FullBlock && shown.style.foreground == colour && BackgroundLooksLikeText(mode, colour));
 }
 
 std::size_t BytesOf(const CellLook& look) {
@@ -87,7 +87,7 @@ namespace {
 constexpr CellLook LookFrom(ColourMode mode, std::uint8_t glyph, const CellStyle& style, bool underCursor) {
     if (!style.blinking && !underCursor) {
         if (glyph == ' ') return Blank(style.background);
-        if (glyph == FullBlock && AskedAlike(mode, style.foreground)) return Blank(style.foreground);
+        if (glyph == FullBlock && BackgroundLooksLikeText(mode, style.foreground)) return Blank(style.foreground);
     }
     return {CellLook::Kind::Glyph, glyph, style};
 }
@@ -330,7 +330,7 @@ void Renderer::SetStyle(const CellStyle& style, std::string& out) {
     plain_.clear();
     Pen pen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain_);
     std::string_view sgr = plain_;
-    if (AskedAlike(mode_, style.foreground) && AskedAlike(mode_, style.background)) {
+    if (BackgroundLooksLikeText(mode_, style.foreground) && BackgroundLooksLikeText(mode_, style.background)) {
         swapped_.clear();
         const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped_);
         if (swapped_.size() < plain_.size()) {

@@ -6,7 +6,7 @@
 
 #include "core/bank_reader.h"
 #include "core/question_bank.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"

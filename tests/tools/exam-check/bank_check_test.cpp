@@ -52,7 +52,7 @@ TEST(BankCheckTest, AnswersTheAmountsInItsMessages) {
     EXPECT_FALSE(find("UnfinishedQuestionNeverRead").refused) << "the test stops reading before it";
 }
 
-TEST(BankCheckTest, SummaryCountsQuestionsAgainstTheTest) {
+TEST(BankCheckTest, SummaryCountsQuestionsAgainstTheExam) {
     const auto summary = [](const std::string& file, int asked) {
         return examcheck::SummaryLine("vopros2.txt", examcheck::CheckBank(file, asked));
     };
@@ -88,7 +88,7 @@ TEST(BankCheckTest, EverySampleBankIsSound) {
     for (int section = 1; section <= 7; ++section) {
         const std::string name = "vopros" + std::to_string(section) + ".txt";
         SCOPED_TRACE(name);
-        const std::string bytes = test_support::ReadFile(std::string(EXAM_SAMPLE_BANKS_DIR) + "/" + name);
+        const std::string bytes = test_support::ReadFile(std::string(EXAM_SAMPLES_DIR) + "/" + name);
         const auto asked = examcheck::QuestionsByName(name);
         ASSERT_TRUE(asked.has_value());
         const examcheck::BankCheck check = examcheck::CheckBank(bytes, *asked);

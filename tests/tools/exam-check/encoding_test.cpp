@@ -74,7 +74,7 @@ TEST(GuessEncodingTest, SampleBanksAreCodePage866AndTheirUtf8FormIsNot) {
     for (int section = 1; section <= 7; ++section) {
         const std::string name = "vopros" + std::to_string(section) + ".txt";
         SCOPED_TRACE(name);
-        const std::string bytes = test_support::ReadFile(std::string(EXAM_SAMPLE_BANKS_DIR) + "/" + name);
+        const std::string bytes = test_support::ReadFile(std::string(EXAM_SAMPLES_DIR) + "/" + name);
         EXPECT_EQ(examcheck::GuessEncoding(bytes), Encoding::Cp866);
         std::string utf8;
         std::array<char, 4> buffer{};

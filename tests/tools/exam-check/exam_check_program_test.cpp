@@ -41,10 +41,10 @@ bool HasLineStarting(const std::string& text, const std::string& start) {
 const std::string SoundBank = Bytes(tui::Cp866("Столица Франции?"), "\r\n", tui::Cp866("1) Париж"), "\r\n#1\r\n");
 
 TEST(ExamCheckProgramTest, SampleBanksFolderIsSound) {
-    const CheckerRun run = RunChecker({EXAM_SAMPLE_BANKS_DIR});
+    const CheckerRun run = RunChecker({EXAM_SAMPLES_DIR});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     for (int section = 1; section <= 7; ++section)
-        EXPECT_TRUE(HasLineStarting(run.out, std::string(EXAM_SAMPLE_BANKS_DIR) + "/vopros" +
+        EXPECT_TRUE(HasLineStarting(run.out, std::string(EXAM_SAMPLES_DIR) + "/vopros" +
                                                  std::to_string(section) + ".txt: в файле "))
             << run.out;
     EXPECT_EQ(run.err, "");

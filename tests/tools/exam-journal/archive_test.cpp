@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/journal.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
@@ -236,8 +236,8 @@ TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "ball.txt: журнал занят: его держит другая программа дольше 3 с; подождите и повторите\n"
                        "ball.txt: журнал не изменён\n");
-    EXPECT_GE(waited, examjournal::LockPatience);
-    EXPECT_LT(waited, examjournal::LockPatience + 5s);
+    EXPECT_GE(waited, examjournal::ReportLockWait);
+    EXPECT_LT(waited, examjournal::ReportLockWait + 5s);
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Petrova));
     EXPECT_EQ(ReadFile(TodaysArchive()), archived);
 }
@@ -270,7 +270,7 @@ std::vector<std::string> JournalLines(const std::string& bytes, std::string& pro
     return lines;
 }
 
-TEST_F(ArchiveTest, ThirtyTestsFinishingWhileTheArchiveRunsLoseNoLine) {
+TEST_F(ArchiveTest, ThirtyExamsFinishingWhileTheArchiveRunsLoseNoLine) {
     constexpr int Programs = 30;
     WriteFile("ball.txt", "");
     test_support::WallClockBackend backend;  // a program waits for the archive's lock in real time

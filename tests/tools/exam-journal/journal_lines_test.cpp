@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/journal.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tui/cp866.h"
@@ -77,7 +77,7 @@ TEST_F(JournalLinesTest, EveryLineTheProgramWritesComesBackFieldForField) {
     ASSERT_EQ(read.results.size(), tests.size());
     for (std::size_t i = 0; i < tests.size(); ++i) {
         const Written& test = tests[i];
-        const examjournal::TestResult& result = read.results[i];
+        const examjournal::ExamResult& result = read.results[i];
         SCOPED_TRACE("line " + std::to_string(i + 1) + " \"" + test.surname + "\"");
         EXPECT_EQ(result.file, "ball.txt");
         EXPECT_EQ(result.line, static_cast<int>(i + 1));

@@ -36,7 +36,7 @@ std::size_t ColumnOf(const std::string& line, std::string_view text) {
 }
 
 TEST(ReportFormsTest, TableColumnsLineUpByCharacters) {
-    const std::vector<examjournal::TestResult> results = {
+    const std::vector<examjournal::ExamResult> results = {
         Result(1, "Ли", "9А", 1, 8, 2),
         Result(12, "Римский-Корсаков-Голенище", "10-й кл", 6, 20, 5),
         Result(103, "Smith", "11B", 7, 10, 5),
@@ -76,7 +76,7 @@ TEST(ReportFormsTest, SummaryTextShowsCountsMeansAndRetakes) {
 }
 
 TEST(ReportFormsTest, CsvForSpreadsheetsInARussianLocale) {
-    const std::vector<examjournal::TestResult> results = {
+    const std::vector<examjournal::ExamResult> results = {
         Result(1, "Иванов", "9А", 1, 17, 5),
         Result(2, "Петров; Сидоров", "9\"Б\"", 2, 3, 2),
         Result(3, "=HYPERLINK(\"x\")", "-1", 3, 5, 3),
@@ -97,7 +97,7 @@ TEST(ReportFormsTest, CsvForSpreadsheetsInARussianLocale) {
 }
 
 TEST(ReportFormsTest, PageEscapesEverythingTypedAndHasNoScripts) {
-    const std::vector<examjournal::TestResult> results = {
+    const std::vector<examjournal::ExamResult> results = {
         Result(1, "<script>alert(1)</script>", "9\"А'", 1, 17, 5),
         Result(2, "Том & Джерри", "<b>", 2, 3, 2),
     };

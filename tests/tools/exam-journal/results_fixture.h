@@ -9,9 +9,9 @@
 
 namespace journal_testing {
 
-inline examjournal::TestResult Result(int line, std::string surname, std::string className, int section,
+inline examjournal::ExamResult Result(int line, std::string surname, std::string className, int section,
                                       int correct, int grade, std::string file = "ball.txt") {
-    examjournal::TestResult result;
+    examjournal::ExamResult result;
     result.file = std::move(file);
     result.line = line;
     result.surname = std::move(surname);
@@ -25,7 +25,7 @@ inline examjournal::TestResult Result(int line, std::string surname, std::string
 
 // A lesson of two classes: 9А took sections 1 and 2, 10Б section 2; Иванов
 // took section 1 three times.
-inline std::vector<examjournal::TestResult> Lesson() {
+inline std::vector<examjournal::ExamResult> Lesson() {
     return {
         Result(1, "Иванов", "9А", 1, 8, 2),     Result(2, "Петрова", "9А", 1, 17, 5),
         Result(3, "Сидоров", "10Б", 2, 7, 3),   Result(4, "Иванов", "9А", 1, 14, 3),

@@ -11,7 +11,7 @@ using examjournal::Selection;
 
 std::vector<int> LinesSelected(const Selection& selection) {
     std::vector<int> lines;
-    for (const examjournal::TestResult& result : examjournal::Select(journal_testing::Lesson(), selection))
+    for (const examjournal::ExamResult& result : examjournal::Select(journal_testing::Lesson(), selection))
         lines.push_back(result.line);
     return lines;
 }

@@ -46,7 +46,7 @@ TEST(SummaryTest, PerClassAndSection) {
 }
 
 TEST(SummaryTest, RetakesListEveryGradeInOrder) {
-    std::vector<examjournal::TestResult> results = journal_testing::Lesson();
+    std::vector<examjournal::ExamResult> results = journal_testing::Lesson();
     results.push_back(Result(9, "Сидоров", "10Б", 3, 5, 3));  // another section is no retake
     results.push_back(Result(10, "Иванов", "10Б", 1, 5, 2));  // another class, another student
     results.push_back(Result(11, "сидоров", "10б", 2, 9, 5));
@@ -62,7 +62,7 @@ TEST(SummaryTest, RetakesListEveryGradeInOrder) {
 }
 
 TEST(SummaryTest, ClassesInSchoolOrder) {
-    const std::vector<examjournal::TestResult> results = {
+    const std::vector<examjournal::ExamResult> results = {
         Result(1, "А", "11А", 1, 10, 3), Result(2, "Б", "5Б", 1, 10, 3), Result(3, "В", "учитель", 1, 10, 3),
         Result(4, "Г", "10В", 1, 10, 3), Result(5, "Д", "5А", 1, 10, 3), Result(6, "Е", "5а", 1, 10, 3),
     };

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using test_support::ReadFile;
 using test_support::WriteFile;
 
-constexpr std::string_view SampleBanks = EXAM_SAMPLE_BANKS_DIR;
+constexpr std::string_view SampleBanks = EXAM_SAMPLES_DIR;
 
 struct Outcome {
     int status = -1;

@@ -1,4 +1,4 @@
-#include "program/information.h"
+#include "program/help_and_version.h"
 
 #include <unistd.h>
 

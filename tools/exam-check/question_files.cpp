@@ -1,5 +1,5 @@
 // Reading question files whole and writing converted ones atomically.
-#include "tools/exam-check/files.h"
+#include "tools/exam-check/question_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "tools/common/lab_group.h"
+#include "tools/common/installed_group.h"
 
 #include <grp.h>
 #include <pwd.h>

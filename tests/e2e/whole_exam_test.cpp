@@ -1,4 +1,4 @@
-// Whole tests on the real program: a student identifies, picks a section,
+// Whole exams on the real program: a student identifies, picks a section,
 // answers every question (some right, some wrong, as looked up in the
 // question file), confirms, reads the result and leaves with Q twice; the
 // journal line, the exit status and the terminal are checked afterwards.
@@ -30,7 +30,7 @@ bool ShowsNumber(const std::string& row, const std::string& text) {
 // A wrong answer for a question whose right one is `right`.
 int WrongAnswer(int right) { return right % 5 + 1; }
 
-class WholeTest : public ExamFixture {
+class WholeExam : public ExamFixture {
 protected:
     // Answers questions 1 to 10 as planned, each confirmed with "Да";
     // checks on the way that the ten questions are ten different blocks of
@@ -93,7 +93,7 @@ protected:
 
 // Alt with a letter is a key without a character code: in the fields it
 // neither erases what is typed (as Esc would) nor types its letter.
-TEST_F(WholeTest, AltKeysTypeNothingInTheFields) {
+TEST_F(WholeExam, AltKeysTypeNothingInTheFields) {
     ExamSeat& seat = StartSeat();
     ASSERT_TRUE(seat.Pane().WaitForText("Фамилия:"));
     seat.Pane().SendLiteral("Орл");
@@ -120,7 +120,7 @@ TEST_F(WholeTest, AltKeysTypeNothingInTheFields) {
 // rxvt-unicode reports plain movement after a click as motion with the left
 // button (32). Gliding over "Вариант 4" with it must click nothing; the real
 // click that follows must count.
-TEST_F(WholeTest, RxvtMotionAfterAClickIsNoClick) {
+TEST_F(WholeExam, RxvtMotionAfterAClickIsNoClick) {
     CopySamples({"vopros2.txt", "ball.txt"});
     ExamSeat& seat = StartSeat(Hand::Mouse);
     ASSERT_TRUE(seat.Identify("Иванов", "7а"));
@@ -134,7 +134,7 @@ TEST_F(WholeTest, RxvtMotionAfterAClickIsNoClick) {
     EXPECT_TRUE(seat.WaitForConfirmation(4));
 }
 
-TEST_F(WholeTest, AnsweredWithTheMouse) {
+TEST_F(WholeExam, AnsweredWithTheMouse) {
     CopySamples({"vopros2.txt", "ball.txt"});
     const auto bank = ReadQuestionBank(Work() / "vopros2.txt", QuestionCount);
     ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
@@ -156,7 +156,7 @@ TEST_F(WholeTest, AnsweredWithTheMouse) {
     EXPECT_EQ(ReadBytes(Journal()), std::string(Line.view()));
 }
 
-TEST_F(WholeTest, AnsweredWithTheKeyboardAlone) {
+TEST_F(WholeExam, AnsweredWithTheKeyboardAlone) {
     CopySamples({"vopros3.txt"});
     constexpr auto Earlier = tui::Cp866("             Сидоров      9в  тема: 1  правильно  17 ,,балл: 5\r\n");
     WriteBytes(Journal(), Earlier.view());
@@ -179,7 +179,7 @@ TEST_F(WholeTest, AnsweredWithTheKeyboardAlone) {
 
 // "Нет" shows the same question again, as often as the student likes, drawn
 // exactly as before; "Да" then moves on.
-TEST_F(WholeTest, RejectedAnswerShowsTheSameQuestionAgain) {
+TEST_F(WholeExam, RejectedAnswerShowsTheSameQuestionAgain) {
     CopySamples({"vopros4.txt", "ball.txt"});
     ExamSeat& seat = StartSeat();
     ASSERT_TRUE(seat.Identify("Кузнецова", "8"));

@@ -1,4 +1,4 @@
-// The state of one test, owned by the test driver and read by the screens.
+// The state of one exam, owned by the exam driver (program/driver.cpp) and read by the screens.
 // All of it is zero when the program starts.
 #pragma once
 
@@ -15,7 +15,9 @@ struct CandidateRecord {
     tui::Text<255> className;
 };
 
-// Written only by the start screen.
+// In the program only the start screen writes it (the two typed lines); the
+// driver hands it to the journal, the question and result screens show it.
+// Tests set it through their stand-in screens and fixtures.
 extern CandidateRecord Candidate;
 
 extern std::int16_t QuestionCount;  // 10 or 20
@@ -27,6 +29,6 @@ using OrderTable = tui::OneBased<std::int16_t, MaxQuestions>;
 extern OrderTable Order;
 
 // Back to all zero, as at program start (for tests).
-void ResetTestState();
+void ResetExamState();
 
 }  // namespace exam

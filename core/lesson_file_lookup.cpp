@@ -1,5 +1,5 @@
 // Finding a lesson file whose name is in another case (files from DOS disks).
-#include "core/lesson_names.h"
+#include "core/lesson_file_lookup.h"
 
 #include "tui/program_exit.h"
 

@@ -1,4 +1,4 @@
-#include "core/test_state.h"
+#include "core/exam_state.h"
 
 namespace exam {
 
@@ -8,7 +8,7 @@ std::int16_t CorrectCount = 0;
 std::int16_t Grade = 0;
 OrderTable Order{};
 
-void ResetTestState() {
+void ResetExamState() {
     Candidate = {};
     QuestionCount = 0;
     CorrectCount = 0;

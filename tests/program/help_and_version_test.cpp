@@ -1,5 +1,5 @@
 // --help and --version: which argument asks for what, and what is printed.
-#include "program/information.h"
+#include "program/help_and_version.h"
 
 #include <gtest/gtest.h>
 
