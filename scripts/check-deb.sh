@@ -59,7 +59,29 @@ dpkg-statoverride --list /usr/bin/exam >/dev/null || fail "no statoverride for /
 [ "$(exam-lesson --version)" = "exam-lesson $version" ] || fail "exam-lesson --version"
 [ "$(exam-journal --version)" = "exam-journal $version" ] || fail "exam-journal --version"
 exam-journal /usr/share/exam/ball.txt >/dev/null || fail "exam-journal does not read the empty journal"
-exam-check /usr/share/exam || fail "the sample question files do not pass exam-check"
+exam-check /usr/share/exam/vopros?.txt || fail "the sample question files do not pass exam-check"
+# The samples hold their answers: only the group reads them, the folder stays
+# listable. A student (a user outside the group) cannot read one; a teacher
+# in the group makes a lesson of them as the guide's first lesson does.
+for n in 1 2 3 4 5 6 7; do
+  sample=/usr/share/exam/vopros$n.txt
+  [ "$(stat -c %a:%U:%G "$sample")" = "640:root:exam" ] || fail "$sample is $(stat -c %a:%U:%G "$sample"), not 640:root:exam"
+  dpkg-statoverride --list "$sample" >/dev/null || fail "no statoverride for $sample"
+done
+[ "$(stat -c %a /usr/share/exam)" = 755 ] || fail "/usr/share/exam is $(stat -c %a /usr/share/exam), not 755"
+student="exstud$$"
+teacher="exteach$$"
+$sudo useradd -M -d /nonexistent -s /bin/sh "$student"
+$sudo useradd -m -s /bin/sh -G exam "$teacher"
+trap '$sudo userdel -r "$teacher" 2>/dev/null || true; $sudo userdel "$student" 2>/dev/null || true' EXIT
+$sudo runuser -u "$student" -- ls /usr/share/exam >/dev/null || fail "a student cannot list /usr/share/exam"
+if $sudo runuser -u "$student" -- cat /usr/share/exam/vopros3.txt >/dev/null 2>&1; then
+  fail "a student reads /usr/share/exam/vopros3.txt"
+fi
+home=$(getent passwd "$teacher" | cut -d: -f6)
+$sudo chmod 711 "$home"
+$sudo runuser -u "$teacher" -- sh -c 'cd && exam-lesson urok && exam-check urok' >/dev/null ||
+  fail "a teacher in the group exam cannot make a lesson of the samples"
 man -w exam >/dev/null || fail "man does not find exam(1)"
 
 echo "== dpkg -r"
