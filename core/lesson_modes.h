@@ -1,7 +1,8 @@
-// The group and the modes of a protected install's lesson folder: exam is
-// setgid to the group, which alone reads the question files and writes the
-// journal, so students reach them only through the program. exam-lesson
-// gives a folder these, and exam-check looks for them.
+// The modes of a protected install's lesson folder: exam is setgid to the
+// lab group (LabGroupName in the generated core/version.h), which alone reads
+// the question files and writes the journal, so students reach them only
+// through the program. exam-lesson gives a folder these, and exam-check looks
+// for them.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +11,6 @@
 
 namespace exam {
 
-inline constexpr std::string_view LabGroupName = "exam";
 inline constexpr mode_t LessonFolderMode = 02751;          // students enter, cannot list
 inline constexpr mode_t ListableLessonFolderMode = 02755;  // students enter and list
 inline constexpr mode_t LessonQuestionMode = 0640;

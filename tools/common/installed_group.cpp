@@ -8,7 +8,7 @@
 #include <array>
 #include <string_view>
 
-#include "core/lesson_modes.h"
+#include "core/version.h"
 
 namespace tools {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lesson_modes.h"
+#include "core/version.h"
 
 namespace examlesson {
 
