@@ -23,8 +23,9 @@ namespace {
 // own lines say so, and the journal's other lines serve it too.
 enum class FileKind : std::uint8_t { Any, Bank, Journal, JournalTail };
 
-// {file}, {folder} and {samples} stand for the file's name, the folder and
-// the folder of the installed sample question files.
+// {file}, {folder}, {samples} and {questions} stand for the file's name, the
+// folder, the folder of the installed sample question files and the shell's
+// word for all question files of a folder.
 struct LineText {
     std::uint16_t number;
     FileKind kind;
@@ -86,10 +87,10 @@ constexpr std::array ProtectedLineTexts = {
     LineText{AccessDenied, FileKind::Bank,
              "{file}: нет доступа к файлу вопросов в папке {folder} — в защищённой установке это файл группы "
              "программы с правами 0640 (право чтения для всех открыло бы ученикам ответы); верните их командой "
-             "exam-lesson {folder} {folder}/vopros*.txt; если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
+             "exam-lesson {folder} {folder}/{questions}; если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
     LineText{AccessDenied, FileKind::Journal,
              "{file}: нет доступа к журналу в папке {folder} — в защищённой установке это файл группы программы "
-             "с правами 0660; верните их командой exam-lesson {folder} {folder}/vopros*.txt; если {file} — папка, "
+             "с правами 0660; верните их командой exam-lesson {folder} {folder}/{questions}; если {file} — папка, "
              "канал или устройство, переименуйте его и положите на его место обычный файл"},
 };
 
@@ -170,8 +171,8 @@ LessonFileName FileOf(tui::ErrorPlace place) {
 
 // `text` with its marks filled in.
 std::string Filled(std::string_view text, std::string_view file, std::string_view folder) {
-    const std::array<std::pair<std::string_view, std::string_view>, 3> marks = {
-        {{"{file}", file}, {"{folder}", folder}, {"{samples}", SamplesFolder}}};
+    const std::array<std::pair<std::string_view, std::string_view>, 4> marks = {
+        {{"{file}", file}, {"{folder}", folder}, {"{samples}", SamplesFolder}, {"{questions}", QuestionFilesPattern}}};
     std::string line;
     while (!text.empty()) {
         const std::size_t open = text.find('{');

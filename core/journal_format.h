@@ -1,4 +1,4 @@
-// The journal's name and the form of its lines: the field widths and the
+// The form of the journal's lines (its name is in core/lesson_name_match.h): the field widths and the
 // literal parts, in code page 866. The journal writes lines with them and exam-journal reads lines
 // by them, so both always agree on what a line is.
 //
@@ -16,9 +16,6 @@
 #include "tui/cp866.h"
 
 namespace exam {
-
-// The journal's file in the lesson folder.
-inline constexpr std::string_view JournalName = "ball.txt";
 
 inline constexpr std::size_t JournalSurnameWidth = 20;
 inline constexpr std::size_t JournalClassWidth = 5;

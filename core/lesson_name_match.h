@@ -1,10 +1,12 @@
-// Matching a lesson file's name in a folder, ignoring case: a folder copied
-// from a DOS disk holds VOPROS2.TXT and BALL.TXT where the program asks for
-// vopros2.txt and ball.txt. The program and exam-check take the same file.
+// The names of a lesson's files, and matching them in a folder ignoring case:
+// a folder copied from a DOS disk holds VOPROS2.TXT and BALL.TXT where the
+// program asks for vopros2.txt and ball.txt. The program and the tools take
+// the same names and the same file.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "tui/text.h"
@@ -12,6 +14,17 @@
 namespace exam {
 
 using LessonFileName = tui::Text<32>;
+
+// The journal's file in the lesson folder.
+inline constexpr std::string_view JournalName = "ball.txt";
+
+// The question file of section N is "vopros<N>.txt", for N from 1 to
+// SectionCount; "vopros*.txt" is the shell's word for all of them.
+inline constexpr std::string_view QuestionFilesPattern = "vopros*.txt";
+LessonFileName QuestionFileName(std::size_t section);
+
+// The section whose question file `name` is (exactly, in lower case), or nothing.
+std::optional<std::size_t> SectionOfQuestionFile(std::string_view name);
 
 // The names of a folder that match `name` ignoring case, in byte order, in a
 // small table: more than a few are a folder nobody means to use.

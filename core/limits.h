@@ -12,6 +12,7 @@
 namespace exam {
 
 inline constexpr std::int16_t SectionCount = 7;
+inline constexpr std::int16_t AnswerCount = 5;  // answers offered for each question, 1 to 5
 inline constexpr std::size_t MaxQuestions = 20;
 
 // Questions asked in each section, 1 to 7.

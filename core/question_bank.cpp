@@ -107,11 +107,7 @@ void CloseIfOpen() {
 std::uint16_t OpenQuestionBank(std::int16_t section) {
     CloseIfOpen();
     ForgetFile();
-    FileName wanted;
-    wanted.Append("vopros");
-    wanted.Append(tui::Decimal(section));
-    wanted.Append(".txt");
-    File.name.Assign(FindLessonFile(wanted));
+    File.name.Assign(FindLessonFile(QuestionFileName(static_cast<std::size_t>(section))));
 
     std::array<char, FileName::MaxSize() + 1> path{};
     std::copy_n(File.name.View().begin(), File.name.Size(), path.begin());
@@ -152,7 +148,7 @@ void LoadQuestionBank(std::int16_t count, const OrderTable& order) {
 }
 
 bool IsRightAnswer(std::int16_t slot, std::int16_t answer) {
-    if (slot < 1 || static_cast<std::size_t>(slot) > MaxQuestions || answer < 1 || answer > 5) return false;
+    if (slot < 1 || static_cast<std::size_t>(slot) > MaxQuestions || answer < 1 || answer > AnswerCount) return false;
     const std::int16_t stored = StoredLineCount(slot);
     if (stored < 1) return false;
     const std::string_view terminator =

@@ -17,6 +17,8 @@
 #include "core/lesson_file_lookup.h"
 #include "core/question_bank.h"
 #include "core/exam_state.h"
+#include "core/lesson_name_match.h"
+#include "core/limits.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"
@@ -154,3 +156,16 @@ TEST_F(LessonFilesTest, BreakKeyEndsAReadThatTakesLong) {
 }
 
 }  // namespace
+
+// The question files' names have one home: the program opens, exam-check
+// checks and exam-lesson copies the same seven names.
+TEST(LessonFileNames, EachSectionHasItsQuestionFileAndNoOtherNameIsOne) {
+    for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section) {
+        const std::string name = "vopros" + std::to_string(section) + ".txt";
+        EXPECT_EQ(exam::QuestionFileName(section).View(), name);
+        EXPECT_EQ(exam::SectionOfQuestionFile(name), section) << name;
+    }
+    for (const char* other : {"vopros0.txt", "vopros8.txt", "VOPROS2.TXT", "vopros2.txt.bak", "vopros12.txt",
+                              "vopros.txt", "ball.txt", ""})
+        EXPECT_EQ(exam::SectionOfQuestionFile(other), std::nullopt) << other;
+}

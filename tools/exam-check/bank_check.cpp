@@ -35,7 +35,7 @@ void AddForFile(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t am
     walk.check.problems.push_back({kind, line, 0, true, amount, 0});
 }
 
-bool IsAnswerDigit(char ch) { return ch >= '1' && ch <= '5'; }
+bool IsAnswerDigit(char ch) { return ch >= '1' && ch < '1' + exam::AnswerCount; }
 
 void CheckTerminator(Walk& walk, const exam::BankLine& line) {
     const std::string_view text = line.text;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/limits.h"
+#include "core/lesson_name_match.h"
 
 namespace examcheck {
 
@@ -21,13 +21,14 @@ bool PlainInShell(char ch) {
 
 }  // namespace
 
-std::string SectionFileName(int section) { return "vopros" + std::to_string(section) + ".txt"; }
+std::string SectionFileName(int section) {
+    return std::string(exam::QuestionFileName(static_cast<std::size_t>(section)).View());
+}
 
 std::optional<int> SectionOfName(std::string_view path) {
-    const std::string_view name = BaseName(path);
-    for (int section = 1; section <= static_cast<int>(exam::SectionCount); ++section)
-        if (name == SectionFileName(section)) return section;
-    return std::nullopt;
+    const std::optional<std::size_t> section = exam::SectionOfQuestionFile(BaseName(path));
+    if (!section) return std::nullopt;
+    return static_cast<int>(*section);
 }
 
 std::string_view BaseName(std::string_view path) {

@@ -13,13 +13,15 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include "core/journal.h"
 #include "core/lesson_modes.h"
+#include "core/lesson_name_match.h"
+#include "core/limits.h"
 #include "tools/common/files.h"
 #include "tui/system_calls.h"
 
@@ -41,12 +43,17 @@ std::string LowerCase(std::string_view name) {
     return lower;
 }
 
+// A mode as chmod takes it: 02751 is "2751", 0640 "0640".
+std::string ModeText(mode_t mode) {
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "%04o", static_cast<unsigned>(mode));
+    return text.data();
+}
+
 // "vopros3.txt" for any case of it, nothing for another name.
 std::optional<std::string> QuestionFileName(std::string_view name) {
-    const std::string lower = LowerCase(name);
-    if (lower.size() == 11 && lower.starts_with("vopros") && lower[6] >= '1' && lower[6] <= '7' &&
-        lower.ends_with(".txt"))
-        return lower;
+    std::string lower = LowerCase(name);
+    if (exam::SectionOfQuestionFile(lower)) return lower;
     return std::nullopt;
 }
 
@@ -71,11 +78,11 @@ public:
             if (!PlaceQuestionFile(source)) return StatusRefused;
         if (!PlaceJournal() || !ProtectFolder()) return StatusRefused;
         out_ << "Папка урока готова: " << request_.folder << " (группа " << request_.group << ", режим "
-             << (request_.listable ? "2755" : "2751") << ")\n";
-        for (const Source& source : sources_) out_ << "  " << source.target << "  0640\n";
-        out_ << "  " << exam::JournalName << "  0660\n"
-             << "Ученики запускают exam в этой папке. Результаты: " << (fs::path(request_.folder) / "ball.txt").string()
-             << "\n";
+             << ModeText(request_.listable ? ListableFolderMode : FolderMode) << ")\n";
+        for (const Source& source : sources_) out_ << "  " << source.target << "  " << ModeText(QuestionMode) << "\n";
+        out_ << "  " << exam::JournalName << "  " << ModeText(JournalMode) << "\n"
+             << "Ученики запускают exam в этой папке. Результаты: "
+             << (fs::path(request_.folder) / exam::JournalName).string() << "\n";
         WarnAboutLeftovers();
         WarnAboutClosedParents();
         return StatusDone;
@@ -126,8 +133,8 @@ private:
     bool CollectSources() {
         std::vector<std::string> paths = request_.files;
         if (paths.empty())
-            for (int n = 1; n <= 7; ++n)
-                paths.push_back((fs::path(request_.samples) / ("vopros" + std::to_string(n) + ".txt")).string());
+            for (std::size_t n = 1; n <= static_cast<std::size_t>(exam::SectionCount); ++n)
+                paths.push_back((fs::path(request_.samples) / exam::QuestionFileName(n).View()).string());
         for (const std::string& path : paths) {
             const auto target = QuestionFileName(fs::path(path).filename().string());
             if (!target)
@@ -191,7 +198,7 @@ private:
             return Refuse("в папке уже есть" + present + ", и они не такие, как " +
                           (request_.files.empty() ? "образцы" : "названные файлы") +
                           ".\nЗаменить их: exam-lesson --force; только поставить им группу и права: exam-lesson " +
-                          request_.folder + " " + (fs::path(request_.folder) / "vopros*.txt").string());
+                          request_.folder + " " + (fs::path(request_.folder) / exam::QuestionFilesPattern).string());
         return true;
     }
 

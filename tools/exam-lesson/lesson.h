@@ -1,5 +1,5 @@
 // exam-lesson: prepares a lesson folder for a protected install of exam,
-// where the program is setgid to the group exam and students are not in it.
+// where the program is setgid to the lab group and students are not in it.
 // The question files become readable and the journal writable by that group
 // alone, so students reach them only through the program.
 #pragma once
