@@ -4,7 +4,7 @@
 #include "program/driver.h"
 #include "program/help_and_version.h"
 #include "tui/backend.h"
-#include "tui/terminal/terminal.h"
+#include "tui/terminal/start_terminal.h"
 
 int main(int argc, char** argv) {
     // Before anything else: a protected install's group only around two opens.

@@ -1,6 +1,6 @@
 // The renderer's fixture: a renderer and the emulated terminal that plays
 // what it sends, so a test can show frames and look at the picture and the
-// bytes.
+// bytes. What the terminal refuses is a failure of the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +13,12 @@
 
 namespace terminal_test {
 
+// The emulator's failure callback for a GoogleTest test.
+inline void AddTestFailure(const std::string& what) { ADD_FAILURE() << what; }
+
 struct RenderedTerminal {
     explicit RenderedTerminal(tui::terminal::ColourMode mode, bool erasesInBackground = true)
-        : renderer(mode, erasesInBackground), screen(mode, erasesInBackground) {}
+        : renderer(mode, erasesInBackground), screen(mode, AddTestFailure, erasesInBackground) {}
 
     // Renders `frame` (in full, or as the changes from the frame before) and
     // plays the bytes on the screen, which must take them; gives the bytes.

@@ -25,11 +25,11 @@ inline constexpr std::string_view MouseMotionOff = "\x1b[?1003l";
 inline constexpr std::string_view MouseSgrOn = "\x1b[?1006h";
 inline constexpr std::string_view MouseSgrOff = "\x1b[?1006l";
 
-// The 16-colour palette: OSC 4 sets an entry, OSC 104 resets them all
-// (xterm and its kin); the Linux console has ESC ] P and ESC ] R.
-inline constexpr std::string_view OscSetColour = "\x1b]4;";  // entry ; rgb:rr/gg/bb, then OscEnd
+// The 16-colour palette: OSC 4 sets an entry, OSC 104 gives one back its
+// own colour (xterm and its kin); the Linux console has ESC ] P and ESC ] R.
+inline constexpr std::string_view OscSetColour = "\x1b]4;";      // entry ; rgb:rr/gg/bb, then OscEnd
+inline constexpr std::string_view OscResetColour = "\x1b]104;";  // entry, then OscEnd
 inline constexpr std::string_view OscEnd = "\x07";
-inline constexpr std::string_view OscResetPalette = "\x1b]104\x07";
 inline constexpr std::string_view LinuxSetColour = "\x1b]P";  // entry and rrggbb, all in hex
 inline constexpr std::string_view LinuxResetPalette = "\x1b]R";
 

@@ -35,23 +35,14 @@ constexpr CellLook Blank(int colour) {
     return {CellLook::Kind::Blank, ' ', CellStyle{0, static_cast<std::uint8_t>(colour), false}};
 }
 
-// Whether `colour` asked as a background shows the same as asked as text, so
-// that a full block in it looks like a space on it. A 16-colour mode may ask
-// a background otherwise (light grey in a palette of the terminal's own).
-constexpr bool BackgroundLooksLikeText(ColourMode mode, int colour) {
-    if (mode != ColourMode::Ansi16 && mode != ColourMode::Ansi16OwnPalette) return true;
-    return Ansi16Number(mode, colour, true) - Ansi16Number(mode, colour, false) ==
-           esc::SgrBackgroundBase - esc::SgrForegroundBase;
-}
-
 // Whether a cell that shows `shown` already looks like `wanted`: the same
 // look, or a written space or full block where a blank of its colour is wanted.
-bool LooksLike(ColourMode mode, const CellLook& shown, const CellLook& wanted) {
+bool LooksLike(const CellLook& shown, const CellLook& wanted) {
     if (shown == wanted) return wanted.kind != CellLook::Kind::Unknown;
     if (wanted.kind != CellLook::Kind::Blank || shown.kind != CellLook::Kind::Glyph || shown.style.blinking) return false;
     const int colour = wanted.style.background;
     return (shown.glyph == ' ' && shown.style.background == colour) ||
-           (shown.glyph == FullBlock && shown.style.foreground == colour && BackgroundLooksLikeText(mode, colour));
+           (shown.glyph == FullBlock && shown.style.foreground == colour);
 }
 
 std::size_t BytesOf(const CellLook& look) {
@@ -59,11 +50,6 @@ std::size_t BytesOf(const CellLook& look) {
 }
 
 }  // namespace
-
-bool ErasesInBackground(const char* term, const char* tmux) {
-    const std::string_view name = term ? term : "";
-    return !name.starts_with("screen") || (tmux && *tmux);
-}
 
 CellStyle StyleOf(const Frame& frame, int x, int y) {
     const Cell cell = frame.cells[CellIndex(x, y)];
@@ -84,17 +70,17 @@ CellStyle StyleOf(const Frame& frame, int x, int y) {
 
 namespace {
 
-constexpr CellLook LookFrom(ColourMode mode, std::uint8_t glyph, const CellStyle& style, bool underCursor) {
+constexpr CellLook LookFrom(std::uint8_t glyph, const CellStyle& style, bool underCursor) {
     if (!style.blinking && !underCursor) {
         if (glyph == ' ') return Blank(style.background);
-        if (glyph == FullBlock && BackgroundLooksLikeText(mode, style.foreground)) return Blank(style.foreground);
+        if (glyph == FullBlock) return Blank(style.foreground);
     }
     return {CellLook::Kind::Glyph, glyph, style};
 }
 
-CellLook LookOf(ColourMode mode, const Frame& frame, int x, int y) {
+CellLook LookOf(const Frame& frame, int x, int y) {
     const bool underCursor = frame.cursorVisible && frame.cursorX == x && frame.cursorY == y;
-    return LookFrom(mode, frame.cells[CellIndex(x, y)].ch, StyleOf(frame, x, y), underCursor);
+    return LookFrom(frame.cells[CellIndex(x, y)].ch, StyleOf(frame, x, y), underCursor);
 }
 
 }  // namespace
@@ -106,7 +92,7 @@ void Renderer::Render(const Frame& next, Redraw redraw, std::string& out) {
         for (int x = 1; x <= ScreenWidth; ++x) {
             const Cell cell = next.cells[CellIndex(x, y)];
             row[static_cast<std::size_t>(x - 1)] =
-                LookFrom(mode_, cell.ch,
+                LookFrom(cell.ch,
                          {static_cast<std::uint8_t>(cell.Foreground()), static_cast<std::uint8_t>(cell.Background()), cell.Blinking()},
                          false);
         }
@@ -114,7 +100,7 @@ void Renderer::Render(const Frame& next, Redraw redraw, std::string& out) {
     // The two cells that are not as the cells alone say.
     const auto recheck = [&](bool shown, int x, int y) {
         if (shown && x >= 1 && x <= ScreenWidth && y >= 1 && y <= ScreenHeight)
-            want[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] = LookOf(mode_, next, x, y);
+            want[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] = LookOf(next, x, y);
     };
     recheck(next.pointerVisible, next.pointerX, next.pointerY);
     recheck(next.cursorVisible, next.cursorX, next.cursorY);
@@ -154,7 +140,7 @@ void Renderer::DrawRow(int y, const Row& want, std::string& out) {
     int x = 0;
     for (int column = ScreenWidth; column >= 1; --column) {
         const auto i = static_cast<std::size_t>(column - 1);
-        dirty[i] = !LooksLike(mode_, shown_[CellIndex(column, y)], want[i]);
+        dirty[i] = !LooksLike(shown_[CellIndex(column, y)], want[i]);
         if (dirty[i]) x = column;
     }
     if (x == 0) return;
@@ -324,19 +310,17 @@ bool Renderer::PenShows(const CellStyle& style) const {
 // The colours as they are, or where shorter (the pointer cell, next to its
 // neighbours in the colours it swaps) the swapped pair in reverse video.
 // Reverse video shows a colour asked as text in the background and the
-// other way round, so it serves only colours asked alike both ways.
+// other way round, which every colour is asked alike for (AskedColour).
 void Renderer::SetStyle(const CellStyle& style, std::string& out) {
     if (PenShows(style)) return;
     plain_.clear();
     Pen pen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain_);
     std::string_view sgr = plain_;
-    if (BackgroundLooksLikeText(mode_, style.foreground) && BackgroundLooksLikeText(mode_, style.background)) {
-        swapped_.clear();
-        const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped_);
-        if (swapped_.size() < plain_.size()) {
-            sgr = swapped_;
-            pen = swappedPen;
-        }
+    swapped_.clear();
+    const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped_);
+    if (swapped_.size() < plain_.size()) {
+        sgr = swapped_;
+        pen = swappedPen;
     }
     out += sgr;
     pen_ = pen;

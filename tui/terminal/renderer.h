@@ -67,15 +67,9 @@ enum class Redraw : std::uint8_t {
     Full,     // the terminal shows anything: clear it and send everything
 };
 
-// Whether the terminal fills erased cells in the current background (what
-// terminfo calls bce). GNU screen erases to its own default background
-// unless told otherwise ("defbce on"), so where TERM names screen the
-// renderer writes blanks out instead; tmux, which says so in TMUX, does
-// erase in the background, whatever TERM it sets. Either may be null.
-bool ErasesInBackground(const char* term, const char* tmux);
-
 class Renderer {
 public:
+    // `erasesInBackground`: see ErasesInBackground (terminal_kind.h).
     explicit Renderer(ColourMode mode, bool erasesInBackground = true)
         : mode_(mode), erasesInBackground_(erasesInBackground) {}
 

@@ -22,7 +22,7 @@ struct TerminalChannels {
 class TerminalBackend final : public Backend {
 public:
     // `ticks` is stopped on the way out; it may be null.
-    // `erasesInBackground`: see ErasesInBackground (renderer.h).
+    // `erasesInBackground`: see ErasesInBackground (terminal_kind.h).
     TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks, bool erasesInBackground = true);
 
     void Present(const Frame& frame) override;

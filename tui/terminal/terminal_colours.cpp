@@ -1,39 +1,50 @@
 #include "tui/terminal/terminal_colours.h"
 
-#include <array>
 #include <string_view>
 
 namespace tui::terminal {
 
 namespace {
 
-// Terminals known to take OSC 4 and OSC 104, by the start of the TERM they set.
-constexpr std::array<std::string_view, 8> OscPaletteTerminals = {"xterm", "rxvt", "vte",      "gnome",
-                                                                 "konsole", "mlterm", "alacritty", "st-"};
+// The palette change a kind of terminal takes and gives back; none for the
+// kinds that take no OSC 4 (Konsole), cannot reset it (rxvt-unicode), stand
+// between the program and the terminal (tmux, GNU screen) or are not known.
+PaletteChange PaletteChangeOf(TerminalKind kind) {
+    switch (kind) {
+        case TerminalKind::LinuxConsole: return {LinuxConsoleVgaPalette.View(), esc::LinuxResetPalette};
+        case TerminalKind::Xterm:
+        case TerminalKind::Vte:
+        case TerminalKind::St:
+        case TerminalKind::Mlterm:
+        case TerminalKind::Alacritty:
+        case TerminalKind::Kitty: return {Osc4VgaPalette.View(), Osc104EachEntry.View()};
+        case TerminalKind::Tmux:
+        case TerminalKind::GnuScreen:
+        case TerminalKind::Konsole:
+        case TerminalKind::Rxvt:
+        case TerminalKind::Unknown: return {};
+    }
+    return {};
+}
 
-bool TakesOscPalette(std::string_view term) {
-    if (term == "st") return true;
-    for (const std::string_view family : OscPaletteTerminals)
-        if (term.substr(0, family.size()) == family) return true;
-    return false;
+ColourMode ModeOf(std::string_view colorterm, std::string_view term) {
+    if (colorterm == "truecolor" || colorterm == "24bit") return ColourMode::TrueColour;
+    if (term.find("256color") != std::string_view::npos) return ColourMode::Palette256;
+    return ColourMode::Ansi16;
 }
 
 }  // namespace
 
 ColourMode ChooseColourMode(const char* colorterm, const char* term) {
-    const std::string_view announced = colorterm ? colorterm : "";
-    if (announced == "truecolor" || announced == "24bit") return ColourMode::TrueColour;
-    const std::string_view name = term ? term : "";
-    if (name.find("256color") != std::string_view::npos) return ColourMode::Palette256;
-    return ColourMode::Ansi16;
+    return ModeOf(colorterm ? colorterm : "", term ? term : "");
 }
 
-ColourSetup ChooseColours(const char* colorterm, const char* term, bool linuxConsole) {
-    const ColourMode mode = ChooseColourMode(colorterm, term);
+ColourSetup ChooseColours(const TerminalEnvironment& environment) {
+    const ColourMode mode = ModeOf(environment.colorterm, environment.term);
     if (mode != ColourMode::Ansi16) return {mode, {}};  // the palette's first 16 entries are not used
-    if (linuxConsole) return {ColourMode::Ansi16, {LinuxConsoleVgaPalette.View(), esc::LinuxResetPalette}};
-    if (TakesOscPalette(term ? term : "")) return {ColourMode::Ansi16, {Osc4VgaPalette.View(), esc::OscResetPalette}};
-    return {ColourMode::Ansi16OwnPalette, {}};
+    const PaletteChange palette = PaletteChangeOf(RecogniseTerminal(environment));
+    if (palette.set.empty()) return {ColourMode::Ansi16OwnPalette, {}};
+    return {ColourMode::Ansi16, palette};
 }
 
 }  // namespace tui::terminal

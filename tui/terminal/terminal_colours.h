@@ -2,9 +2,9 @@
 // terminal: exactly as 24-bit RGB where the terminal takes it, else the
 // nearest entry of the xterm 256-colour palette, else one of the 16 ANSI
 // colours. In 16 colours the terminal's palette is set to the VGA colours
-// where the terminal is known to take that (and reset on leaving); elsewhere
-// the colours are chosen so that every text stays readable in the
-// terminal's own palette.
+// only where the terminal is known to take that and to give each entry back
+// on leaving; elsewhere the colours are chosen so that every text stays
+// readable in the terminal's own palette.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "tui/terminal/escape_codes.h"
+#include "tui/terminal/terminal_kind.h"
 
 namespace tui::terminal {
 
@@ -41,7 +42,7 @@ enum class ColourMode : std::uint8_t {
 // "24bit" for RGB, a TERM naming "256color" for the palette. Either may be null.
 ColourMode ChooseColourMode(const char* colorterm, const char* term);
 
-// How the terminal's 16-colour palette is changed and put back; both empty
+// How the terminal's 16-colour palette is changed and given back; both empty
 // when it is left alone.
 struct PaletteChange {
     std::string_view set;
@@ -54,10 +55,9 @@ struct ColourSetup {
 };
 
 // The colours for a terminal: the mode of ChooseColourMode, and in 16 colours
-// the palette change the terminal takes. `linuxConsole` is true on a virtual
-// console of the Linux kernel, whatever TERM says; TERM=linux elsewhere (an
-// xterm told so) does not take the console's palette codes.
-ColourSetup ChooseColours(const char* colorterm, const char* term, bool linuxConsole);
+// the palette change its kind takes and gives back (none where it takes no
+// palette, or cannot reset one: then the terminal's own palette is used).
+ColourSetup ChooseColours(const TerminalEnvironment& environment);
 
 // The RGB value of xterm palette entry 16-255 (the colour cube and the greys).
 constexpr Rgb Xterm256Rgb(int index) {
@@ -105,14 +105,21 @@ inline constexpr std::array<std::uint8_t, 8> VgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7
 inline constexpr int VgaLightGrey = 7;
 inline constexpr int VgaDarkGrey = 8;
 
+// The colour a terminal is asked for in place of VGA colour `colour`. In a
+// palette of the terminal's own, light grey is often #e5e5e5 (xterm) or
+// #fcfcfc (Konsole), next to white: white text on a light grey background
+// would be all but invisible. There light grey is asked as bright black, a
+// middle grey in every common palette, under which white and black text both
+// read well; the same as text and as background, so that a panel drawn in
+// full blocks and one drawn in spaces show alike. (The program draws nothing
+// in dark grey of its own.)
+constexpr int AskedColour(ColourMode mode, int colour) {
+    return mode == ColourMode::Ansi16OwnPalette && colour == VgaLightGrey ? VgaDarkGrey : colour;
+}
+
 // The SGR number that asks for VGA colour `colour` (0-15) in a 16-colour mode.
-// In a palette of the terminal's own, light grey is often #e5e5e5, next to
-// white #ffffff: white text on a light grey background would be all but
-// invisible. There a light grey background is asked as bright black, a middle
-// grey in every common palette, under which white and black text both read
-// well. (The program draws no dark grey background of its own.)
 constexpr int Ansi16Number(ColourMode mode, int colour, bool background) {
-    if (mode == ColourMode::Ansi16OwnPalette && background && colour == VgaLightGrey) colour = VgaDarkGrey;
+    colour = AskedColour(mode, colour);
     const bool bright = colour >= 8;
     const int base = background ? (bright ? esc::SgrBrightBackgroundBase : esc::SgrBackgroundBase)
                                 : (bright ? esc::SgrBrightForegroundBase : esc::SgrForegroundBase);
@@ -141,8 +148,7 @@ struct PaletteText {
     constexpr std::string_view View() const { return {bytes.data(), length}; }
 };
 
-// xterm, VTE, Konsole, rxvt and their kin: OSC 4 ; entry ; rgb:rr/gg/bb BEL
-// for each entry, OSC 104 BEL to give every entry its own colour back.
+// xterm and its kin: OSC 4 ; entry ; rgb:rr/gg/bb BEL for each entry.
 inline constexpr auto Osc4VgaPalette = [] {
     PaletteText<16 * 24> text;
     for (int entry = 0; entry < 16; ++entry) {
@@ -156,6 +162,20 @@ inline constexpr auto Osc4VgaPalette = [] {
         text.AppendHex(rgb.green, 2);
         text.Append("/");
         text.AppendHex(rgb.blue, 2);
+        text.Append(esc::OscEnd);
+    }
+    return text;
+}();
+
+// OSC 104 ; entry BEL for each entry set: the one form of the reset that
+// every terminal taking OSC 4 knows. st resets only the first entry a
+// sequence names, and neither st nor mlterm takes OSC 104 without one.
+inline constexpr auto Osc104EachEntry = [] {
+    PaletteText<16 * 9> text;
+    for (int entry = 0; entry < 16; ++entry) {
+        text.Append(esc::OscResetColour);
+        if (entry >= 10) text.Append("1");
+        text.AppendHex(entry % 10, 1);
         text.Append(esc::OscEnd);
     }
     return text;

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -29,7 +30,13 @@ struct UndoStep {
 };
 
 constexpr std::size_t MaxSteps = 12;
-constexpr std::size_t RestoreCapacity = 128;
+constexpr std::size_t RestoreCapacity = 256;
+// Every undo string EnterSession can record, the longest palette reset among them.
+static_assert(esc::LeaveAlternateScreen.size() + esc::ResetAttributes.size() +
+                      std::max(Osc104EachEntry.View().size(), esc::LinuxResetPalette.size()) +
+                      esc::MouseButtonsOff.size() + esc::MouseMotionOff.size() + esc::MouseSgrOff.size() +
+                      esc::ShowCursor.size() <=
+                  RestoreCapacity);
 
 // How long giving the terminal back waits for a terminal that takes no
 // output, before and after dropping the output stuck on its way.

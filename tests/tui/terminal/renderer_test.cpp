@@ -8,6 +8,7 @@
 
 #include "tests/support/rendered_terminal.h"
 #include "tui/cp866.h"
+#include "tui/terminal/terminal_kind.h"
 
 namespace {
 
@@ -48,24 +49,8 @@ Frame SampleFrame() {
 // Checks that the emulated terminal shows `frame` to the eye exactly,
 // pointer included: every glyph in its colours, blanks in their colour.
 void ExpectShows(const ScreenEmulator& screen, const Frame& frame, const std::string& context) {
-    for (int y = 1; y <= tui::ScreenHeight; ++y) {
-        for (int x = 1; x <= tui::ScreenWidth; ++x) {
-            const tui::Cell cell = frame.cells[tui::CellIndex(x, y)];
-            const auto& shown = screen.At(x, y);
-            const auto style = tui::terminal::StyleOf(frame, x, y);
-            const bool underCursor = frame.cursorVisible && frame.cursorX == x && frame.cursorY == y;
-            ASSERT_TRUE(terminal_test::LooksLike(screen.Mode(), shown, cell.ch, style, underCursor))
-                << context << " at " << x << "," << y << ": wanted byte " << int(cell.ch) << " in " << int(style.foreground)
-                << " on " << int(style.background) << (style.blinking ? " blinking" : "") << ", shown U+" << std::hex
-                << int(shown.glyph) << std::dec << " in " << shown.foreground << " on " << shown.background
-                << (shown.blinking ? " blinking" : "");
-        }
-    }
-    EXPECT_EQ(screen.CursorVisible(), frame.cursorVisible) << context;
-    if (frame.cursorVisible) {
-        EXPECT_EQ(screen.CursorX(), frame.cursorX) << context;
-        EXPECT_EQ(screen.CursorY(), frame.cursorY) << context;
-    }
+    SCOPED_TRACE(context);
+    EXPECT_TRUE(screen.Shows(frame));
 }
 
 std::size_t CountFinal(const ScreenEmulator& screen, char final) {
@@ -117,7 +102,7 @@ TEST(Renderer, RunOfChangedCellsNeedsOneMoveAndOneColourCode) {
     Frame after = before;
     for (int x = 10; x <= 14; ++x) after.cells[tui::CellIndex(x, 7)] = {'a', 0x2A};
     const std::string out = terminal.Show(after);
-    ScreenEmulator changes(ColourMode::TrueColour);
+    ScreenEmulator changes(ColourMode::TrueColour, terminal_test::AddTestFailure);
     ASSERT_TRUE(changes.Feed(out));
     const std::size_t moves = CountFinal(changes, 'H') + CountFinal(changes, 'd') + CountFinal(changes, 'G') +
                               CountFinal(changes, 'C') + CountFinal(changes, 'D');
@@ -188,7 +173,7 @@ TEST(Renderer, PointerCellInSwappedColours) {
 TEST(Renderer, PointerMovesByOneCellInAFewBytes) {
     Frame frame;
     for (int x = 1; x <= 80; ++x) frame.cells[tui::CellIndex(x, 12)] = {static_cast<std::uint8_t>(0xA0 + x % 32), 0x1F};
-    for (int x = 1; x <= 80; ++x) frame.cells[tui::CellIndex(x, 13)] = {'a', 0x70};  // grey: not alike in every palette
+    for (int x = 1; x <= 80; ++x) frame.cells[tui::CellIndex(x, 13)] = {'a', 0x70};  // grey: asked otherwise in a palette not known
     for (const ColourMode mode : AllModes) {
         RenderedTerminal terminal(mode);
         frame.pointerVisible = true;
@@ -307,11 +292,11 @@ TEST(Renderer, ColourCodesOfEachMode) {
         {ColourMode::Ansi16, 0x49, "\x1b[94;41m"},
         {ColourMode::Ansi16, 0xB4, "\x1b[31;46;5m"},
         {ColourMode::Ansi16, 0x7F, "\x1b[97;47m"},
-        // In a palette not known, light grey under white is bright black;
-        // light grey text stays light grey.
+        // In a palette not known, light grey is bright black, under white
+        // text and as text alike.
         {ColourMode::Ansi16OwnPalette, 0x7F, "\x1b[97;100m"},
         {ColourMode::Ansi16OwnPalette, 0x70, "\x1b[30;100m"},
-        {ColourMode::Ansi16OwnPalette, 0x17, "\x1b[37;44m"},
+        {ColourMode::Ansi16OwnPalette, 0x17, "\x1b[90;44m"},
         {ColourMode::Ansi16OwnPalette, 0x3F, "\x1b[97;46m"},
     };
     for (const Case& c : cases) {
@@ -352,7 +337,7 @@ TEST(Renderer, SizeNoticeInTheMiddleOfTheWindow) {
     Renderer renderer(ColourMode::TrueColour);
     std::string out;
     renderer.RenderSizeNotice(60, 20, out);
-    ScreenEmulator screen(ColourMode::TrueColour);
+    ScreenEmulator screen(ColourMode::TrueColour, terminal_test::AddTestFailure);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_FALSE(screen.CursorVisible());
     std::u32string row;
@@ -398,12 +383,21 @@ TEST(Renderer, WithoutErasesInTheBackgroundBlanksAreWritten) {
 }
 
 TEST(Renderer, ErasesInTheBackgroundBarOnGnuScreen) {
-    EXPECT_TRUE(tui::terminal::ErasesInBackground("xterm-256color", nullptr));
-    EXPECT_TRUE(tui::terminal::ErasesInBackground("tmux-256color", "/tmp/tmux-0/default,1,0"));
-    EXPECT_TRUE(tui::terminal::ErasesInBackground("screen-256color", "/tmp/tmux-0/default,1,0"));
-    EXPECT_TRUE(tui::terminal::ErasesInBackground(nullptr, nullptr));
-    EXPECT_FALSE(tui::terminal::ErasesInBackground("screen", nullptr));
-    EXPECT_FALSE(tui::terminal::ErasesInBackground("screen.xterm-256color", ""));
+    using tui::terminal::ErasesInBackground;
+    using tui::terminal::RecogniseTerminal;
+    using tui::terminal::TerminalEnvironment;
+    const auto named = [](std::string_view term, std::string_view tmux) {
+        TerminalEnvironment environment;
+        environment.term = term;
+        environment.tmux = tmux;
+        return RecogniseTerminal(environment);
+    };
+    EXPECT_TRUE(ErasesInBackground(named("xterm-256color", "")));
+    EXPECT_TRUE(ErasesInBackground(named("tmux-256color", "/tmp/tmux-0/default,1,0")));
+    EXPECT_TRUE(ErasesInBackground(named("screen-256color", "/tmp/tmux-0/default,1,0")));
+    EXPECT_TRUE(ErasesInBackground(named("", "")));
+    EXPECT_FALSE(ErasesInBackground(named("screen", "")));
+    EXPECT_FALSE(ErasesInBackground(named("screen.xterm-256color", "")));
 }
 
 // What turns a blank screen (drawn in full) into `after`, in 16 colours;
@@ -519,16 +513,23 @@ TEST(Renderer, CellUnderTheTextCursorIsWrittenExactly) {
     }
 }
 
-// A light grey background is asked as bright black in a palette of the
-// terminal's own, so a light grey full block cannot go out as a blank there.
-TEST(Renderer, LightGreyBlocksStayGlyphsWhereTheirBackgroundIsAskedOtherwise) {
+// In a palette of the terminal's own light grey is asked as bright black,
+// as text and as background alike: a panel of light grey full blocks goes
+// out as blanks in every mode and shows the colour of light grey spaces.
+TEST(Renderer, LightGreyBlocksShowAsLightGreySpacesDo) {
     Frame frame;
     for (int x = 1; x <= 10; ++x) frame.cells[tui::CellIndex(x, 3)] = {0xDB, 0x17};
+    for (int x = 11; x <= 20; ++x) frame.cells[tui::CellIndex(x, 3)] = {' ', 0x70};
     for (const ColourMode mode : AllModes) {
         RenderedTerminal terminal(mode);
         const std::string out = terminal.Show(frame, Redraw::Full);
         ExpectShows(terminal.screen, frame, Name(mode));
-        EXPECT_EQ(out.find("█") != std::string::npos, mode == ColourMode::Ansi16OwnPalette) << Name(mode) << ": " << out;
+        EXPECT_EQ(out.find("█"), std::string::npos) << Name(mode) << ": " << out;
+        const auto colour = [&](int x) {
+            const auto& cell = terminal.screen.At(x, 3);
+            return cell.glyph == U'█' ? cell.foreground : cell.background;
+        };
+        for (int x = 1; x <= 20; ++x) EXPECT_EQ(colour(x), terminal_test::ExpectedColour(mode, 7)) << Name(mode) << " at " << x;
     }
 }
 

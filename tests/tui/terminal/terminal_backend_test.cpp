@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/support/screen_emulator.h"
+#include "tests/support/rendered_terminal.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/terminal_session.h"
 
@@ -86,7 +86,7 @@ TEST_F(PseudoTerminal, PresentDrawsTheFrameAndNothingWhenUnchanged) {
     TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
     const tui::Frame frame = TextFrame(tui::Cp866("Раздел 1"));
     backend.Present(frame);
-    ScreenEmulator screen(ColourMode::TrueColour);
+    ScreenEmulator screen(ColourMode::TrueColour, terminal_test::AddTestFailure);
     ASSERT_TRUE(screen.Feed(Screen()));
     EXPECT_EQ(screen.At(1, 3).glyph, U'Р');
     EXPECT_EQ(screen.At(8, 3).glyph, U'1');
@@ -167,7 +167,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
     EXPECT_EQ(backend.NextEvent(20ms), std::nullopt);
     EXPECT_EQ(backend.Columns(), 100);
-    ScreenEmulator screen(ColourMode::TrueColour);
+    ScreenEmulator screen(ColourMode::TrueColour, terminal_test::AddTestFailure);
     ASSERT_TRUE(screen.Feed(Screen()));
     EXPECT_EQ(screen.At(1, 3).glyph, U'В');
     EXPECT_EQ(screen.At(6, 3).glyph, U'с');
@@ -252,14 +252,15 @@ TEST_F(PseudoTerminal, SessionSwitchesModesAndUndoesThemInReverse) {
 // in the string a signal handler writes.
 TEST_F(PseudoTerminal, SessionSetsThePaletteAndResetsItOnTheWayOut) {
     namespace esc = tui::terminal::esc;
-    const tui::terminal::PaletteChange palette = {tui::terminal::Osc4VgaPalette.View(), esc::OscResetPalette};
+    const tui::terminal::PaletteChange palette = {tui::terminal::Osc4VgaPalette.View(),
+                                                  tui::terminal::Osc104EachEntry.View()};
     tui::terminal::EnterSession(slave_, palette);
     const std::string entered = Screen();
     EXPECT_EQ(entered, std::string(esc::EnterAlternateScreen) + std::string(palette.set) + std::string(esc::MouseButtonsOn) +
                            std::string(esc::MouseMotionOn) + std::string(esc::MouseSgrOn) + std::string(esc::HideCursor));
     const std::string restore = std::string(esc::ShowCursor) + std::string(esc::MouseSgrOff) +
                                 std::string(esc::MouseMotionOff) + std::string(esc::MouseButtonsOff) +
-                                std::string(esc::OscResetPalette) + std::string(esc::ResetAttributes) +
+                                std::string(palette.reset) + std::string(esc::ResetAttributes) +
                                 std::string(esc::LeaveAlternateScreen);
     EXPECT_EQ(tui::terminal::PreparedRestoreString(), restore);
     tui::terminal::RestoreSessionFromSignal();

@@ -16,38 +16,44 @@ namespace {
 using tui::terminal::ChooseColours;
 using tui::terminal::ColourMode;
 using tui::terminal::Rgb;
+using tui::terminal::TerminalEnvironment;
 namespace esc = tui::terminal::esc;
 
+// The exact bytes of each kind's palette change are in terminal_kind_test.cpp;
+// here the mode and whether the palette is changed at all.
 TEST(Colours, PaletteChangeForEachTerminal) {
     struct Case {
-        const char* colorterm;
-        const char* term;
-        bool linuxConsole;
+        const char* name;
+        TerminalEnvironment environment;
         ColourMode mode;
         std::string_view reset;  // empty: the palette is left alone
     };
+    const std::string_view eachEntry = tui::terminal::Osc104EachEntry.View();
     const Case cases[] = {
-        {nullptr, "xterm", false, ColourMode::Ansi16, esc::OscResetPalette},
-        {nullptr, "xterm-color", false, ColourMode::Ansi16, esc::OscResetPalette},
-        {nullptr, "rxvt-unicode", false, ColourMode::Ansi16, esc::OscResetPalette},
-        {nullptr, "mlterm", false, ColourMode::Ansi16, esc::OscResetPalette},
-        {nullptr, "konsole", false, ColourMode::Ansi16, esc::OscResetPalette},
-        {nullptr, "st", false, ColourMode::Ansi16, esc::OscResetPalette},
-        {nullptr, "linux", true, ColourMode::Ansi16, esc::LinuxResetPalette},
+        {"xterm", {.term = "xterm", .xtermVersion = "XTerm(390)"}, ColourMode::Ansi16, eachEntry},
+        {"xterm told TERM=xterm-color", {.term = "xterm-color", .xtermVersion = "XTerm(390)"}, ColourMode::Ansi16, eachEntry},
+        {"mlterm", {.term = "mlterm"}, ColourMode::Ansi16, eachEntry},
+        {"st", {.term = "st"}, ColourMode::Ansi16, eachEntry},
+        {"the Linux console", {.term = "linux", .linuxConsole = true}, ColourMode::Ansi16, esc::LinuxResetPalette},
+        // Terminals that take no palette or cannot give it back.
+        {"rxvt-unicode", {.term = "rxvt-unicode"}, ColourMode::Ansi16OwnPalette, ""},
+        {"Konsole", {.term = "konsole"}, ColourMode::Ansi16OwnPalette, ""},
         // An xterm told TERM=linux takes no console palette codes: its own palette.
-        {nullptr, "linux", false, ColourMode::Ansi16OwnPalette, ""},
-        {nullptr, "screen", false, ColourMode::Ansi16OwnPalette, ""},
-        {nullptr, "vt100", false, ColourMode::Ansi16OwnPalette, ""},
-        {nullptr, "stterm-mono", false, ColourMode::Ansi16OwnPalette, ""},
-        {nullptr, nullptr, false, ColourMode::Ansi16OwnPalette, ""},
+        {"TERM=linux not on a console", {.term = "linux"}, ColourMode::Ansi16OwnPalette, ""},
+        {"TERM=xterm alone", {.term = "xterm"}, ColourMode::Ansi16OwnPalette, ""},
+        {"screen", {.term = "screen"}, ColourMode::Ansi16OwnPalette, ""},
+        {"vt100", {.term = "vt100"}, ColourMode::Ansi16OwnPalette, ""},
+        {"no TERM", {}, ColourMode::Ansi16OwnPalette, ""},
         // With more than 16 colours the palette's first entries are not used.
-        {nullptr, "xterm-256color", false, ColourMode::Palette256, ""},
-        {"truecolor", "xterm", false, ColourMode::TrueColour, ""},
-        {"truecolor", "linux", true, ColourMode::TrueColour, ""},
+        {"xterm in 256 colours", {.term = "xterm-256color", .xtermVersion = "XTerm(390)"}, ColourMode::Palette256, ""},
+        {"xterm in true colour", {.term = "xterm", .colorterm = "truecolor", .xtermVersion = "XTerm(390)"},
+         ColourMode::TrueColour, ""},
+        {"the console in true colour", {.term = "linux", .colorterm = "truecolor", .linuxConsole = true},
+         ColourMode::TrueColour, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.term ? c.term : "(none)") + (c.linuxConsole ? " on a console" : ""));
-        const auto setup = ChooseColours(c.colorterm, c.term, c.linuxConsole);
+        SCOPED_TRACE(c.name);
+        const auto setup = ChooseColours(c.environment);
         EXPECT_EQ(setup.mode, c.mode);
         EXPECT_EQ(setup.palette.reset, c.reset);
         EXPECT_EQ(setup.palette.set.empty(), c.reset.empty());
@@ -64,7 +70,9 @@ TEST(Colours, OscPaletteSetsEveryEntryToItsVgaColour) {
     for (std::size_t entry = 0; entry < rgb.size(); ++entry)
         expected += "\x1b]4;" + std::to_string(entry) + ";rgb:" + rgb[entry] + "\x07";
     EXPECT_EQ(tui::terminal::Osc4VgaPalette.View(), expected);
-    EXPECT_EQ(esc::OscResetPalette, "\x1b]104\x07");
+    std::string reset;
+    for (std::size_t entry = 0; entry < rgb.size(); ++entry) reset += "\x1b]104;" + std::to_string(entry) + "\x07";
+    EXPECT_EQ(tui::terminal::Osc104EachEntry.View(), reset);
 }
 
 TEST(Colours, LinuxConsolePaletteSetsEveryEntryToItsVgaColour) {

@@ -10,7 +10,7 @@
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/program_exit.h"
-#include "tui/terminal/terminal.h"
+#include "tui/terminal/start_terminal.h"
 
 int main(int argc, char** argv) {
     tui::UseBackend(tui::StartTerminal());

@@ -1,4 +1,4 @@
-#include "tui/terminal/terminal.h"
+#include "tui/terminal/start_terminal.h"
 
 #include <fcntl.h>
 #include <linux/kd.h>
@@ -11,6 +11,7 @@
 #include "tui/terminal/renderer.h"
 #include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_backend.h"
+#include "tui/terminal/terminal_kind.h"
 #include "tui/terminal/terminal_session.h"
 #include "tui/terminal/terminfo.h"
 #include "tui/terminal/tick_thread.h"
@@ -55,7 +56,8 @@ Backend& StartTerminal() {
     using namespace tui::terminal;
     const int fd = OpenTerminal();
     const int wakeFd = InstallSignalHandlers();
-    const ColourSetup colours = ChooseColours(std::getenv("COLORTERM"), std::getenv("TERM"), IsLinuxConsole(fd));
+    const TerminalEnvironment environment = EnvironmentOfProcess(IsLinuxConsole(fd));
+    const ColourSetup colours = ChooseColours(environment);
     {
         // A signal while the modes are switched on finds the whole restore
         // string ready once they are.
@@ -66,7 +68,7 @@ Backend& StartTerminal() {
     std::atexit([] { LeaveSession(); });
     static TickThread ticks;
     static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, &ticks,
-                                   ErasesInBackground(std::getenv("TERM"), std::getenv("TMUX")));
+                                   ErasesInBackground(RecogniseTerminal(environment)));
     return backend;
 }
 
