@@ -11,6 +11,7 @@
 #include "core/journal.h"
 #include "core/lab_group.h"
 #include "core/lesson_file_lookup.h"
+#include "core/lesson_file_open.h"
 #include "core/question_bank.h"
 #include "core/version.h"
 
@@ -93,6 +94,12 @@ constexpr std::array ProtectedLineTexts = {
              "с правами 0660; верните их командой exam-lesson {folder} {folder}/{questions}; если {file} — папка, "
              "канал или устройство, переименуйте его и положите на его место обычный файл"},
 };
+
+// A protected install started by a student outside a lesson folder, where
+// it opens no lesson file (error 5 at the first open).
+constexpr std::string_view OutsideLessonText =
+    "{file}: папка {folder} — не папка урока, а в защищённой установке файлы урока берутся только из "
+    "папки урока — запустите exam в папке урока, которую учитель готовит командой exam-lesson";
 
 // The journal's lock held by another program for longer than the program
 // waits for it (error 162 at the tail).
@@ -212,6 +219,7 @@ std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::stri
 }
 
 void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
+    if (number == AccessDenied && OutsideALessonFolder()) StopWithLine(number, place, OutsideLessonText);
     StopWithLine(number, place, TextFor(number, KindOfPlace(place), ProtectedInstall()));
 }
 

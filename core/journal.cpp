@@ -14,7 +14,7 @@
 #include "core/file_failure_line.h"
 #include "core/journal_format.h"
 #include "core/lab_group.h"
-#include "core/lesson_file_lookup.h"
+#include "core/lesson_file_open.h"
 #include "core/limits.h"
 #include "tui/console.h"
 #include "tui/program_exit.h"
@@ -63,51 +63,22 @@ void AppendRightAligned(std::string_view text, std::size_t width) {
 // Errors of the platform, retried when a signal merely interrupted the call.
 using tui::RetryInterrupted;
 
-// The name the journal was last opened under, and the same as a path.
+// The name the journal was last opened under.
 LessonFileName OpenedName;
-std::array<char, LessonFileName::MaxSize() + 1> OpenedPath{};
 
-// Notes why the file under the journal's name is none, closes `fd` (if
-// open), and gives -1 with errno set as for a file that may not be written.
-int RefusedAsNoJournal(int fd) {
-    tui::Text<128> reason;
-    reason.Append(OpenedName);
-    reason.Append(": не обычный файл (папка или канал)");
-    tui::NoteOnLeaving(reason);
-    if (fd >= 0) ::close(fd);
-    errno = EPERM;
-    return -1;
-}
-
-// Every open of the journal goes through here: under the name it stands
-// under in the folder (BALL.TXT from a DOS disk as well), with the lab group
-// around the open, never created. A file that is no journal of the lesson is
-// refused as one that may not be written, its reason noted for standard
-// error. So is a FIFO or a folder: into a FIFO the line would go nowhere
-// (opened for reading too, it has no reader to wait for) while the result is
-// shown as recorded. A device stays a journal: a practice room that keeps no
-// results links ball.txt to /dev/null. The descriptor, or -1 with errno set.
+// Every open of the journal goes through here: relative to the lesson
+// folder, under the name it stands under there, with the lab group around
+// the open, never created; what is no journal of the lesson is refused as a
+// file that may not be written (see OpenLessonFile). The descriptor, or -1
+// with errno set.
 int OpenJournalFile(int flags) {
-    OpenedName = FindLessonFile(JournalName);
-    OpenedPath.fill(0);
-    std::copy_n(OpenedName.View().begin(), OpenedName.Size(), OpenedPath.begin());
-    const int fd = OpenWithLabGroup(OpenedPath.data(), flags);
-    // ENXIO: a FIFO no one reads, opened for writing only.
-    if (fd < 0 && errno == ENXIO) return RefusedAsNoJournal(-1);
-    if (fd < 0) return -1;
-    if (const std::string_view refusal = LabFileRefusal(fd, OpenedName); !refusal.empty()) {
-        tui::NoteOnLeaving(refusal);
-        ::close(fd);
-        errno = EPERM;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) return RefusedAsNoJournal(fd);
-    return fd;
+    const OpenedLessonFile opened = OpenLessonFile(JournalName, LessonFile::Journal, flags);
+    OpenedName = opened.name;
+    return opened.fd;
 }
 
 // What the name opened last stands for now: 0 and its identity, or the errno.
-int NameIdentity(struct stat& info) { return ::stat(OpenedPath.data(), &info) == 0 ? 0 : errno; }
+int NameIdentity(struct stat& info) { return LessonFileIdentity(OpenedName, info); }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "tui/program_exit.h"
 #include "tui/system_calls.h"
@@ -31,7 +33,7 @@ struct LabGroupState {
 
 LabGroupState Group;
 
-tui::Text<256> Refusal;
+tui::Text<512> Refusal;
 
 bool UserIsMember(gid_t group) {
     if (::getgid() == group) return true;
@@ -63,6 +65,29 @@ std::string_view Refuse(std::string_view name, std::string_view why) {
     return Refusal;
 }
 
+// A teacher: root, or a member of the lab group (its own group or one of its
+// groups in the group database).
+bool TeacherAccount(uid_t owner) {
+    if (owner == 0) return true;
+    const passwd* account = ::getpwuid(owner);
+    if (account == nullptr) return false;
+    if (account->pw_gid == Group.lab) return true;
+    const struct group* lab = ::getgrgid(Group.lab);
+    if (lab == nullptr) return false;
+    for (char* const* member = lab->gr_mem; *member != nullptr; ++member)
+        if (std::strcmp(*member, account->pw_name) == 0) return true;
+    return false;
+}
+
+constexpr std::string_view MadeByExamLesson = ": тест запускают в папке урока, которую учитель готовит командой exam-lesson";
+
+std::string_view RefuseFolder(std::string_view why) {
+    Refusal.Assign("текущая папка ");
+    Refusal.Append(why);
+    Refusal.Append(MadeByExamLesson);
+    return Refusal;
+}
+
 }  // namespace
 
 void LeaveLabGroup() {
@@ -86,10 +111,38 @@ void LeaveLabGroup() {
     }
 }
 
-int OpenWithLabGroup(const char* name, int flags) {
+bool LessonFilesChecked() { return Group.foreign; }
+
+int OpenLessonFolder() {
+    return tui::RetryInterrupted([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); });
+}
+
+std::string_view LessonFolderRefusal(int folder) {
+    if (!LessonFilesChecked()) return {};
+    struct stat info {};
+    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return RefuseFolder("недоступна");
+    if (info.st_gid != Group.lab) {
+        Refusal.Assign("текущая папка не группы ");
+        AppendGroupName(Group.lab);
+        Refusal.Append(MadeByExamLesson);
+        return Refusal;
+    }
+    if (info.st_uid == ::getuid()) return RefuseFolder("— ваша собственная, а не папка урока");
+    if ((info.st_mode & S_IWOTH) != 0) return RefuseFolder("открыта для записи всем");
+    if (!TeacherAccount(info.st_uid)) {
+        Refusal.Assign("владелец текущей папки не состоит в группе ");
+        AppendGroupName(Group.lab);
+        Refusal.Append(MadeByExamLesson);
+        return Refusal;
+    }
+    return {};
+}
+
+int OpenWithLabGroup(int folder, const char* name, int flags) {
     flags = (flags & ~(O_CREAT | O_TRUNC | O_EXCL | O_TMPFILE)) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (LessonFilesChecked()) flags |= O_NOFOLLOW;
     if (Group.held) SetEffectiveGroup(Group.lab);
-    const int fd = tui::RetryInterrupted([&] { return ::open(name, flags); });
+    const int fd = tui::RetryInterrupted([&] { return ::openat(folder, name, flags); });
     const int err = errno;
     if (Group.held) SetEffectiveGroup(Group.user);
     if (fd < 0) {
@@ -101,10 +154,9 @@ int OpenWithLabGroup(const char* name, int flags) {
 }
 
 std::string_view LabFileRefusal(int fd, std::string_view name) {
-    if (!Group.held || !Group.foreign) return {};
+    if (!LessonFilesChecked()) return {};
     struct stat info {};
     if (::fstat(fd, &info) != 0) return Refuse(name, "не удалось узнать, чей это файл");
-    if (!S_ISREG(info.st_mode)) return Refuse(name, "не обычный файл (ссылка на устройство, канал или папку)");
     if (info.st_gid != Group.lab) {
         Refuse(name, "файл не группы ");
         AppendGroupName(Group.lab);
@@ -116,7 +168,12 @@ std::string_view LabFileRefusal(int fd, std::string_view name) {
     return {};
 }
 
-bool ProtectedInstall() { return Group.setgid; }
+bool ProtectedInstall() {
+    if (Group.setgid) return true;
+    struct stat program {};
+    return ::stat("/proc/self/exe", &program) == 0 && (program.st_mode & S_ISGID) != 0 &&
+           program.st_gid != ::getgid();
+}
 
 void GiveUpLabGroup() {
     if (!Group.held) return;

@@ -21,23 +21,45 @@ namespace exam {
 // a line on standard error) if the system refuses.
 void LeaveLabGroup();
 
-// Opens a file of the lesson folder with the lab group around the open, and
-// only there. Never creates a file and never blocks on a FIFO or a device:
-// the open is made without waiting and the descriptor set to waiting I/O
-// afterwards. The descriptor, or -1 with errno set.
-int OpenWithLabGroup(const char* name, int flags);
+// Whether the lesson's files are checked: the program runs with a group its
+// user (not root) does not have, so that it could open what the user cannot.
+// Then the lesson is the folder the program was started in and only it, and
+// only when that folder is a lesson folder (LessonFolderRefusal); its files
+// are opened relative to it without following a link, and each must be a
+// file of the lesson (LabFileRefusal).
+bool LessonFilesChecked();
+
+// The folder the program was started in, opened anew for each lesson file
+// (the process never changes its folder, so it is always the same folder,
+// also when it was renamed meanwhile): the descriptor, or -1 with errno set.
+int OpenLessonFolder();
+
+// Why the folder `folder` (a descriptor of OpenLessonFolder) is no lesson
+// folder, in a line for standard error; empty when it is one, and always
+// empty when files are not checked. A lesson folder has the lab group, is
+// owned by root or by a member of that group (a teacher), not by the user,
+// and others cannot write it: no student can have put anything into it.
+std::string_view LessonFolderRefusal(int folder);
+
+// Opens the file `name` of the lesson folder `folder` with the lab group
+// around the open, and only there; when files are checked, a link under the
+// name is not followed (ELOOP). Never creates a file and never blocks on a
+// FIFO or a device: the open is made without waiting and the descriptor set
+// to waiting I/O afterwards. The descriptor, or -1 with errno set.
+int OpenWithLabGroup(int folder, const char* name, int flags);
 
 // Why an opened lesson file may not be used, in a line for standard error
-// (UTF-8, beginning with `name`); empty when it may. Only a program that runs
-// with a group its user (not root) does not have checks anything: the file
-// must then be a regular file of that group, not the user's own, that others
-// cannot write, so that a student cannot hand the program files of their own
-// making.
+// (UTF-8, beginning with `name`); empty when it may, and always empty when
+// files are not checked. The file must be of the lab group, not the user's
+// own, and others must not be able to write it, so that a student cannot
+// hand the program files of their own making.
 std::string_view LabFileRefusal(int fd, std::string_view name);
 
-// Whether the program was started setgid to a group other than the user's
-// own: a protected install, whose lesson files have that group and the modes
-// exam-lesson gives them. Stays true after the group is given up.
+// Whether this is a protected install: the program was started setgid to a
+// group other than the user's own, or its file is setgid so (run where the
+// setgid bit is not applied, as under a debugger, it is the same install
+// with the same lesson folders). Its lesson files have that group and the
+// modes exam-lesson gives them. Stays true after the group is given up.
 bool ProtectedInstall();
 
 // Gives the lab group up for good: real, effective and saved group become the

@@ -3,18 +3,15 @@
 #include "core/question_bank.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
 #include "core/file_failure_line.h"
-#include "core/lab_group.h"
-#include "core/lesson_file_lookup.h"
+#include "core/lesson_file_open.h"
 #include "tui/console.h"
 #include "tui/program_exit.h"
 
@@ -107,36 +104,13 @@ void CloseIfOpen() {
 std::uint16_t OpenQuestionBank(std::int16_t section) {
     CloseIfOpen();
     ForgetFile();
-    File.name.Assign(FindLessonFile(QuestionFileName(static_cast<std::size_t>(section))));
-
-    std::array<char, FileName::MaxSize() + 1> path{};
-    std::copy_n(File.name.View().begin(), File.name.Size(), path.begin());
-    const int fd = OpenWithLabGroup(path.data(), O_RDONLY);
-    if (fd < 0) return ErrorNumber(errno, Transfer::Read);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return ErrorNumber(err, Transfer::Read);
-    }
-    // A folder, a FIFO or a device (a link to /dev/zero) is no question file:
-    // a FIFO would wait for a writer and a device never end.
-    // The reason goes to standard error with the report of the error.
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        tui::Text<128> reason;
-        reason.Append(File.name);
-        reason.Append(": не обычный файл (папка, канал или устройство)");
-        tui::NoteOnLeaving(reason);
-        return AccessDenied;
-    }
-    if (const std::string_view refusal = LabFileRefusal(fd, File.name); !refusal.empty()) {
-        ::close(fd);
-        tui::NoteOnLeaving(refusal);
-        return AccessDenied;
-    }
-    File.fd = fd;
-    File.reader.Attach(fd);
+    ForgetLessonFiles();
+    const OpenedLessonFile opened =
+        OpenLessonFile(QuestionFileName(static_cast<std::size_t>(section)), LessonFile::Questions, O_RDONLY);
+    File.name = opened.name;
+    if (opened.fd < 0) return ErrorNumber(errno, Transfer::Read);
+    File.fd = opened.fd;
+    File.reader.Attach(opened.fd);
     File.reader.CallBeforeEachBlock(tui::BreakIfPressed);
     return 0;
 }
@@ -166,6 +140,7 @@ std::uint16_t CloseQuestionBank() {
 void ResetQuestionBank() {
     CloseIfOpen();
     ForgetFile();
+    ForgetLessonFiles();
     QuestionBank = {};
 }
 

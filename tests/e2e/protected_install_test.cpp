@@ -12,7 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <map>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -185,7 +190,29 @@ protected:
     }
 
     fs::path Root() const { return Work().parent_path(); }
-    fs::path Lesson() const { return Root() / "school" / "lesson"; }
+    fs::path School() const { return Root() / "school"; }
+    fs::path Lesson() const { return School() / "lesson"; }
+
+    // Another lesson folder of the teacher's, made as the guide shows.
+    void MakeLesson(const std::string& name) const {
+        std::string said;
+        ASSERT_EQ(Classroom::As(classroom_->Teacher(), ShellQuoted((Root() / "bin" / "exam-lesson").string()) +
+                                                            " --group " + classroom_->Group() + " " +
+                                                            ShellQuoted((School() / name).string()) + " " +
+                                                            ShellQuoted((Root() / "banks/vopros2.txt").string()),
+                                   &said),
+                  0)
+            << said;
+    }
+
+    // Every lesson's journal, by its folder's name.
+    std::map<std::string, std::string> Journals() const {
+        std::map<std::string, std::string> journals;
+        for (const auto& entry : fs::directory_iterator(School()))
+            if (fs::exists(entry.path() / "ball.txt"))
+                journals[entry.path().filename().string()] = ReadBytes(entry.path() / "ball.txt");
+        return journals;
+    }
 
     static void Install(const fs::path& program, const std::string& owner, const std::string& mode) {
         fs::create_directories(program.parent_path());
@@ -306,18 +333,18 @@ struct PrivateFolderCase {
     const char* name;
     bool ownQuestions;  // the student's own vopros2.txt, or a link to the lesson's
     bool ownJournal;    // the student's own ball.txt, or a link to the lesson's
-    std::string reason;
 };
 
 // The brute-force path: the lesson's questions linked into a folder of the
 // student's with a journal of the student's, to retake the test until the
 // counts give the answers away. And the forger's: questions of the student's
-// own making with a link to the real journal. Both stop with 5 at the open.
+// own making with a link to the real journal. Both stop with 5 at the first
+// open: the folder is no lesson folder, and no file of it is opened.
 TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAsItWas) {
     const std::string group = classroom_->Group();
     const std::vector<PrivateFolderCase> cases = {
-        {"LinkedQuestionsOwnJournal", false, true, "ball.txt: файл не группы " + group},
-        {"OwnQuestionsLinkedJournal", true, false, "vopros2.txt: файл не группы " + group},
+        {"LinkedQuestionsOwnJournal", false, true},
+        {"OwnQuestionsLinkedJournal", true, false},
     };
     const Account& student = classroom_->Student();
     for (const PrivateFolderCase& c : cases) {
@@ -341,9 +368,10 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
         seat.Press(SectionButton(2));
         ASSERT_TRUE(seat.Run().WaitForEnd());
         EXPECT_EQ(seat.Run().Status(), 5);
-        EXPECT_EQ(seat.Run().StandardOutput(), c.ownJournal ? "Runtime error 005 at 0002:0010!\n"
-                                                            : "Runtime error 005 at 0001:0010!\n");
-        EXPECT_NE(seat.Run().StandardError().find(c.reason), std::string::npos) << seat.Run().StandardError();
+        EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 005 at 0001:0010!\n");
+        EXPECT_NE(seat.Run().StandardError().find("текущая папка не группы " + group), std::string::npos)
+            << seat.Run().StandardError();
+        EXPECT_NE(seat.Run().StandardError().find("не папка урока"), std::string::npos) << seat.Run().StandardError();
         // The advice keeps the lesson closed: no file opened to all, no group of students.
         for (const char* unsafe : {"chmod a+r", "группе учеников"})
             EXPECT_EQ(seat.Run().StandardError().find(unsafe), std::string::npos) << seat.Run().StandardError();
@@ -354,6 +382,137 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
         }
     }
 }
+
+// A student's attack on the lessons of the room through a folder of the
+// student's own: the names the program opens are links into the teachers'
+// lesson folders (students may pass through them, not list or read them).
+// Each would work if the program took any file of the lab group wherever it
+// lay; the lesson is the folder the program starts in, and a folder of the
+// student's is none, so each ends with error 5 before a file is opened, and
+// no lesson's journal changes.
+struct LinkAttack {
+    const char* name;
+    int section;
+    std::vector<std::pair<std::string, std::string>> links;  // name in the student's folder -> "lesson/file"
+    std::vector<std::string> flipped;  // ball.txt flipped between these targets while the test runs
+};
+
+void PrintTo(const LinkAttack& attack, std::ostream* out) { *out << attack.name; }
+
+class LinkAttackTest : public ProtectedInstallTest, public ::testing::WithParamInterface<LinkAttack> {};
+
+TEST_P(LinkAttackTest, IsRefusedBeforeAnyFileIsOpened) {
+    const LinkAttack& attack = GetParam();
+    // Lesson B's journal (and 9c's) holds what ten tests with the surname
+    // "#1-abcdefghijklmnopqrs" leave there: every line begins "#1", which
+    // read as a question file ends a question whose right answer is 1.
+    ASSERT_NO_FATAL_FAILURE(MakeLesson("lessonB"));
+    ASSERT_NO_FATAL_FAILURE(MakeLesson("9c"));
+    std::string forged;
+    for (int n = 0; n < QuestionCount; ++n)
+        forged += std::string(tui::Cp866("#1-abcdefghijklmnopqrs      7а  тема: 2  правильно   0 ,,балл: 2\r\n").view());
+    for (const char* lesson : {"lessonB", "9c"})
+        RunShell("printf %s " + ShellQuoted(forged) + " >> " + ShellQuoted((School() / lesson / "ball.txt").string()));
+
+    const fs::path mine = Root() / "mine";
+    fs::create_directories(mine);
+    for (const auto& [name, target] : attack.links) fs::create_symlink(School() / target, mine / name);
+    RunShell("chown -hR " + classroom_->Student().name + ": " + ShellQuoted(mine.string()));
+    const std::map<std::string, std::string> journalsBefore = Journals();
+
+    std::atomic<bool> flipping = !attack.flipped.empty();
+    std::thread flipper([&] {
+        for (std::size_t n = 0; flipping; ++n) {
+            const fs::path next = mine / "ball.next";
+            std::error_code ignored;
+            fs::remove(next, ignored);
+            fs::create_symlink(School() / attack.flipped[n % attack.flipped.size()], next, ignored);
+            fs::rename(next, mine / "ball.txt", ignored);
+        }
+    });
+    ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", mine);
+    const bool identified = seat.Identify("Forger", "7а");
+    if (identified) seat.Press(SectionButton(attack.section));
+    const bool ended = identified && seat.Run().WaitForEnd();
+    flipping = false;
+    flipper.join();
+    ASSERT_TRUE(ended) << "the test started:\n" << seat.Pane().Capture();
+    EXPECT_EQ(seat.Run().Status(), 5);
+    EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 005 at 0001:0010!\n");
+    EXPECT_NE(seat.Run().StandardError().find("не папка урока"), std::string::npos) << seat.Run().StandardError();
+    EXPECT_TRUE(seat.Run().TerminalRestored());
+    EXPECT_EQ(Journals(), journalsBefore) << "a lesson's journal changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThroughAFolderOfTheStudents, LinkAttackTest,
+    ::testing::Values(
+        // A grade 5 without one answer known: lesson B's journal as the
+        // questions, lesson A's journal to take the grade.
+        LinkAttack{"JournalAsQuestionsForAGradeFive", 2,
+                   {{"vopros2.txt", "lessonB/ball.txt"}, {"ball.txt", "lesson/ball.txt"}}, {}},
+        // Classmates' grades on the question screen: a journal as the questions.
+        LinkAttack{"JournalShownAsQuestions", 2, {{"vopros2.txt", "lesson/ball.txt"}, {"ball.txt", "lesson/ball.txt"}}, {}},
+        // The right answers found by retakes recorded in another lesson's
+        // journal: the count of right answers is an oracle.
+        LinkAttack{"QuestionsOfOneLessonJournalOfAnother", 2,
+                   {{"vopros2.txt", "lesson/vopros2.txt"}, {"ball.txt", "lessonB/ball.txt"}}, {}},
+        // One section's questions recorded as another's.
+        LinkAttack{"QuestionsOfAnotherSection", 3, {{"vopros3.txt", "9c/vopros2.txt"}, {"ball.txt", "9c/ball.txt"}}, {}},
+        // One test recorded twice: ball.txt flipped between two journals at
+        // the end, so that the journal seems saved over and gets the line again.
+        LinkAttack{"JournalLinkFlippedAtTheEnd", 2,
+                   {{"vopros2.txt", "lesson/vopros2.txt"}, {"ball.txt", "lesson/ball.txt"}},
+                   {"lesson/ball.txt", "lessonB/ball.txt"}}),
+    [](const ::testing::TestParamInfo<LinkAttack>& info) { return std::string(info.param.name); });
+
+// Folders and files a student could not have made, but which the program
+// still does not take as a lesson: each stops with error 5 and its reason,
+// and the journal does not change.
+struct LessonFolderCase {
+    const char* name;
+    std::string prepare;  // a shell command run as root in the lesson folder; @ the student's name
+    std::string place;    // the report's place
+    std::string reason;   // in the line on standard error
+};
+
+void PrintTo(const LessonFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class LessonFolderTest : public ProtectedInstallTest, public ::testing::WithParamInterface<LessonFolderCase> {};
+
+TEST_P(LessonFolderTest, OnlyALessonFolderAndItsOwnFilesAreTaken) {
+    const LessonFolderCase& c = GetParam();
+    std::string command;
+    for (const char ch : c.prepare) command += ch == '@' ? classroom_->Student().name : std::string(1, ch);
+    RunShell("cd " + ShellQuoted(Lesson().string()) + " && " + command);
+    const std::string journalBefore = ReadBytes(Lesson() / "ball.txt");
+
+    ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    ASSERT_TRUE(seat.Run().WaitForEnd()) << "the test started:\n" << seat.Pane().Capture();
+    EXPECT_EQ(seat.Run().Status(), 5);
+    EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 005 at " + c.place + "!\n");
+    EXPECT_NE(seat.Run().StandardError().find(c.reason), std::string::npos) << seat.Run().StandardError();
+    EXPECT_TRUE(seat.Run().TerminalRestored());
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NoLesson, LessonFolderTest,
+    ::testing::Values(
+        LessonFolderCase{"FolderWritableByAll", "chmod o+w .", "0001:0010", "текущая папка открыта для записи всем"},
+        LessonFolderCase{"FolderOfTheGroupOwnedByTheStudent", "chown @ .", "0001:0010",
+                         "текущая папка — ваша собственная"},
+        LessonFolderCase{"FolderOfTheGroupOwnedByANonTeacher", "chown nobody .", "0001:0010",
+                         "владелец текущей папки не состоит в группе"},
+        LessonFolderCase{"QuestionFileIsALink", "mv vopros2.txt v2 && ln -s v2 vopros2.txt", "0001:0010",
+                         "vopros2.txt: символьная ссылка"},
+        LessonFolderCase{"JournalIsALink", "mv ball.txt b && ln -s b ball.txt", "0002:0010",
+                         "ball.txt: символьная ссылка"},
+        LessonFolderCase{"QuestionFileIsTheJournal", "rm vopros2.txt && ln ball.txt vopros2.txt", "0001:0010",
+                         "vopros2.txt: это журнал урока, а не файл вопросов"}),
+    [](const ::testing::TestParamInfo<LessonFolderCase>& info) { return std::string(info.param.name); });
 
 // Root can open every file anyway: the setgid program run by root takes
 // root's own files of the group, which it refuses to a student.

@@ -1,0 +1,141 @@
+#include "core/lesson_file_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "core/journal_format.h"
+#include "core/lab_group.h"
+#include "core/lesson_file_lookup.h"
+#include "tui/program_exit.h"
+#include "tui/text.h"
+
+namespace exam {
+
+namespace {
+
+using NameAsPath = std::array<char, LessonFileName::MaxSize() + 1>;
+
+NameAsPath AsPath(std::string_view name) {
+    NameAsPath path{};
+    std::copy_n(name.begin(), std::min(name.size(), LessonFileName::MaxSize()), path.begin());
+    return path;
+}
+
+// The question file of this test once it is open, so that the journal is
+// never that file.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool known = false;
+};
+Identity QuestionsOpened;
+
+bool Same(const Identity& identity, const struct stat& info) {
+    return identity.known && identity.device == info.st_dev && identity.inode == info.st_ino;
+}
+
+// Closes `fd` (if open), notes `reason` after the file's name, and gives the
+// refusal: -1 with errno set as for a file that may not be used.
+OpenedLessonFile Refused(OpenedLessonFile file, std::string_view reason) {
+    if (file.fd >= 0) ::close(file.fd);
+    tui::Text<384> line;
+    line.Append(file.name);
+    line.Append(": ");
+    line.Append(reason);
+    tui::NoteOnLeaving(line);
+    file.fd = -1;
+    errno = EPERM;
+    return file;
+}
+
+// Closes the folder on every way out of OpenLessonFile.
+class Folder {
+public:
+    Folder() : fd_(OpenLessonFolder()) {}
+    ~Folder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    int Get() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+    bool Opened() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+constexpr std::string_view NotARegularFile = "не обычный файл (папка, канал или устройство)";
+constexpr std::string_view ALink = "символьная ссылка, а файлы урока лежат в папке урока сами; урок готовит учитель командой exam-lesson";
+constexpr std::string_view TheJournal = "это журнал урока, а не файл вопросов";
+constexpr std::string_view TheQuestions = "это файл вопросов теста, а не журнал";
+
+}  // namespace
+
+OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int flags) {
+    OpenedLessonFile file;
+    file.name = FindLessonFile(wanted);
+    const Folder folder;
+    if (LessonFilesChecked()) {
+        if (!folder.Opened()) return file;
+        if (const std::string_view refusal = LessonFolderRefusal(folder.Get()); !refusal.empty()) {
+            tui::NoteOnLeaving(refusal);
+            errno = EPERM;
+            return file;
+        }
+    }
+    file.fd = OpenWithLabGroup(folder.Get(), AsPath(file.name).data(), flags);
+    if (file.fd < 0) {
+        // ELOOP: a link where links are not followed. ENXIO: a FIFO no one
+        // reads, opened for writing only.
+        if (errno == ELOOP && LessonFilesChecked()) return Refused(file, ALink);
+        if (errno == ENXIO) return Refused(file, NotARegularFile);
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        const int err = errno;
+        ::close(file.fd);
+        file.fd = -1;
+        errno = err;
+        return file;
+    }
+    const bool deviceAllowed = kind == LessonFile::Journal && !LessonFilesChecked();
+    if (!S_ISREG(info.st_mode) && !(deviceAllowed && S_ISCHR(info.st_mode))) return Refused(file, NotARegularFile);
+    if (const std::string_view refusal = LabFileRefusal(file.fd, file.name); !refusal.empty()) {
+        ::close(file.fd);
+        file.fd = -1;
+        tui::NoteOnLeaving(refusal);
+        errno = EPERM;
+        return file;
+    }
+    if (kind == LessonFile::Journal) {
+        if (Same(QuestionsOpened, info)) return Refused(file, TheQuestions);
+        return file;
+    }
+    struct stat journal {};
+    if (S_ISREG(info.st_mode) && LessonFileIdentity(FindLessonFile(JournalName), journal) == 0 &&
+        journal.st_dev == info.st_dev && journal.st_ino == info.st_ino)
+        return Refused(file, TheJournal);
+    QuestionsOpened = {info.st_dev, info.st_ino, true};
+    return file;
+}
+
+int LessonFileIdentity(std::string_view name, struct stat& info) {
+    const Folder folder;
+    const int how = LessonFilesChecked() ? AT_SYMLINK_NOFOLLOW : 0;
+    return ::fstatat(folder.Get(), AsPath(name).data(), &info, how) == 0 ? 0 : errno;
+}
+
+bool OutsideALessonFolder() {
+    if (!LessonFilesChecked()) return false;
+    const Folder folder;
+    return !folder.Opened() || !LessonFolderRefusal(folder.Get()).empty();
+}
+
+void ForgetLessonFiles() { QuestionsOpened = {}; }
+
+}  // namespace exam
