@@ -178,31 +178,21 @@ protected:
         fs::copy_file(LessonProgram, Root() / "bin" / "exam-lesson");
         fs::create_directories(Root() / "school");
         ::chown((Root() / "school").c_str(), classroom_->Teacher().uid, classroom_->Teacher().gid);
-        std::string said;
-        ASSERT_EQ(Classroom::As(classroom_->Teacher(), ShellQuoted((Root() / "bin" / "exam-lesson").string()) + " --group " +
-                                                            classroom_->Group() + " " +
-                                                            ShellQuoted(Lesson().string()) + " " +
-                                                            ShellQuoted((Root() / "samples/vopros2.txt").string()) + " " +
-                                                            ShellQuoted((Root() / "samples/vopros3.txt").string()),
-                                   &said),
-                  0)
-            << said;
+        ASSERT_NO_FATAL_FAILURE(MakeLesson("lesson", {"vopros2.txt", "vopros3.txt"}));
     }
 
     fs::path Root() const { return Work().parent_path(); }
     fs::path School() const { return Root() / "school"; }
     fs::path Lesson() const { return School() / "lesson"; }
 
-    // Another lesson folder of the teacher's, made as the guide shows.
-    void MakeLesson(const std::string& name) const {
+    // A lesson folder of the teacher's under the school, made as the guide
+    // shows, with copies of the samples `files`.
+    void MakeLesson(const std::string& name, std::initializer_list<const char*> files = {"vopros2.txt"}) const {
+        std::string command = ShellQuoted((Root() / "bin" / "exam-lesson").string()) + " --group " +
+                              classroom_->Group() + " " + ShellQuoted((School() / name).string());
+        for (const char* file : files) command += " " + ShellQuoted((Root() / "samples" / file).string());
         std::string said;
-        ASSERT_EQ(Classroom::As(classroom_->Teacher(), ShellQuoted((Root() / "bin" / "exam-lesson").string()) +
-                                                            " --group " + classroom_->Group() + " " +
-                                                            ShellQuoted((School() / name).string()) + " " +
-                                                            ShellQuoted((Root() / "banks/vopros2.txt").string()),
-                                   &said),
-                  0)
-            << said;
+        ASSERT_EQ(Classroom::As(classroom_->Teacher(), command, &said), 0) << said;
     }
 
     // Every lesson's journal, by its folder's name.
