@@ -1,14 +1,45 @@
-// What every tool's command line may ask for besides its work: the help
-// text, the version, or nothing it can take; and the one answer to each.
+// The tools' command lines: one splitter of the words into operands and
+// options, and what every tool may be asked besides its work (the help text,
+// the version, or nothing it can take) with the one answer to each. Each tool
+// keeps its own options, its request and the checks of what goes together.
 #pragma once
 
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tools {
+
+// An option a tool takes: its spellings and whether the next word is its value.
+struct OptionForm {
+    std::string_view name;             // "--output"
+    std::string_view shortName = {};  // "-o", or empty
+    bool takesValue = false;
+};
+
+// One word of a command line, or an option with its value, as split.
+struct CommandWord {
+    enum class Kind { Operand, Option, Help, Version, Unknown };
+    Kind kind = Kind::Operand;
+    const OptionForm* option = nullptr;     // the option's form (Option)
+    std::string_view text;                  // the operand, or the word as written (Option, Unknown)
+    std::optional<std::string_view> value;  // an option's value; nothing when the line ends before it
+};
+
+// Splits the words after the tool's name, in order. A word not starting with
+// '-' is an operand, and so is every word after "--" and a lone "-" when
+// `dashIsOperand` (standard input or output); --help (-h) and --version (-V)
+// are known to every tool; any other word with '-' is one of `options` or
+// Unknown. An option that takes a value takes the next word, whatever it is.
+std::vector<CommandWord> SplitCommandLine(std::span<const char* const> words, std::span<const OptionForm> options,
+                                          bool dashIsOperand = true);
+// The same for main's argument vector (its first word is the tool's name).
+std::vector<CommandWord> SplitCommandLine(int argc, char** argv, std::span<const OptionForm> options,
+                                          bool dashIsOperand = true);
 
 struct ShowHelp {};
 struct ShowVersion {};
@@ -16,12 +47,19 @@ struct BadCommand {
     std::string message;
 };
 
-// The request an option every tool takes makes: --help (-h) or --version (-V).
+// What a word every tool answers alike asks for: the help, the version, or
+// a refusal of an unknown option; nothing for a word of the tool's own.
 template <typename Command>
-std::optional<Command> CommonOption(std::string_view arg) {
-    if (arg == "--help" || arg == "-h") return ShowHelp{};
-    if (arg == "--version" || arg == "-V") return ShowVersion{};
+std::optional<Command> CommonRequest(const CommandWord& word) {
+    if (word.kind == CommandWord::Kind::Help) return ShowHelp{};
+    if (word.kind == CommandWord::Kind::Version) return ShowVersion{};
+    if (word.kind == CommandWord::Kind::Unknown) return BadCommand{"неизвестный ключ " + std::string(word.text)};
     return std::nullopt;
+}
+
+// The refusal of an option written last, without the value it takes.
+inline BadCommand ValueMissing(const CommandWord& word) {
+    return BadCommand{std::string(word.text) + ": после него нужно значение"};
 }
 
 // For a command of those three kinds: the help on standard output, the

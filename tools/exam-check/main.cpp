@@ -1,6 +1,6 @@
 // exam-check: checks question files the way the exam program reads them, and
 // converts files written in UTF-8 or Windows-1251 into code page 866.
-#include <charconv>
+#include <array>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -10,6 +10,7 @@
 #include "core/limits.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
+#include "tools/common/number.h"
 #include "tools/exam-check/commands.h"
 
 namespace {
@@ -73,83 +74,99 @@ std::optional<Encoding> EncodingNamed(std::string_view name) {
 }
 
 std::optional<int> QuestionCountNamed(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (value < 1 || value > static_cast<int>(exam::MaxQuestions)) return std::nullopt;
-    return value;
+    return tools::NumberInRange(text, 1, static_cast<int>(exam::MaxQuestions));
 }
 
-// The option's value, or nothing when the command line ends after it.
-std::optional<std::string_view> ValueOf(int& i, int argc, char** argv) {
-    if (i + 1 >= argc) return std::nullopt;
-    return std::string_view(argv[++i]);
-}
+constexpr std::array<tools::OptionForm, 8> Options = {{
+    {"--convert"},
+    {"--to-utf8"},
+    {"--force"},
+    {"--crlf"},
+    {"--lf"},
+    {"--output", "-o", true},
+    {"--from", "", true},
+    {"--questions", "", true},
+}};
 
-Command Parse(int argc, char** argv) {
+// What the words ask for, before the checks of what goes together.
+struct Asked {
     CheckRequest check;
     ConvertRequest convert;
     std::string_view mode;     // "--convert", "--to-utf8" or none: checking
     bool convertOnly = false;  // an option that only converting takes
     bool checkOnly = false;    // an option that only checking takes
     std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || !arg.starts_with('-') || arg == "-") {
-            files.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (const auto common = tools::CommonOption<Command>(arg)) {
-            return *common;
-        } else if (arg == "--convert" || arg == "--to-utf8") {
-            if (!mode.empty() && mode != arg) return BadCommand{"--convert и --to-utf8 переводят в разные стороны: укажите что-то одно"};
-            mode = arg;
-            convert.toUtf8 = arg == "--to-utf8";
-        } else if (arg == "--force") {
-            convert.force = true;
-            convertOnly = true;
-        } else if (arg == "--crlf" || arg == "--lf") {
-            convert.lineEnds = arg == "--crlf" ? examcheck::LineEndStyle::CarriageReturnLineFeed
-                                               : examcheck::LineEndStyle::LineFeed;
-            convertOnly = true;
-        } else if (arg == "-o" || arg == "--output") {
-            const auto value = ValueOf(i, argc, argv);
-            if (!value) return BadCommand{"после -o нужно имя файла, в который записать перевод"};
-            convert.output = *value;
-            convertOnly = true;
-        } else if (arg == "--from") {
-            const auto value = ValueOf(i, argc, argv);
-            if (value) convert.from = EncodingNamed(*value);
-            if (!convert.from)
-                return BadCommand{"после --from нужна кодировка файла: utf-8, cp1251 или cp866" +
-                                  (value ? " (а не «" + std::string(*value) + "»)" : std::string())};
-            convertOnly = true;
-        } else if (arg == "--questions") {
-            const auto value = ValueOf(i, argc, argv);
-            if (value) check.questions = QuestionCountNamed(*value);
-            if (!check.questions) return BadCommand{"после --questions нужно число вопросов теста, от 1 до 20"};
-            checkOnly = true;
-        } else {
-            return BadCommand{"неизвестный ключ " + std::string(arg)};
-        }
+};
+
+// Takes one option into `asked`; a refusal when its value is missing or wrong.
+std::optional<BadCommand> TakeOption(const tools::CommandWord& word, Asked& asked) {
+    const std::string_view name = word.option->name;
+    const auto& value = word.value;
+    ConvertRequest& convert = asked.convert;
+    if (name == "--convert" || name == "--to-utf8") {
+        if (!asked.mode.empty() && asked.mode != name)
+            return BadCommand{"--convert и --to-utf8 переводят в разные стороны: укажите что-то одно"};
+        asked.mode = name;
+        convert.toUtf8 = name == "--to-utf8";
+        return std::nullopt;
     }
-    if (!mode.empty() && checkOnly)
+    if (name == "--questions") {
+        if (value) asked.check.questions = QuestionCountNamed(*value);
+        if (!asked.check.questions) return BadCommand{"после --questions нужно число вопросов теста, от 1 до 20"};
+        asked.checkOnly = true;
+        return std::nullopt;
+    }
+    asked.convertOnly = true;
+    if (name == "--force") {
+        convert.force = true;
+    } else if (name == "--crlf" || name == "--lf") {
+        convert.lineEnds = name == "--crlf" ? examcheck::LineEndStyle::CarriageReturnLineFeed
+                                            : examcheck::LineEndStyle::LineFeed;
+    } else if (name == "--output") {
+        if (!value) return BadCommand{"после -o нужно имя файла, в который записать перевод"};
+        convert.output = *value;
+    } else if (name == "--from") {
+        if (value) convert.from = EncodingNamed(*value);
+        if (!convert.from)
+            return BadCommand{"после --from нужна кодировка файла: utf-8, cp1251 или cp866" +
+                              (value ? " (а не «" + std::string(*value) + "»)" : std::string())};
+    }
+    return std::nullopt;
+}
+
+// The options that do not go together, or a conversion of other than one file.
+std::optional<BadCommand> CheckCombination(const Asked& asked) {
+    const ConvertRequest& convert = asked.convert;
+    if (!asked.mode.empty() && asked.checkOnly)
         return BadCommand{"--questions нужен только для проверки; при переводе число вопросов берётся из имени файла"};
-    if (mode.empty() && convertOnly)
+    if (asked.mode.empty() && asked.convertOnly)
         return BadCommand{"-o, --force, --from и --crlf относятся к переводу файла: добавьте --convert или --to-utf8"};
     if (convert.toUtf8 && convert.from == Encoding::Utf8)
         return BadCommand{"--to-utf8 переводит в UTF-8 файл в кодировке 866 или Windows-1251, а не в UTF-8"};
     if (!convert.toUtf8 && convert.lineEnds != examcheck::LineEndStyle::LineFeed)
         return BadCommand{"--crlf относится к --to-utf8: для программы концы строк всегда CR LF"};
-    if (mode.empty()) {
-        check.paths = std::move(files);
-        return check;
+    if (!asked.mode.empty() && asked.files.size() != 1)
+        return BadCommand{std::string(asked.mode) + " переводит один файл за раз: укажите ровно один файл"};
+    return std::nullopt;
+}
+
+Command Parse(int argc, char** argv) {
+    Asked asked;
+    for (const tools::CommandWord& word : tools::SplitCommandLine(argc, argv, Options)) {
+        if (const auto common = tools::CommonRequest<Command>(word)) return *common;
+        if (word.kind == tools::CommandWord::Kind::Operand) {
+            asked.files.emplace_back(word.text);
+        } else if (const auto refusal = TakeOption(word, asked)) {
+            return *refusal;
+        }
     }
-    if (files.size() != 1)
-        return BadCommand{std::string(mode) + " переводит один файл за раз: укажите ровно один файл"};
-    convert.input = files.front();
-    return convert;
+    if (const auto refusal = CheckCombination(asked)) return *refusal;
+    if (asked.mode.empty()) {
+        asked.check.paths = std::move(asked.files);
+        return asked.check;
+    }
+    asked.convert.input = asked.files.front();
+    return asked.convert;
 }
 
 int Run(int argc, char** argv) {

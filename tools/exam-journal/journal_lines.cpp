@@ -1,11 +1,11 @@
 #include "tools/exam-journal/journal_lines.h"
 
-#include <charconv>
 #include <cstddef>
 #include <optional>
 
 #include "core/journal_format.h"
 #include "core/limits.h"  // the section table and the end-of-file mark
+#include "tools/common/number.h"
 #include "tools/common/utf8.h"
 
 namespace examjournal {
@@ -23,16 +23,11 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-// A number of decimal digits only, within [low, high].
+// A number of at most four decimal digits, within [low, high]: the program
+// writes none longer.
 std::optional<int> NumberIn(std::string_view digits, int low, int high) {
-    if (digits.empty() || digits.size() > 4) return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc{} || end != digits.data() + digits.size() || digits.front() == '+' ||
-        digits.front() == '-')
-        return std::nullopt;
-    if (value < low || value > high) return std::nullopt;
-    return value;
+    if (digits.size() > 4) return std::nullopt;
+    return tools::NumberInRange(digits, low, high);
 }
 
 std::string Quoted(std::string_view cp866) { return "«" + Utf8FromCp866(cp866) + "»"; }

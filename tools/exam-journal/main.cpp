@@ -1,6 +1,6 @@
 // exam-journal: shows the results journal ball.txt as a table, a summary, a
 // CSV file for a spreadsheet or a web page, and starts a new journal.
-#include <charconv>
+#include <array>
 #include <iostream>
 #include <new>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/limits.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
+#include "tools/common/number.h"
 #include "tools/exam-journal/commands.h"
 
 namespace {
@@ -66,55 +67,58 @@ constexpr std::string_view Help = R"(Использование:
 using tools::BadCommand;
 using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;
 
-std::optional<int> SectionNamed(std::string_view text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    if (value < 1 || value > exam::SectionCount) return std::nullopt;
-    return value;
+std::optional<int> SectionNamed(std::string_view text) { return tools::NumberInRange(text, 1, exam::SectionCount); }
+
+constexpr std::array<tools::OptionForm, 7> Options = {{
+    {"--archive"},
+    {"--summary"},
+    {"--class", "", true},
+    {"--surname", "", true},
+    {"--section", "", true},
+    {"--csv", "", true},
+    {"--html", "", true},
+}};
+
+// Takes one option of the report into `report`; a refusal when its value is
+// missing or wrong.
+std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, ReportRequest& report) {
+    const std::string_view name = word.option->name;
+    if (name == "--summary") {
+        report.summary = true;
+        return std::nullopt;
+    }
+    if (!word.value) return tools::ValueMissing(word);
+    const std::string_view value = *word.value;
+    if (name == "--class") {
+        report.selection.classes.emplace_back(value);
+    } else if (name == "--surname") {
+        report.selection.surnames.emplace_back(value);
+    } else if (name == "--section") {
+        const auto section = SectionNamed(value);
+        if (!section) return BadCommand{"--section: нужен номер раздела от 1 до 7"};
+        report.selection.sections.push_back(*section);
+    } else if (name == "--csv") {
+        report.csv = value;
+    } else if (name == "--html") {
+        report.html = value;
+    }
+    return std::nullopt;
 }
 
 Command Parse(int argc, char** argv) {
     ReportRequest report;
     bool archiving = false;
     bool reportOnly = false;  // an option that only the report takes
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (optionsEnded || !arg.starts_with('-') || arg == "-") {
-            report.journals.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (const auto common = tools::CommonOption<Command>(arg)) {
-            return *common;
-        } else if (arg == "--archive") {
+    for (const tools::CommandWord& word : tools::SplitCommandLine(argc, argv, Options)) {
+        if (const auto common = tools::CommonRequest<Command>(word)) return *common;
+        if (word.kind == tools::CommandWord::Kind::Operand) {
+            report.journals.emplace_back(word.text);
+        } else if (word.option->name == "--archive") {
             archiving = true;
-        } else if (arg == "--summary") {
-            report.summary = true;
-            reportOnly = true;
-        } else if (arg == "--class" && hasValue) {
-            report.selection.classes.emplace_back(argv[++i]);
-            reportOnly = true;
-        } else if (arg == "--surname" && hasValue) {
-            report.selection.surnames.emplace_back(argv[++i]);
-            reportOnly = true;
-        } else if (arg == "--section" && hasValue) {
-            const auto section = SectionNamed(argv[++i]);
-            if (!section) return BadCommand{"--section: нужен номер раздела от 1 до 7"};
-            report.selection.sections.push_back(*section);
-            reportOnly = true;
-        } else if (arg == "--csv" && hasValue) {
-            report.csv = argv[++i];
-            reportOnly = true;
-        } else if (arg == "--html" && hasValue) {
-            report.html = argv[++i];
-            reportOnly = true;
-        } else if (arg == "--class" || arg == "--surname" || arg == "--section" || arg == "--csv" ||
-                   arg == "--html") {
-            return BadCommand{std::string(arg) + ": после него нужно значение"};
+        } else if (const auto refusal = TakeReportOption(word, report)) {
+            return *refusal;
         } else {
-            return BadCommand{"неизвестный параметр: " + std::string(arg)};
+            reportOnly = true;
         }
     }
     if (archiving) {

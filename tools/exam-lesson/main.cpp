@@ -1,8 +1,12 @@
 // exam-lesson: prepares a lesson folder for a protected install of exam.
+#include <array>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "core/version.h"
+#include "tools/common/command_line.h"
 #include "tools/exam-lesson/lesson.h"
 
 namespace {
@@ -37,51 +41,59 @@ constexpr std::string_view Help = R"(Использование:
 (причина в строке exam-lesson: …).
 )";
 
-void PrintHelp() {
+// The help with the installed samples' folder in its place.
+std::string HelpText() {
     std::string help(Help);
     const std::string_view marker = "@SAMPLES@";
     help.replace(help.find(marker), marker.size(), exam::SamplesFolder);
-    std::cout << help;
+    return help;
+}
+
+constexpr std::array<tools::OptionForm, 4> Options = {{
+    {"--force"},
+    {"--listable"},
+    {"--group", "", true},
+    {"--samples", "", true},
+}};
+
+using Command = std::variant<examlesson::LessonRequest, tools::ShowHelp, tools::ShowVersion, tools::BadCommand>;
+
+// A lone "-" is no folder here: it is refused as an option nobody knows.
+Command Parse(int argc, char** argv) {
+    examlesson::LessonRequest request;
+    request.samples = exam::SamplesFolder;
+    for (const tools::CommandWord& word : tools::SplitCommandLine(argc, argv, Options, false)) {
+        if (const auto common = tools::CommonRequest<Command>(word)) return *common;
+        if (word.kind == tools::CommandWord::Kind::Operand) {
+            if (request.folder.empty())
+                request.folder = word.text;
+            else
+                request.files.emplace_back(word.text);
+            continue;
+        }
+        const std::string_view name = word.option->name;
+        if (name == "--force") {
+            request.force = true;
+        } else if (name == "--listable") {
+            request.listable = true;
+        } else if (!word.value) {
+            return tools::ValueMissing(word);
+        } else if (name == "--group") {
+            request.group = *word.value;
+        } else if (name == "--samples") {
+            request.samples = *word.value;
+        }
+    }
+    if (request.folder.empty()) return tools::BadCommand{"не указана папка урока"};
+    return request;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    examlesson::LessonRequest request;
-    request.samples = exam::SamplesFolder;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (optionsEnded || !arg.starts_with('-')) {
-            if (request.folder.empty())
-                request.folder = arg;
-            else
-                request.files.emplace_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help" || arg == "-h") {
-            PrintHelp();
-            return examlesson::StatusDone;
-        } else if (arg == "--version" || arg == "-V") {
-            std::cout << "exam-lesson " << exam::Version << "\n";
-            return examlesson::StatusDone;
-        } else if (arg == "--force") {
-            request.force = true;
-        } else if (arg == "--listable") {
-            request.listable = true;
-        } else if (arg == "--group" && hasValue) {
-            request.group = argv[++i];
-        } else if (arg == "--samples" && hasValue) {
-            request.samples = argv[++i];
-        } else {
-            std::cerr << "exam-lesson: неизвестный параметр: " << arg << "\n(подробнее: exam-lesson --help)\n";
-            return examlesson::StatusRefused;
-        }
-    }
-    if (request.folder.empty()) {
-        std::cerr << "exam-lesson: не указана папка урока\n(подробнее: exam-lesson --help)\n";
-        return examlesson::StatusRefused;
-    }
-    return examlesson::PrepareLesson(request, std::cout, std::cerr);
+    const Command command = Parse(argc, argv);
+    if (const auto status = tools::AnswerCommonRequest(command, "exam-lesson", HelpText(), exam::Version,
+                                                       examlesson::StatusDone, examlesson::StatusRefused))
+        return *status;
+    return examlesson::PrepareLesson(std::get<examlesson::LessonRequest>(command), std::cout, std::cerr);
 }

@@ -149,7 +149,7 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         {"JournalIsAFifo", {"fifo"}, 2, "fifo: это не обычный файл журнала\n"},
         {"JournalTooLarge", {"huge.txt"}, 2, "huge.txt: файл больше 64 МБ — это не журнал программы exam\n"},
         {"OneOfTwoMissing", {"ball.txt", "nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
-        {"UnknownOption", {"--colour"}, 2, "exam-journal: неизвестный параметр: --colour\n(подробнее: exam-journal --help)\n"},
+        {"UnknownOption", {"--colour"}, 2, "exam-journal: неизвестный ключ --colour\n(подробнее: exam-journal --help)\n"},
         {"SectionOutOfRange", {"--section", "8"}, 2, "exam-journal: --section: нужен номер раздела от 1 до 7\n"},
         {"ValueMissing", {"--class"}, 2, "exam-journal: --class: после него нужно значение\n"},
         {"ArchiveWithFilter", {"--archive", "--class", "9А"}, 2, "exam-journal: --archive не сочетается"},

@@ -187,6 +187,30 @@ TEST_F(LessonTest, HelpFitsTheTerminal) {
     }
 }
 
+// Command lines exam-lesson cannot take: refused with status 2, a line that
+// says why and where to read more, and nothing made.
+TEST_F(LessonTest, WrongCommandLinesAreRefusedAndMakeNothing) {
+    struct WrongLine {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<WrongLine> cases = {
+        {{}, "не указана папка урока"},
+        {{"--bogus", "lesson"}, "неизвестный ключ --bogus"},
+        {{"-", "lesson"}, "неизвестный ключ -"},
+        {{"lesson", "--group"}, "--group: после него нужно значение"},
+        {{"lesson", "--samples"}, "--samples: после него нужно значение"},
+    };
+    for (const WrongLine& c : cases) {
+        const test_support::ToolRun run = test_support::RunTool(EXAM_LESSON_PROGRAM, c.args);
+        const std::string shown = c.args.empty() ? "(nothing)" : c.args.front();
+        EXPECT_EQ(run.status, examlesson::StatusRefused) << shown;
+        EXPECT_EQ(run.err, "exam-lesson: " + c.says + "\n(подробнее: exam-lesson --help)\n") << shown;
+        EXPECT_EQ(run.out, "") << shown;
+        EXPECT_FALSE(fs::exists("lesson")) << shown;
+    }
+}
+
 // A teacher outside the group is told how to get in. Root may give files to
 // any group, so the teacher here is nobody, and the group is root's.
 TEST_F(LessonTest, TeacherOutsideTheGroupIsToldHowToJoin) {
