@@ -181,6 +181,13 @@ bool BankCheck::Sound() const {
            std::none_of(problems.begin(), problems.end(), [](const Problem& p) { return p.inTest; });
 }
 
+std::size_t BankCheck::Errors() const {
+    std::size_t errors = static_cast<std::size_t>(
+        std::count_if(problems.begin(), problems.end(), [](const Problem& p) { return p.inTest; }));
+    if (Missing() > 0) ++errors;
+    return errors == 0 && !Sound() ? 1 : errors;
+}
+
 BankCheck CheckBank(std::string_view bytes, int asked) {
     const LineEnds ends = CountLineEnds(bytes);
     BankCheck check;

@@ -68,6 +68,9 @@ struct BankCheck {
     bool LineFeedsOnly() const { return lineEnds.loneLineFeeds > 0 && lineEnds.loneLineFeeds == lineEnds.all; }
     // Nothing would misbehave in a test.
     bool Sound() const;
+    // What a test meets, each counted once: a problem of the part it reads,
+    // the missing questions; at least one when the file is not sound.
+    std::size_t Errors() const;
 };
 
 // Checks a question file's bytes for a test of `asked` questions.

@@ -12,6 +12,7 @@
 #include "tools/exam-check/names.h"
 #include "core/limits.h"
 #include "tools/exam-check/report.h"
+#include "tools/common/installed_group.h"
 #include "tools/common/plural.h"
 
 namespace examcheck {
@@ -26,8 +27,8 @@ constexpr tools::NounForms QuestionsAfterOf{"вопроса", "вопросов"
 
 // A file in UTF-16 is no text either tool can read, line by line or at all.
 std::string Utf16Message(const std::string& path) {
-    return "файл сохранён в кодировке UTF-16 (в Блокноте Windows она называется «Юникод»), а её не читают ни "
-           "программа, ни перевод; сохраните файл заново в кодировке UTF-8 и переведите: " +
+    return "файл сохранён в кодировке UTF-16 (в Блокноте Windows она называется «Юникод»), а такой файл не читают "
+           "ни программа, ни exam-check --convert; сохраните файл заново в кодировке UTF-8 и переведите: " +
            ConvertCommand(path);
 }
 
@@ -41,17 +42,28 @@ std::string ReadFailure(const std::string& path, int error) {
     return ReadErrorText(error);
 }
 
-// Checks one file and prints its findings; answers its exit status.
-int CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
-             bool sayHowManyAsked = true) {
+// What the check of a file or folder found: its exit status and its errors.
+struct Outcome {
+    int status = StatusSound;
+    std::size_t errors = 0;
+
+    void Add(const Outcome& other) {
+        status = std::max(status, other.status);
+        errors += other.errors;
+    }
+};
+
+// Checks one file and prints its findings.
+Outcome CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
+                 bool sayHowManyAsked = true) {
     const FileRead file = ReadQuestionFile(path);
     if (file.error != 0) {
         err << path << ": не удаётся прочитать: " << ReadFailure(path, file.error) << "\n";
-        return StatusUnreadable;
+        return {StatusUnreadable, 1};
     }
     if (LooksLikeUtf16(file.bytes)) {
         out << path << ": " << Utf16Message(path) << "\n";
-        return StatusFaulty;
+        return {StatusFaulty, 1};
     }
     std::optional<int> asked = request.questions;
     if (!asked) asked = QuestionsByName(path);
@@ -65,13 +77,15 @@ int CheckOne(const std::string& path, const CheckRequest& request, std::ostream&
     const BankCheck check = CheckBank(file.bytes, *asked);
     for (const Problem& problem : check.problems) out << ProblemLine(path, problem, check) << "\n";
     out << SummaryLine(path, check) << "\n";
-    return check.Sound() ? StatusSound : StatusFaulty;
+    if (check.Sound()) return {};
+    return {StatusFaulty, check.Errors()};
 }
 
 // Checks a lesson folder: the question files of its sections, of which a
-// lesson needs only those it uses, and the journal.
-int CheckFolder(const std::string& folder, const CheckRequest& request, std::ostream& out, std::ostream& err) {
-    int status = StatusSound;
+// lesson needs only those it uses, the journal and the way to it; the last
+// line is the folder's verdict.
+Outcome CheckFolder(const std::string& folder, const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    Outcome outcome;
     int found = 0;
     for (int section = 1; section <= Sections; ++section) {
         const std::string path = LessonFilePath(folder, SectionFileName(section), out);
@@ -84,14 +98,18 @@ int CheckFolder(const std::string& folder, const CheckRequest& request, std::ost
         // The name may stand in another case: the count is the section's all the same.
         CheckRequest forSection = request;
         if (!forSection.questions) forSection.questions = exam::SectionQuestionCount[static_cast<std::size_t>(section)];
-        status = std::max(status, CheckOne(path, forSection, out, err));
+        outcome.Add(CheckOne(path, forSection, out, err));
     }
     if (found == 0) {
         err << ShownFolder(folder) << ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
                "в одном разделе; проверьте, та ли это папка\n";
-        status = StatusUnreadable;
+        outcome.Add({StatusUnreadable, 1});
     }
-    return std::max(status, CheckLessonFolder(folder, out, err));
+    FolderVerdict verdict = CheckLessonFolder(folder, out, err);
+    verdict.status = std::max(verdict.status, outcome.status);
+    verdict.errors += outcome.errors;
+    out << VerdictLine(folder, verdict) << "\n";
+    return {verdict.status, verdict.errors};
 }
 
 constexpr std::size_t RefusalsShown = 20;
@@ -179,16 +197,26 @@ bool ReportConversion(const ConvertRequest& request, const Conversion& conversio
     return true;
 }
 
+// An output that is there already is replaced only with --force.
+int RefuseExisting(const ConvertRequest& request, const std::string& output, std::ostream& out) {
+    out << output << ": такой файл уже есть и не заменён; чтобы заменить его, добавьте --force: "
+        << WithoutFrom(request) << (request.force ? "" : " --force") << "\n";
+    return StatusFaulty;
+}
+
 // Writes the converted file; answers a status unless it was written.
 std::optional<int> Write(const ConvertRequest& request, const std::string& output, const Conversion& conversion,
                          std::ostream& out, std::ostream& err) {
-    const FileWrite write = WriteWholeFile(output, conversion.bytes, request.force);
+    const std::string_view folder = FolderPart(output);
+    const std::optional<gid_t> lesson = ProtectedLessonFolder(folder.empty() ? "." : std::string(folder));
+    const FileWrite write = WriteWholeFile(output, conversion.bytes, request.force, lesson);
     switch (write.outcome) {
-        case WriteOutcome::Written: return std::nullopt;
-        case WriteOutcome::AlreadyExists:
-            out << output << ": такой файл уже есть и не заменён; чтобы заменить его, добавьте --force: "
-                << WithoutFrom(request) << (request.force ? "" : " --force") << "\n";
-            return StatusFaulty;
+        case WriteOutcome::Written:
+            if (lesson)
+                out << output << ": папка защищённого урока — файл записан с группой " << tools::GroupName(*lesson)
+                    << " и правами 0640, ученики его не прочитают\n";
+            return std::nullopt;
+        case WriteOutcome::AlreadyExists: return RefuseExisting(request, output, out);
         case WriteOutcome::NotRegularFile:
             err << output << ": это не обычный файл (папка, символьная ссылка, устройство или канал), и перевод на "
                    "его место не записывается; укажите после -o имя обычного файла\n";
@@ -203,6 +231,8 @@ std::optional<int> Write(const ConvertRequest& request, const std::string& outpu
 int ConvertToProgram(const ConvertRequest& request, const FileRead& file, Encoding from, std::ostream& out,
                      std::ostream& err) {
     const std::string output = request.output.empty() ? DefaultOutput(request) : request.output;
+    // Said first, before the notes of a conversion that would not be written.
+    if (!request.force && Exists(output)) return RefuseExisting(request, output, out);
     const Conversion conversion = ConvertToCp866(file.bytes, from);
     if (ReportConversion(request, conversion, from, output, out)) return StatusFaulty;
     if (const auto status = Write(request, output, conversion, out, err)) return *status;
@@ -213,12 +243,14 @@ int ConvertToProgram(const ConvertRequest& request, const FileRead& file, Encodi
                "переводите его сразу под именем раздела: "
             << ConvertCommand(request.input) << "\n";
     // The check a teacher would run next, for the section the name gives.
-    return CheckOne(output, CheckRequest{}, out, err, false);
+    return CheckOne(output, CheckRequest{}, out, err, false).status;
 }
 
 int ConvertToEditor(const ConvertRequest& request, const FileRead& file, Encoding from, std::ostream& out,
                     std::ostream& err) {
     const std::string output = request.output.empty() ? DefaultOutput(request) : request.output;
+    // Said first, before the notes of a conversion that would not be written.
+    if (!request.force && Exists(output)) return RefuseExisting(request, output, out);
     const Conversion conversion = ConvertToUtf8(file.bytes, from, request.lineEnds);
     if (ReportConversion(request, conversion, from, output, out)) return StatusFaulty;
     if (const auto status = Write(request, output, conversion, out, err)) return *status;
@@ -239,11 +271,14 @@ std::optional<int> QuestionsByName(const std::string& path) {
 int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err) {
     std::vector<std::string> paths = request.paths;
     if (paths.empty()) paths.emplace_back(".");
-    int status = StatusSound;
+    Outcome outcome;
     for (const std::string& path : paths)
-        status = std::max(status, IsDirectory(path) ? CheckFolder(path, request, out, err)
-                                                    : CheckOne(path, request, out, err));
-    return status;
+        outcome.Add(IsDirectory(path) ? CheckFolder(path, request, out, err) : CheckOne(path, request, out, err));
+    // Several files: the last line speaks for all of them, not for the last.
+    if (paths.size() > 1)
+        out << "Итог: " << (outcome.status == StatusSound ? "всё в порядке" : tools::Counted(outcome.errors, tools::nouns::Error))
+            << "\n";
+    return outcome.status;
 }
 
 std::string DefaultOutput(const ConvertRequest& request) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "core/journal_format.h"
@@ -21,6 +22,7 @@
 #include "tools/common/plural.h"
 #include "tools/exam-check/commands.h"
 #include "tools/exam-check/names.h"
+#include "tools/exam-check/question_files.h"
 
 namespace examcheck {
 
@@ -62,6 +64,30 @@ std::string JournalContents(const std::string& path) {
     return " (в нём " + tools::Counted(*lines, tools::nouns::Line) + ")";
 }
 
+// Every folder above the lesson must let the students pass through it (x):
+// others, or the students' group where it is the folder's own. A home of
+// mode 0700, Debian's default, keeps them out of every lesson in it.
+void CheckPassage(const std::string& folder, std::optional<gid_t> students, Findings& findings) {
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::canonical(folder, error);
+    if (error) return;
+    while (path.has_relative_path()) {
+        path = path.parent_path();
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) continue;
+        const bool passable =
+            (info.st_mode & S_IXOTH) != 0 || (students && info.st_gid == *students && (info.st_mode & S_IXGRP) != 0);
+        if (passable) continue;
+        // The owner mends it without root: others pass through, but cannot list.
+        const bool own = info.st_uid == ::geteuid() || ::geteuid() == 0;
+        findings.Error(path.string(), "ученики не пройдут через эту папку в папку урока (права " + Octal(info.st_mode) +
+                                          ") — тест не начнётся; исправьте командой «" + (own ? "" : "sudo ") +
+                                          "chmod o+x " + ShellWord(path.string()) +
+                                          "» (через папку можно будет пройти, но не увидеть список её файлов) или "
+                                          "готовьте урок в папке, открытой для прохода, например /srv/exam");
+    }
+}
+
 // An ordinary folder: the students who may write the journal are those the
 // modes let, and they must be able to enter the folder as well.
 void CheckJournalWriters(const std::string& folder, const struct stat& place, const std::string& journal,
@@ -77,15 +103,20 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
     if (info.st_mode & S_IWOTH) {
         writers = "могут все";
         if ((place.st_mode & S_IXOTH) == 0)
-            findings.Note(journal, "у папки урока нет права входа для всех (права " + Octal(place.st_mode) +
-                                       "), и ученики не доберутся до журнала; исправит: chmod o+x " + ShellWord(folder));
+            findings.Error(journal, "у папки урока нет права входа для всех (права " + Octal(place.st_mode) +
+                                        "), и ученики не доберутся до журнала — тест не начнётся; исправьте командой "
+                                        "«chmod o+x " + ShellWord(folder) + "»");
+        else
+            CheckPassage(folder, std::nullopt, findings);
     } else if (info.st_mode & S_IWGRP) {
         writers = "могут " + owner + " и группа " + GroupName(info.st_gid);
-        if ((place.st_mode & S_IXGRP) == 0 || place.st_gid != info.st_gid)
-            findings.Note(journal, "группа " + GroupName(info.st_gid) +
-                                       " не может войти в папку урока, и ученики не доберутся до журнала; исправит: "
-                                       "chgrp " + GroupName(info.st_gid) + " " + ShellWord(folder) + " и chmod g+x " +
-                                       ShellWord(folder));
+        if ((place.st_mode & (S_IXGRP | S_IXOTH)) == 0 || ((place.st_mode & S_IXOTH) == 0 && place.st_gid != info.st_gid))
+            findings.Error(journal, "группа " + GroupName(info.st_gid) +
+                                        " не может войти в папку урока, и ученики не доберутся до журнала — тест не "
+                                        "начнётся; исправьте командой «chgrp " + GroupName(info.st_gid) + " " +
+                                        ShellWord(folder) + " && chmod g+x " + ShellWord(folder) + "»");
+        else
+            CheckPassage(folder, info.st_gid, findings);
     } else {
         writers = "может только " + owner;
         // Beside a setgid exam a group of students is no answer: the folder
@@ -106,8 +137,8 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
 void CheckProtectedFile(const std::string& path, const struct stat& info, gid_t lab, bool journal,
                         Findings& findings) {
     const mode_t wanted = journal ? exam::LessonJournalMode : exam::LessonQuestionMode;
-    const std::string mend = "исправит: chgrp " + GroupName(lab) + " " + ShellWord(path) +
-                             " и chmod " + Octal(wanted).substr(1) + " " + ShellWord(path);
+    const std::string mend = "исправьте командой «chgrp " + GroupName(lab) + " " + ShellWord(path) +
+                             " && chmod " + Octal(wanted).substr(1) + " " + ShellWord(path) + "»";
     const std::string refused = " — программа его не откроет, и тест не начнётся (ошибка 5); ";
     if (info.st_gid != lab)
         findings.Error(path, "файл не группы " + GroupName(lab) + " (а группы " +
@@ -119,8 +150,9 @@ void CheckProtectedFile(const std::string& path, const struct stat& info, gid_t 
     else if (info.st_mode & S_IWOTH)
         findings.Error(path, "файл могут менять все (права " + Octal(info.st_mode) + ")" + refused + mend);
     else if (info.st_mode & S_IROTH)
-        findings.Note(path, std::string(journal ? "журнал с оценками" : "файл и правильные ответы в нём") +
-                                " могут прочитать все (права " + Octal(info.st_mode) + "); " + mend);
+        findings.Error(path, std::string(journal ? "журнал с оценками" : "файл и правильные ответы в нём") +
+                                 " может прочитать любой ученик (права " + Octal(info.st_mode) +
+                                 ") — защищённый урок их не скрывает; " + mend);
 }
 
 // A folder of the lab group is a protected lesson: exam-lesson made it so.
@@ -131,7 +163,8 @@ std::optional<gid_t> LabGroupOf(const struct stat& place) {
 }
 
 void CheckProtectedFolder(const std::string& folder, const struct stat& place, gid_t lab, Findings& findings) {
-    const std::string mend = "исправит: chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder);
+    const std::string mend =
+        "исправьте командой «chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder) + "»";
     if (place.st_mode & S_IWOTH)
         findings.Error(ShownFolder(folder), "папку урока могут менять все (права " + Octal(place.st_mode) +
                                    "), и ученики могут подменить файлы урока; " + mend);
@@ -142,6 +175,7 @@ void CheckProtectedFolder(const std::string& folder, const struct stat& place, g
         findings.Note(ShownFolder(folder), "у папки урока нет бита setgid (права " + Octal(place.st_mode) +
                                   "), и новые файлы в ней получат не группу " + GroupName(lab) + "; " +
                                   mend);
+    if (place.st_mode & S_IXOTH) CheckPassage(folder, std::nullopt, findings);
     std::ostream quiet(nullptr);  // the names were noted with the check of each file
     for (int section = 1; section <= static_cast<int>(exam::SectionCount); ++section) {
         const std::string path = LessonFilePath(folder, SectionFileName(section), quiet);
@@ -151,6 +185,12 @@ void CheckProtectedFolder(const std::string& folder, const struct stat& place, g
 }
 
 }  // namespace
+
+std::optional<gid_t> ProtectedLessonFolder(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return LabGroupOf(info);
+}
 
 std::optional<std::string> ProtectedLessonGroup(const std::string& path) {
     struct stat info {};
@@ -170,11 +210,11 @@ std::string LessonFilePath(const std::string& folder, std::string_view name, std
     return InFolder(folder, taken);
 }
 
-int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream& err) {
+FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream& err) {
     struct stat place {};
     if (::stat(folder.c_str(), &place) != 0) {
         err << ShownFolder(folder) << ": не удаётся проверить папку: " << tools::FileErrorText(errno) << "\n";
-        return StatusUnreadable;
+        return {StatusUnreadable, 1, std::nullopt};
     }
     Findings findings{out};
     const std::string journal = LessonFilePath(folder, exam::JournalName, out);
@@ -186,7 +226,7 @@ int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream
     if (::stat(journal.c_str(), &info) != 0) {
         if (errno != ENOENT) {
             err << journal << ": не удаётся проверить журнал: " << tools::FileErrorText(errno) << "\n";
-            return StatusUnreadable;
+            return {StatusUnreadable, 1, std::nullopt};
         }
         findings.Error(journal, "журнала нет — ни один тест не начнётся (ошибка 2); " + create);
     } else if (S_ISDIR(info.st_mode)) {
@@ -203,17 +243,42 @@ int CheckLessonFolder(const std::string& folder, std::ostream& out, std::ostream
         CheckJournalWriters(folder, place, journal, info, findings);
     }
     if (const std::optional<gid_t> lab = tools::SetgidExamGroup(); lab && !LabGroupOf(place))
-        findings.Note(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
-                                               " (защищённая установка), а эта папка не подготовлена для неё: "
-                                               "у учеников не из группы тест не начнётся (ошибка 5); урок готовит "
-                                               "учитель командой exam-lesson " + ShellWord(folder));
+        findings.Error(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
+                                                " (защищённая установка), а эта папка не подготовлена для неё "
+                                                "(например, скопирована командой cp): у учеников тест не начнётся "
+                                                "(ошибка 5); подготовьте её командой «" + PrepareCommand(folder) + "»");
+    FolderVerdict verdict;
     if (const std::optional<gid_t> lab = LabGroupOf(place)) {
         CheckProtectedFolder(folder, place, *lab, findings);
-        out << ShownFolder(folder) << ": папка защищённого урока (группа " << GroupName(*lab) << ") — "
-            << (findings.errors == 0 ? "в порядке" : tools::Counted(static_cast<std::size_t>(findings.errors), tools::nouns::Error))
-            << "\n";
+        verdict.protectedGroup = GroupName(*lab);
     }
-    return findings.errors == 0 ? StatusSound : StatusFaulty;
+    verdict.errors = static_cast<std::size_t>(findings.errors);
+    verdict.status = findings.errors == 0 ? StatusSound : StatusFaulty;
+    return verdict;
+}
+
+std::string PrepareCommand(const std::string& folder) {
+    std::string command = "exam-lesson ";
+    // exam-lesson takes the group the install is named for unless told another.
+    if (const std::optional<gid_t> lab = tools::InstalledLabGroup(); lab && GroupName(*lab) != exam::LabGroupName)
+        command += "--group " + GroupName(*lab) + " ";
+    command += ShellWord(folder);
+    std::ostream quiet(nullptr);
+    for (int section = 1; section <= static_cast<int>(exam::SectionCount); ++section) {
+        const std::string path = LessonFilePath(folder, SectionFileName(section), quiet);
+        if (Exists(path)) command += " " + ShellWord(path);
+    }
+    return command;
+}
+
+std::string VerdictLine(const std::string& folder, const FolderVerdict& verdict) {
+    std::string line = ShownFolder(folder) + ": ";
+    line += verdict.protectedGroup ? "папка защищённого урока (группа " + *verdict.protectedGroup + ")" : "папка урока";
+    if (verdict.errors == 0 && verdict.status == StatusSound)
+        return line + " — в порядке: тест в ней начнётся и запишет результат в журнал";
+    line += " — ";
+    line += verdict.errors > 0 ? tools::Counted(verdict.errors, tools::nouns::Error) : "есть ошибки";
+    return line + ": исправьте их и проверьте папку снова, до урока";
 }
 
 }  // namespace examcheck

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "core/lesson_modes.h"
 #include "tui/system_calls.h"
 
 namespace examcheck {
@@ -77,14 +78,18 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace) {
+FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace,
+                         std::optional<gid_t> lessonGroup) {
     if (!NewNameOrRegularFile(path)) return {WriteOutcome::NotRegularFile, 0};
     if (!replace && Exists(path)) return {WriteOutcome::AlreadyExists, EEXIST};
     std::string temporary = path + ".exam-check-XXXXXX";
     Descriptor file(::mkstemp(temporary.data()));
     if (file.Get() < 0) return {WriteOutcome::Failed, errno};
-    const mode_t mode = NewFileMode(path);
-    const bool written = tui::WriteFully(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 && ::fsync(file.Get()) == 0;
+    // The temporary file is the user's alone (mkstemp) until it has its group and mode.
+    const mode_t mode = lessonGroup ? exam::LessonQuestionMode : NewFileMode(path);
+    const bool grouped = !lessonGroup || ::fchown(file.Get(), static_cast<uid_t>(-1), *lessonGroup) == 0;
+    const bool written = grouped && tui::WriteFully(file.Get(), bytes) && ::fchmod(file.Get(), mode) == 0 &&
+                         ::fsync(file.Get()) == 0;
     const int writeError = errno;
     if (!file.Close() || !written) {
         const int err = written ? errno : writeError;

@@ -1,7 +1,10 @@
 // Safe writing for the checker; files are read with the tools' common reading.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +40,10 @@ struct FileWrite {
 // permissions); otherwise it is left alone and AlreadyExists answered. Only a
 // regular file is ever replaced: a name that is a folder, a symbolic link, a
 // device or a FIFO is left as it is (NotRegularFile).
-FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace);
+// Into a protected lesson folder (`lessonGroup` given) the file goes with
+// that group and mode 0640 whatever the umask and the file it replaces: the
+// answers stay closed to students.
+FileWrite WriteWholeFile(const std::string& path, std::string_view bytes, bool replace,
+                         std::optional<gid_t> lessonGroup = std::nullopt);
 
 }  // namespace examcheck

@@ -1,13 +1,19 @@
 // Wording of the checker's findings.
 #include "tools/exam-check/report.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 
 #include "core/limits.h"
 #include "tools/common/plural.h"
 #include "tools/common/utf8.h"
+#include "tools/exam-check/cp1251.h"
 #include "tools/exam-check/names.h"
 #include "tui/cp866.h"
 
@@ -63,6 +69,8 @@ std::string ShownCharacter(char ch, Encoding encoding) {
     if (byte == ' ') return "пробел";
     if (byte == '\t') return "знак табуляции";
     if (byte >= 0x80 && encoding == Encoding::Cp866) return Quoted(tools::Utf8Of(tui::Cp866Glyphs[byte]));
+    if (byte >= 0x80 && encoding == Encoding::Windows1251 && FromWindows1251(byte) != NoCharacter)
+        return "байт " + HexByte(byte) + " (в Windows-1251 это " + Quoted(tools::Utf8Of(FromWindows1251(byte))) + ")";
     return "байт " + HexByte(byte);
 }
 
@@ -79,12 +87,19 @@ bool FixedByConverting(const Problem& p) {
            p.kind == ProblemKind::WrongEncoding;
 }
 
+// A command in «ёлочках»; the remark on the section's number after it stays outside.
+std::string CommandQuoted(const std::string& command) {
+    const std::size_t remark = command.rfind(" (вместо 1");
+    if (remark == std::string::npos) return Quoted(command);
+    return Quoted(command.substr(0, remark)) + command.substr(remark);
+}
+
 // The first finding that converting mends names the whole command; the
 // others refer to it.
 std::string ConvertFix(const Problem& p, const BankCheck& check, std::string_view file) {
     const auto first = std::find_if(check.problems.begin(), check.problems.end(), FixedByConverting);
     if (first != check.problems.end() && &*first != &p) return "это исправит тот же перевод (exam-check --convert)";
-    return "исправит перевод: " + ConvertCommand(file);
+    return "исправьте командой " + CommandQuoted(ConvertCommand(file));
 }
 
 std::string LengthEffect(std::size_t length) {
@@ -235,10 +250,9 @@ std::string SummaryLine(std::string_view file, const BankCheck& check) {
         // Refused only for its line ends, which converting mends.
         if (check.refused) line += "; в нынешнем виде программа не примет файл (ошибка 120)";
     }
-    std::size_t faults = 0;
-    std::size_t notes = 0;
-    for (const Problem& p : check.problems) ++(p.inTest ? faults : notes);
-    if (check.Missing() > 0) ++faults;
+    const std::size_t faults = check.Errors();
+    const auto notes = static_cast<std::size_t>(
+        std::count_if(check.problems.begin(), check.problems.end(), [](const Problem& p) { return !p.inTest; }));
     if (faults == 0) {
         line += " — в порядке";
         if (notes > 0) line += " (" + Counted(notes, nouns::Note) + ")";
@@ -273,14 +287,53 @@ std::string RefusalLine(std::string_view file, const Unconvertible& bad, Encodin
            " нет в кодовой странице 866, и простой замены у него нет — замените его в своём файле сами";
 }
 
-std::string ConvertBackCommand(std::string_view copy, std::string_view original) {
-    std::string command = "exam-check --convert " + ShellWord(copy) + " -o ";
-    if (SectionOfName(original)) return command + ShellWord(original) + " --force";
-    const std::string_view folder = FolderPart(original);
-    return command + ShellWord(InFolder(folder.empty() ? "." : folder, SectionFileName(1))) +
-           " (вместо 1 — номер раздела)";
+namespace {
+
+// Whether the teacher's files may go into the folder: one they can write
+// that is not the system's (an install's samples under /usr, say).
+bool TeachersFolder(std::string_view folder) {
+    const std::string path(folder.empty() ? "." : folder);
+    std::error_code error;
+    const std::string full = std::filesystem::weakly_canonical(path, error).string();
+    const std::string_view shown = error ? std::string_view(path) : std::string_view(full);
+    for (const std::string_view system : {"/usr/", "/etc/", "/opt/", "/bin/", "/lib/", "/sbin/", "/var/lib/"})
+        if (shown.starts_with(system) || std::string(shown) + "/" == system) return false;
+    // A folder that is not there yet (a name the teacher typed) is theirs to make.
+    return ::access(path.c_str(), W_OK) == 0 || errno == ENOENT;
 }
 
-std::string ConvertCommand(std::string_view file) { return ConvertBackCommand(file, file); }
+// Where the section's file goes: beside `near` when the teacher may write
+// there, else in the current folder.
+std::string SectionTarget(std::string_view near, std::string_view name) {
+    const std::string_view folder = FolderPart(near);
+    return TeachersFolder(folder) ? InFolder(folder.empty() ? "." : folder, name) : std::string(name);
+}
+
+}  // namespace
+
+std::string ConvertBackCommand(std::string_view copy, std::string_view original) {
+    std::string command = "exam-check --convert " + ShellWord(copy) + " -o ";
+    if (SectionOfName(original)) {
+        // The section's file is replaced where the teacher keeps it, never in a system folder.
+        if (TeachersFolder(FolderPart(original))) return command + ShellWord(original) + " --force";
+        return command + ShellWord(BaseName(original));
+    }
+    return command + ShellWord(SectionTarget(original, SectionFileName(1))) + " (вместо 1 — номер раздела)";
+}
+
+std::string ConvertCommand(std::string_view file) {
+    const std::optional<int> section = SectionOfName(file);
+    if (!section) return ConvertBackCommand(file, file);
+    const std::string_view folder = FolderPart(file);
+    const std::string name = SectionFileName(*section);
+    if (!TeachersFolder(folder)) return "exam-check --convert " + ShellWord(file) + " -o " + ShellWord(name);
+    // The teacher's own text keeps a name of its own, and the program's file
+    // is written from it: converting in place would lose the source.
+    std::string source = InFolder(folder.empty() ? "." : folder, "moi-" + name);
+    for (int n = 2; std::filesystem::exists(source); ++n)
+        source = InFolder(folder.empty() ? "." : folder, "moi-" + std::to_string(n) + "-" + name);
+    return "mv -n " + ShellWord(file) + " " + ShellWord(source) + " && exam-check --convert " + ShellWord(source) +
+           " -o " + ShellWord(file);
+}
 
 }  // namespace examcheck

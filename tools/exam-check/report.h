@@ -14,13 +14,18 @@ namespace examcheck {
 std::string ProblemLine(std::string_view file, const Problem& problem, const BankCheck& check);
 std::string SummaryLine(std::string_view file, const BankCheck& check);
 
-// The command that turns the file into one the program reads, to be copied:
-// in place for a section's own file, else into vopros1.txt beside it (with
-// a word that 1 stands for the section's number).
+// The command that turns the file into one the program reads, to be copied
+// and run where the teacher stands. It never writes over the teacher's own
+// text nor into a folder the teacher cannot or should not write (a system
+// folder): a section's own file is first renamed moi-vopros<N>.txt and the
+// program's file written from it; another name goes into vopros1.txt beside
+// it (with a word that 1 stands for the section's number); beside a file in
+// a system folder, into the current folder.
 std::string ConvertCommand(std::string_view file);
 
 // The command that brings an edited copy back under the name of the file it
-// was made from (or vopros1.txt for another name, with the same word).
+// was made from (or vopros1.txt for another name, with the same word); into
+// the current folder when that file stands in a system folder.
 std::string ConvertBackCommand(std::string_view copy, std::string_view original);
 
 // Conversion: "file:line:column: message" for a character put in plain

@@ -1,6 +1,7 @@
 // The exam-check program itself, run as a subprocess: its output lines, its
 // exit status, and the files it writes or leaves alone.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,89 @@ TEST_F(ConvertProgramTest, NeverOverwritesWithoutForce) {
     EXPECT_EQ(overItselfForced.status, 0);
     EXPECT_EQ(test_support::ReadFile("q.txt"), expected_);
     EXPECT_EQ(test_support::ListFolder(), "q.txt vopros4.txt ") << "no temporary file left";
+}
+
+// What the checker prints between «ёлочками» after "командой" or after
+// "обратно: ", run as printed by a shell in the folder the teacher stands in.
+std::string PrintedCommand(const std::string& out, const std::string& before, const std::string& after) {
+    const std::size_t start = out.find(before);
+    if (start == std::string::npos) return "";
+    const std::size_t from = start + before.size();
+    return out.substr(from, out.find(after, from) - from);
+}
+
+int RunPrinted(const std::string& command) {
+    const std::string path = std::filesystem::path(EXAM_CHECK_PROGRAM).parent_path().string();
+    return std::system(("export PATH='" + path + "':\"$PATH\"; " + command + " >/dev/null").c_str());
+}
+
+// The commands the checker suggests run as printed and never write over the
+// teacher's own text: a UTF-8 file saved under a section's name is kept
+// under a name of its own, the program's file is made from it and sound.
+TEST_F(ConvertProgramTest, SuggestedCommandsRunAsPrintedAndKeepTheTeachersText) {
+    const std::string editors = "\xEF\xBB\xBF" + utf8_;
+    for (const std::string folder : {".", "sub dir"}) {
+        SCOPED_TRACE(folder);
+        std::filesystem::create_directories(folder);
+        const std::string file = folder == "." ? "vopros5.txt" : folder + "/vopros5.txt";
+        test_support::WriteFile(file, editors);
+        const CheckerRun check = RunChecker({file});
+        ASSERT_EQ(check.status, 1);
+        const std::string command = PrintedCommand(check.out, "исправьте командой «", "»");
+        ASSERT_FALSE(command.empty()) << check.out;
+        ASSERT_EQ(RunPrinted(command), 0) << command;
+        const std::string kept = folder == "." ? "moi-vopros5.txt" : folder + "/moi-vopros5.txt";
+        EXPECT_EQ(test_support::ReadFile(kept), editors) << "the teacher's text is kept";
+        EXPECT_EQ(test_support::ReadFile(file), expected_);
+        EXPECT_EQ(RunChecker({file}).status, 0);
+    }
+    // Back to UTF-8 and, after editing, to the program's format again.
+    const CheckerRun back = RunChecker({"--to-utf8", "vopros5.txt", "-o", "edit.txt"});
+    ASSERT_EQ(back.status, 0) << back.out << back.err;
+    const std::string again = PrintedCommand(back.out, "переведите файл обратно: ", "\n");
+    ASSERT_EQ(RunPrinted(again), 0) << again;
+    EXPECT_EQ(test_support::ReadFile("vopros5.txt"), expected_);
+}
+
+// Without --force an existing output is named first, before any note of
+// the conversion that is then not written.
+TEST_F(ConvertProgramTest, AnExistingOutputIsSaidFirst) {
+    test_support::WriteFile("q.txt", TenTimes("«Столица» Франции?\n1) Париж\n#1\n"));
+    test_support::WriteFile("vopros4.txt", "old");
+    const CheckerRun refused = RunChecker({"--convert", "q.txt", "-o", "vopros4.txt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out.find("заменён на"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("vopros4.txt: такой файл уже есть и не заменён"), std::string::npos) << refused.out;
+}
+
+// Into a protected lesson folder the converted file goes 0640 with the
+// folder's group whatever the umask, beside a setgid exam of that group.
+TEST_F(ConvertProgramTest, IntoAProtectedLessonTheFileGetsTheLessonsModes) {
+    const group* sys = ::getgrnam("sys");
+    if (::geteuid() != 0 || sys == nullptr) GTEST_SKIP() << "needs root and the group sys";
+    ASSERT_EQ(::mkdir("bin", 0755), 0);
+    std::filesystem::copy_file(EXAM_CHECK_PROGRAM, "bin/exam-check");
+    test_support::WriteFile("bin/exam", "");
+    ASSERT_EQ(::chown("bin/exam", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("bin/exam", 02755), 0);
+    ASSERT_EQ(::mkdir("lesson", 0700), 0);
+    ASSERT_EQ(::chown("lesson", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("lesson", 02751), 0);
+    test_support::WriteFile("q.txt", utf8_);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--convert", "q.txt", "-o", "lesson/vopros3.txt"},
+                                                  {"--to-utf8", "lesson/vopros3.txt"}}) {
+        SCOPED_TRACE(args[0]);
+        const test_support::ToolRun run = test_support::RunTool("bin/exam-check", args, [] { ::umask(0); });
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        const std::string written = args[0] == "--convert" ? "lesson/vopros3.txt" : "lesson/vopros3-utf8.txt";
+        struct stat info {};
+        ASSERT_EQ(::stat(written.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+        EXPECT_EQ(info.st_gid, sys->gr_gid);
+        EXPECT_NE(run.out.find(written + ": папка защищённого урока — файл записан с группой sys и правами 0640"),
+                  std::string::npos)
+            << run.out;
+    }
 }
 
 TEST_F(ConvertProgramTest, RefusesCharactersCodePage866LacksAndWritesNothing) {
@@ -442,9 +528,9 @@ TEST(ExamCheckProgramTest, AFileInUtf16IsNamedAsSuch) {
     for (const std::string& file : {utf16le, withoutMark, bigEndian}) {
         test_support::WriteFile("vopros2.txt", file);
         const std::string line =
-            "vopros2.txt: файл сохранён в кодировке UTF-16 (в Блокноте Windows она называется «Юникод»), а её не "
-            "читают ни программа, ни перевод; сохраните файл заново в кодировке UTF-8 и переведите: exam-check "
-            "--convert vopros2.txt -o vopros2.txt --force\n";
+            "vopros2.txt: файл сохранён в кодировке UTF-16 (в Блокноте Windows она называется «Юникод»), а такой "
+            "файл не читают ни программа, ни exam-check --convert; сохраните файл заново в кодировке UTF-8 и "
+            "переведите: mv -n vopros2.txt moi-vopros2.txt && exam-check --convert moi-vopros2.txt -o vopros2.txt\n";
         const CheckerRun check = RunChecker({"vopros2.txt"});
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.out, line);

@@ -30,6 +30,13 @@ std::string TenQuestions() {
 
 constexpr std::string_view SoundSection = "lesson/vopros2.txt: в файле 10 вопросов, тест задаёт 10 — в порядке\n";
 
+// The folder's last line for a check with no error or with one.
+std::string Verdict(const std::string& folder, int errors) {
+    return folder + " — " +
+           (errors == 0 ? "в порядке: тест в ней начнётся и запишет результат в журнал\n"
+                        : std::to_string(errors) + " ошибка: исправьте их и проверьте папку снова, до урока\n");
+}
+
 // The lines of the output that are not about the sections the folder lacks.
 std::string WithoutMissingSections(const std::string& out) {
     std::string kept;
@@ -53,6 +60,8 @@ struct JournalCase {
 class LessonCheckTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Students pass through the test's folder as through /srv.
+        ASSERT_EQ(::chmod(folder_.Path().c_str(), 0711), 0);
         ASSERT_EQ(::mkdir("lesson", 0755), 0);
         test_support::WriteFile("lesson/vopros2.txt", TenQuestions());
     }
@@ -103,9 +112,9 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
              ::chmod("lesson/ball.txt", 0666);
              ::chmod("lesson", 0750);
          },
-         0,
-         "lesson/ball.txt: замечание: у папки урока нет права входа для всех (права 0750), и ученики не доберутся до "
-         "журнала; исправит: chmod o+x lesson\n"
+         1,
+         "lesson/ball.txt: у папки урока нет права входа для всех (права 0750), и ученики не доберутся до журнала — "
+         "тест не начнётся; исправьте командой «chmod o+x lesson»\n"
          "lesson/ball.txt: журнал на месте (в нём 1 строка), дописывать его могут все\n"},
     };
     for (const JournalCase& c : cases) {
@@ -115,7 +124,8 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
         c.prepare();
         const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
-        EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
+        EXPECT_EQ(WithoutMissingSections(run.out),
+                  std::string(SoundSection) + c.expected + Verdict("lesson: папка урока", c.status));
         EXPECT_EQ(run.err, "");
     }
 }
@@ -139,7 +149,8 @@ TEST_F(LessonCheckTest, FilesUnderDosNamesAreTheOnesTheProgramTakes) {
               "lesson/VOPROS2.TXT: в файле 10 вопросов, тест задаёт 10 — в порядке\n"
               "lesson/BALL.TXT: замечание: файла ball.txt нет, и программа возьмёт этот (имя в другом регистре, как на "
               "дисках DOS)\n"
-              "lesson/BALL.TXT: журнал на месте (пустой), дописывать его могут все\n");
+              "lesson/BALL.TXT: журнал на месте (пустой), дописывать его могут все\n" +
+                  Verdict("lesson: папка урока", 1));
 }
 
 // A protected lesson: the folder and its files of the group the installed
@@ -165,35 +176,35 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
     const std::vector<ModeCase> cases = {
         {"AsExamLessonMakesIt", 02751, 0640, 0660, sys->gr_gid, 0,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
-         "lesson: папка защищённого урока (группа sys) — в порядке\n"},
+         "lesson: папка защищённого урока (группа sys) — в порядке: тест в ней начнётся и запишет результат в журнал\n"},
         {"JournalEveryoneMayChange", 02751, 0640, 0666, sys->gr_gid, 1,
          "lesson/ball.txt: файл могут менять все (права 0666) — программа его не откроет, и тест не начнётся (ошибка "
-         "5); исправит: chgrp sys lesson/ball.txt и chmod 660 lesson/ball.txt\n"
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+         "5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"QuestionsOfAnotherGroupAndReadableToAll", 02755, 0644, 0660, 0, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson/vopros2.txt: файл не группы sys (а группы root) — программа его не откроет, и тест не начнётся "
-         "(ошибка 5); исправит: chgrp sys lesson/vopros2.txt и chmod 640 lesson/vopros2.txt\n"
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
-        {"QuestionsReadableToAll", 02751, 0644, 0660, sys->gr_gid, 0,
+         "(ошибка 5); исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+        {"QuestionsReadableToAll", 02751, 0644, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
-         "lesson/vopros2.txt: замечание: файл и правильные ответы в нём могут прочитать все (права 0644); исправит: "
-         "chgrp sys lesson/vopros2.txt и chmod 640 lesson/vopros2.txt\n"
-         "lesson: папка защищённого урока (группа sys) — в порядке\n"},
+         "lesson/vopros2.txt: файл и правильные ответы в нём может прочитать любой ученик (права 0644) — защищённый "
+         "урок их не скрывает; исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"FolderEveryoneMayChange", 02777, 0640, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
-         "lesson: папку урока могут менять все (права 02777), и ученики могут подменить файлы урока; исправит: chmod "
-         "2751 lesson\n"
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+         "lesson: папку урока могут менять все (права 02777), и ученики могут подменить файлы урока; исправьте командой "
+         "«chmod 2751 lesson»\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"StudentsCannotEnter", 02750, 0640, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
-         "lesson: ученики не могут войти в папку урока (права 02750), и тест не начнётся; исправит: chmod 2751 "
-         "lesson\n"
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+         "lesson: ученики не могут войти в папку урока (права 02750), и тест не начнётся; исправьте "
+         "командой «chmod 2751 lesson»\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"JournalTheGroupCannotWrite", 02751, 0640, 0640, sys->gr_gid, 1,
          "lesson/ball.txt: группе sys не дано право читать и писать файл (права 0640) — программа его не откроет, и "
-         "тест не начнётся (ошибка 5); исправит: chgrp sys lesson/ball.txt и chmod 660 lesson/ball.txt\n"
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка\n"},
+         "тест не начнётся (ошибка 5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n"
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,9 +221,10 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
     ASSERT_EQ(::mkdir("plain", 0755), 0);
     test_support::WriteFile("plain/ball.txt", "");
     const test_support::ToolRun plain = test_support::RunTool("bin/exam-check", {"plain"});
-    EXPECT_NE(plain.out.find("plain: замечание: exam здесь установлен с группой sys (защищённая установка), а эта "
-                             "папка не подготовлена для неё: у учеников не из группы тест не начнётся (ошибка 5); "
-                             "урок готовит учитель командой exam-lesson plain\n"),
+    EXPECT_EQ(plain.status, 2) << "no question file at all";
+    EXPECT_NE(plain.out.find("plain: exam здесь установлен с группой sys (защищённая установка), а эта папка не "
+                             "подготовлена для неё (например, скопирована командой cp): у учеников тест не начнётся "
+                             "(ошибка 5); подготовьте её командой «exam-lesson --group sys plain»\n"),
               std::string::npos)
         << plain.out;
     EXPECT_EQ(plain.out.find("ucheniki"), std::string::npos) << "no group of students: " << plain.out;

@@ -92,8 +92,8 @@ TEST(ReportTest, EachFindingSaysWhatIsWrongWhatHappensAndWhatToDo) {
         // A Linux editor's file in UTF-8: one command mends both, and it is named once.
         {"LineFeedsAndUtf8", "Сколько бит в байте?\n#1\n", 1, "lesson/moi voprosy.txt",
          "lesson/moi voprosy.txt:1: строки разделены только LF (так сохраняют редакторы Linux), а нужно CR LF — в "
-         "таком виде программа прочтёт весь файл как одну строку, и тест не начнётся (ошибка 120); исправит "
-         "перевод: exam-check --convert 'lesson/moi voprosy.txt' -o lesson/vopros1.txt (вместо 1 — номер раздела); "
+         "таком виде программа прочтёт весь файл как одну строку, и тест не начнётся (ошибка 120); исправьте "
+         "командой «exam-check --convert 'lesson/moi voprosy.txt' -o lesson/vopros1.txt» (вместо 1 — номер раздела); "
          "остальные сообщения — о файле после перевода\n"
          "lesson/moi voprosy.txt:1: файл записан в кодировке UTF-8, а программа читает только кодовую страницу "
          "866 — вместо русских букв ученик увидит непонятные знаки; это исправит тот же перевод "
@@ -102,20 +102,20 @@ TEST(ReportTest, EachFindingSaysWhatIsWrongWhatHappensAndWhatToDo) {
          "примет файл (ошибка 120) — 2 ошибки\n"},
         {"MixedLineEndsInASectionFile", Bytes(Question, CRLF, "1) 8\n#1", CRLF), 1, "vopros3.txt",
          "vopros3.txt:2: в 1 строке из 3 конец строки только LF, без CR (первая такая строка — эта) — программа не "
-         "видит конца такой строки и сливает её со следующей, и тест не начнётся (ошибка 120); исправит перевод: "
-         "exam-check --convert vopros3.txt -o vopros3.txt --force; остальные сообщения — о файле после перевода\n"
+         "видит конца такой строки и сливает её со следующей, и тест не начнётся (ошибка 120); исправьте командой "
+         "«mv -n vopros3.txt moi-vopros3.txt && exam-check --convert moi-vopros3.txt -o vopros3.txt»; остальные сообщения — о файле после перевода\n"
          "vopros3.txt: после перевода в файле 1 вопрос, тест задаёт 1; в нынешнем виде программа не примет файл "
          "(ошибка 120) — 1 ошибка\n"},
         // Merged lines the program still takes: no refusal to speak of.
         {"MixedLineEndsTheProgramTakes", Bytes(Question, "\n1) 8", CRLF, "#1", CRLF), 1, "vopros3.txt",
          "vopros3.txt:1: в 1 строке из 3 конец строки только LF, без CR (первая такая строка — эта) — программа не "
-         "видит конца такой строки и сливает её со следующей; исправит перевод: exam-check --convert vopros3.txt "
-         "-o vopros3.txt --force; остальные сообщения — о файле после перевода\n"
+         "видит конца такой строки и сливает её со следующей; исправьте командой «mv -n vopros3.txt moi-vopros3.txt && "
+         "exam-check --convert moi-vopros3.txt -o vopros3.txt»; остальные сообщения — о файле после перевода\n"
          "vopros3.txt: после перевода в файле 1 вопрос, тест задаёт 1 — 1 ошибка\n"},
         {"ByteOrderMark", Bytes("\xEF\xBB\xBF", "A", CRLF, "#1", CRLF), 1, "vopros2.txt",
          "vopros2.txt:1: файл начинается с невидимой метки BOM (её ставит, например, Блокнот Windows) — перед "
-         "текстом первого вопроса ученик увидит лишние знаки; исправит перевод: exam-check --convert vopros2.txt "
-         "-o vopros2.txt --force\n"
+         "текстом первого вопроса ученик увидит лишние знаки; исправьте командой «mv -n vopros2.txt moi-vopros2.txt && "
+         "exam-check --convert moi-vopros2.txt -o vopros2.txt»\n"
          "vopros2.txt: в файле 1 вопрос, тест задаёт 1 — 1 ошибка\n"},
     };
     for (const WordingCase& c : cases) {
@@ -124,10 +124,23 @@ TEST(ReportTest, EachFindingSaysWhatIsWrongWhatHappensAndWhatToDo) {
     }
 }
 
+// The commands never write over the teacher's own text (a section's file is
+// renamed first) nor into a system folder (the result goes where the
+// teacher stands); run as printed in ExamCheckProgramTest.
 TEST(ReportTest, TheConvertCommandNamesAFileTheProgramReads) {
-    EXPECT_EQ(examcheck::ConvertCommand("vopros6.txt"), "exam-check --convert vopros6.txt -o vopros6.txt --force");
+    EXPECT_EQ(examcheck::ConvertCommand("vopros6.txt"),
+              "mv -n vopros6.txt moi-vopros6.txt && exam-check --convert moi-vopros6.txt -o vopros6.txt");
     EXPECT_EQ(examcheck::ConvertCommand("/srv/exam/9a/vopros2.txt"),
-              "exam-check --convert /srv/exam/9a/vopros2.txt -o /srv/exam/9a/vopros2.txt --force");
+              "mv -n /srv/exam/9a/vopros2.txt /srv/exam/9a/moi-vopros2.txt && exam-check --convert "
+              "/srv/exam/9a/moi-vopros2.txt -o /srv/exam/9a/vopros2.txt");
+    EXPECT_EQ(examcheck::ConvertCommand("/usr/share/exam/vopros2.txt"),
+              "exam-check --convert /usr/share/exam/vopros2.txt -o vopros2.txt");
+    EXPECT_EQ(examcheck::ConvertBackCommand("v7.txt", "/usr/share/exam/vopros7.txt"),
+              "exam-check --convert v7.txt -o vopros7.txt");
+    EXPECT_EQ(examcheck::ConvertBackCommand("moi.txt", "/srv/exam/9a/vopros7.txt"),
+              "exam-check --convert moi.txt -o /srv/exam/9a/vopros7.txt --force");
+    EXPECT_EQ(examcheck::ConvertBackCommand("moi.txt", "/usr/share/exam/other.txt"),
+              "exam-check --convert moi.txt -o vopros1.txt (вместо 1 — номер раздела)");
     EXPECT_EQ(examcheck::ConvertCommand("мои-вопросы.txt"),
               "exam-check --convert мои-вопросы.txt -o vopros1.txt (вместо 1 — номер раздела)");
     EXPECT_EQ(examcheck::ConvertCommand("it's.txt"),
