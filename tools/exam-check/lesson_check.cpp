@@ -15,6 +15,7 @@
 
 #include "core/journal_format.h"
 #include "core/lesson_modes.h"
+#include "core/version.h"
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
