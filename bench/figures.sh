@@ -10,7 +10,9 @@
 #     thirty programs waiting at a question together (bench/wakeups.sh);
 #  6. bytes sent for the start screen, a pointer move and a whole test, the
 #     program against the same program drawn by ncurses (when ncursesw is
-#     installed), in 256, 16 and 24-bit colours.
+#     installed), in 256, 16 and 24-bit colours;
+#  7. time and peak memory of exam-journal's report forms and archive over
+#     journals of 1, 16 and 64 MiB.
 #
 #   bench/figures.sh [BUILD_DIR]
 #
@@ -27,7 +29,7 @@ drift_seconds=${DRIFT_SECONDS:-60}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target exam exam_bench_present exam_tick_drift exam_pty_figures >/dev/null
+cmake --build "$build" --target exam exam-journal exam_bench_present exam_tick_drift exam_pty_figures exam_journal_memory >/dev/null
 ncurses=false
 if cmake --build "$build" --target exam_ncurses_peer exam_bytes_vs_ncurses >/dev/null 2>&1; then ncurses=true; fi
 
@@ -54,3 +56,6 @@ fi
 
 heading "wake-ups while waiting, and thirty programs at a question ($idle_seconds s each)"
 "$top/bench/wakeups.sh" "$build/exam" "$top/samples" "$idle_seconds"
+
+heading "exam-journal over journals of 1, 16 and 64 MiB: time and peak memory"
+"$build/bench/exam_journal_memory" "$build/exam-journal" 1 16 64

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(result.section >= 1 && result.section <= exam::SectionCount, "a section 1 to 7");
         fuzz::Check(result.total == exam::SectionQuestionCount[static_cast<std::size_t>(result.section)],
                     "the total of the section's own table");
-        fuzz::Check(result.correct >= 0 && result.correct <= result.total, "right answers 0 to the total");
+        fuzz::Check(result.correct <= result.total, "right answers 0 (unsigned) to the total");
         fuzz::Check(result.grade >= 2 && result.grade <= 5, "a grade 2 to 5");
         fuzz::Check(PlainUtf8(result.surname) && PlainUtf8(result.className), "texts without control characters");
     }
@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Check(result.line != bad.line, "a line both read and refused");
         fuzz::Check(!bad.reason.empty(), "a refused line says why");
     }
+
+    fuzz::Check(read.badLines.size() <= examjournal::NamedBadLines, "at most so many refused lines named");
+    fuzz::Check(read.badLineCount >= read.badLines.size(), "every refused line counted");
 
     const examjournal::Summary summary = examjournal::Summarize(read.results);
     std::size_t counted = 0;

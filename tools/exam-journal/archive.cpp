@@ -107,6 +107,27 @@ int SyncFolder(const std::string& path) {
     return 0;
 }
 
+// The lines to move, each ended by CR LF: the journal's lines as a reader
+// sees them, without the end-of-file marks among and after them, which
+// would end the archive there for a program that stops at a mark.
+struct Lines {
+    std::string text;
+    std::size_t stored = 0;   // lines, empty ones not counted
+    std::size_t journal = 0;  // of them journal lines
+};
+
+Lines LinesOf(std::string_view bytes) {
+    Lines lines;
+    lines.text.reserve(bytes.size() + exam::JournalLineEnd.size());
+    ForEachStoredLine(bytes, [&](const StoredLine& line) {
+        ++lines.stored;
+        if (IsJournalLine(line.bytes)) ++lines.journal;
+        lines.text += line.bytes;
+        lines.text += exam::JournalLineEnd;
+    });
+    return lines;
+}
+
 }  // namespace
 
 std::string ArchiveName(const std::string& journal, const std::tm& day) {
@@ -133,11 +154,15 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     std::string bytes;
     if (const int error = ReadJournalFile(file, bytes); error != 0)
         return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
-    const std::size_t lines = StoredLines(bytes).size();
-    if (lines == 0) {
+    const Lines lines = LinesOf(bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    if (lines.stored == 0) {
         out << journal << ": в журнале нет строк — переносить нечего\n";
         return StatusDone;
     }
+    if (lines.journal == 0)
+        return fail(journal, "ни одна строка не похожа на строку журнала — это не журнал программы exam");
 
     std::tm day{};
     const std::time_t now = std::time(nullptr);
@@ -152,8 +177,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     }
     std::string moved;
     if (archive.endsInsideLine) moved += exam::JournalLineEnd;
-    moved += bytes;
-    if (!moved.ends_with('\n')) moved += exam::JournalLineEnd;
+    moved += lines.text;
 
     errno = 0;
     int error = tui::WriteFully(archive.fd, moved) ? 0 : errno != 0 ? errno : ENOSPC;
@@ -171,8 +195,10 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
         return fail(journal, "не удаётся очистить: " + FileErrorText(truncateError));
     }
     const bool synced = ::fsync(file.fd.Get()) == 0;
-    out << journal << ": в архив " << name << " перенесено: "
-        << tools::Counted(lines, tools::nouns::Line) << ". Журнал пуст и готов к новому уроку.\n";
+    out << journal << ": в архив " << name << " перенесено: " << tools::Counted(lines.stored, tools::nouns::Line);
+    if (lines.journal < lines.stored)
+        out << " (из них не строки журнала: " << lines.stored - lines.journal << ")";
+    out << ". Журнал пуст и готов к новому уроку.\n";
     if (!synced)
         err << journal << ": очистка журнала могла не дойти до диска (" << FileErrorText(errno)
             << "); строки уже в архиве\n";

@@ -1,10 +1,6 @@
 // Reading the journals, choosing the tests, and writing the report's forms.
 #include "tools/exam-journal/commands.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <ctime>
 #include <string_view>
@@ -16,10 +12,9 @@
 #include "tools/exam-journal/html_report.h"
 #include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
-#include "tools/exam-journal/report_words.h"
+#include "tools/exam-journal/report_file.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
-#include "tui/system_calls.h"
 
 namespace examjournal {
 
@@ -27,12 +22,6 @@ namespace {
 
 using tools::Counted;
 using tools::FileErrorText;
-
-struct Journal {
-    std::string name;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
 
 std::string Now() {
     std::array<char, 32> text{};
@@ -43,56 +32,123 @@ std::string Now() {
     return text.data();
 }
 
-// Writes a report file. It is never one of the journals read (a slip such as
-// --csv ball.txt would destroy the results), and never anything but a plain
-// file or a new name. Empty, or a Russian reason.
-std::string WriteReport(const std::string& path, std::string_view bytes, const std::vector<Journal>& journals) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        for (const Journal& journal : journals)
-            if (info.st_dev == journal.device && info.st_ino == journal.inode)
-                return "это журнал, который читается, — отчёт поверх него не пишется";
-        if (!S_ISREG(info.st_mode)) return "это не обычный файл — отчёт в него не пишется";
-    }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return "не удаётся записать: " + FileErrorText(errno);
-    errno = 0;
-    if (!tui::WriteFully(fd, bytes)) {
-        const int error = errno != 0 ? errno : ENOSPC;
-        ::close(fd);
-        return "не удаётся записать: " + FileErrorText(error);
-    }
-    if (::close(fd) != 0) return "не удаётся записать: " + FileErrorText(errno);
-    return {};
-}
-
-// Where each form goes: a file, or standard output.
-int Deliver(const std::string& target, std::string_view bytes, const std::vector<Journal>& journals,
-            std::ostream& out, std::ostream& err, std::string_view what, std::size_t tests) {
-    if (target == StandardOutput) {
-        out << bytes;
-        return StatusDone;
-    }
-    const std::string problem = WriteReport(target, bytes, journals);
-    if (!problem.empty()) {
-        err << target << ": " << problem << "\n";
-        return StatusFailed;
-    }
-    out << target << ": записан " << what << " (" << Counted(tests, tools::nouns::Test) << ")\n";
-    return StatusDone;
-}
-
 // The journal whole, read under a shared lock so that a line a test is
 // appending at that moment is either all there or not yet. Where the lock
 // cannot be had (a file system without locks, a program holding it too
 // long) the journal is read all the same. Empty, or a Russian reason.
-std::string ReadWhole(const std::string& name, std::string& bytes) {
+std::string ReadWhole(const std::string& name, std::string& bytes, FileIdentity& identity) {
     const JournalFile file = OpenJournalFile(name, false);
     if (!file.problem.empty()) return file.problem;
+    identity = {file.info.st_dev, file.info.st_ino};
     LockJournalFile(file, Lock::Shared);
     if (const int error = ReadJournalFile(file, bytes); error != 0)
         return "не удаётся прочитать: " + FileErrorText(error);
     return {};
+}
+
+// Every journal read, its tests in compact records.
+struct Reading {
+    std::vector<std::string> names;        // of the journals read
+    std::vector<FileIdentity> identities;  // of the same, for the report files
+    std::vector<TextStore> texts;          // what the results view
+    std::vector<ExamResult> results;       // of all of them, in order
+    int status = StatusDone;
+};
+
+// Reads each journal in turn, naming on `err` what cannot be read and every
+// line that is not a journal line.
+Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err) {
+    Reading reading;
+    for (const std::string& name : names) {
+        JournalContents contents;
+        {
+            std::string bytes;
+            FileIdentity identity;
+            if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
+                err << name << ": " << problem << "\n";
+                reading.status = StatusFailed;
+                continue;
+            }
+            reading.names.push_back(name);
+            reading.identities.push_back(identity);
+            contents = ReadJournal(bytes, name);
+        }
+        for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
+        if (contents.badLineCount > contents.badLines.size())
+            err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
+                << " — не строки журнала\n";
+        if (contents.badLineCount > 0) reading.status = std::max(reading.status, StatusSkippedLines);
+        if (reading.results.empty())
+            reading.results = std::move(contents.results);
+        else
+            reading.results.insert(reading.results.end(), contents.results.begin(), contents.results.end());
+        reading.texts.push_back(std::move(contents.texts));
+    }
+    return reading;
+}
+
+// Writes one form of the report to its target, a file or standard output,
+// with `write`; a file written is confirmed on `notes`. The exit status.
+template <typename Write>
+int Deliver(const std::string& target, const Write& write, const Reading& reading, std::ostream& out,
+            std::ostream& notes, std::ostream& err, std::string_view what, std::size_t tests) {
+    if (target == StandardOutput) {
+        write(out);
+        return StatusDone;
+    }
+    ReportFile file(target, reading.identities);
+    std::string problem = file.Problem();
+    if (problem.empty()) {
+        write(file.Stream());
+        problem = file.Finish();
+    }
+    if (!problem.empty()) {
+        err << target << ": " << problem << "\n";
+        return StatusFailed;
+    }
+    notes << target << ": записан " << what << " (" << Counted(tests, tools::nouns::Test) << ")\n";
+    return StatusDone;
+}
+
+// The CSV file and the web page asked for. The exit status.
+int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& selected, const Reading& reading,
+                bool withFile, std::ostream& out, std::ostream& err) {
+    // Confirmations of written files must not mix with a form on standard output.
+    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
+    std::ostream& notes = formOnStdout ? err : out;
+    int status = StatusDone;
+    if (request.csv) {
+        const auto write = [&](std::ostream& to) { WriteResultsCsv(selected, withFile, to); };
+        status = std::max(status, Deliver(*request.csv, write, reading, out, notes, err, "файл CSV", selected.size()));
+    }
+    if (request.html) {
+        const Summary summary = Summarize(selected);
+        const PageFacts facts{reading.names, Now()};
+        const auto write = [&](std::ostream& to) { WriteResultsHtml(selected, summary, facts, to); };
+        status =
+            std::max(status, Deliver(*request.html, write, reading, out, notes, err, "отчёт HTML", selected.size()));
+    }
+    return status;
+}
+
+// The table or the summary on the terminal, and the count of tests under it.
+void PrintReport(const ReportRequest& request, const std::vector<ExamResult>& selected, std::size_t all,
+                 bool withFile, std::ostream& out) {
+    if (all == 0) {
+        out << "В журнале нет ни одного теста.\n";
+        return;
+    }
+    if (selected.empty()) {
+        out << "Ни один тест не подходит под отбор; всего в журнале: " << Counted(all, tools::nouns::Test) << ".\n";
+        return;
+    }
+    if (request.summary)
+        out << SummaryText(Summarize(selected));
+    else
+        WriteResultsTable(selected, withFile, out);
+    out << "\nИтого: " << Counted(selected.size(), tools::nouns::Test);
+    if (!request.selection.Empty()) out << " из " << all;
+    out << ".\n";
 }
 
 }  // namespace
@@ -101,58 +157,17 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     std::vector<std::string> names;
     for (const std::string& given : request.journals) names.push_back(JournalPath(given));
     if (names.empty()) names.push_back(JournalPath(std::string(ThisFolder)));
-    int status = StatusDone;
-    std::vector<ExamResult> all;
-    std::vector<Journal> journals;
-    for (const std::string& name : names) {
-        std::string bytes;
-        if (const std::string problem = ReadWhole(name, bytes); !problem.empty()) {
-            err << name << ": " << problem << "\n";
-            status = StatusFailed;
-            continue;
-        }
-        struct stat info {};
-        if (::stat(name.c_str(), &info) == 0) journals.push_back({name, info.st_dev, info.st_ino});
-        JournalContents contents = ReadJournal(bytes, name);
-        for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
-        if (!contents.badLines.empty()) status = std::max(status, StatusSkippedLines);
-        all.insert(all.end(), std::make_move_iterator(contents.results.begin()),
-                   std::make_move_iterator(contents.results.end()));
-    }
-    if (journals.empty()) return status;
 
-    const std::vector<ExamResult> selected = Select(all, request.selection);
+    Reading reading = ReadJournals(names, err);
+    if (reading.names.empty()) return reading.status;
+    const std::size_t all = reading.results.size();
+    const std::vector<ExamResult> selected = Select(std::move(reading.results), request.selection);
+
+    int status = reading.status;
     const bool withFile = names.size() > 1;
     const bool exporting = request.csv || request.html;
-    // Confirmations of written files must not mix with a form on standard output.
-    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
-    std::ostream& notes = formOnStdout ? err : out;
-
-    const auto deliver = [&](const std::string& target, std::string_view bytes, std::string_view what) {
-        status = std::max(status, Deliver(target, bytes, journals, target == StandardOutput ? out : notes, err, what,
-                                          selected.size()));
-    };
-    if (request.csv) deliver(*request.csv, ResultsCsv(selected, withFile), "файл CSV");
-    if (request.html) {
-        std::vector<std::string> read;
-        for (const Journal& journal : journals) read.push_back(journal.name);
-        deliver(*request.html, ResultsHtml(selected, Summarize(selected), {read, Now()}), "отчёт HTML");
-    }
-    if (exporting && !request.summary) return status;
-
-    if (all.empty()) {
-        out << "В журнале нет ни одного теста.\n";
-        return status;
-    }
-    if (selected.empty()) {
-        out << "Ни один тест не подходит под отбор; всего в журнале: "
-            << Counted(all.size(), tools::nouns::Test) << ".\n";
-        return status;
-    }
-    out << (request.summary ? SummaryText(Summarize(selected)) : ResultsTable(selected, withFile));
-    out << "\nИтого: " << Counted(selected.size(), tools::nouns::Test);
-    if (!request.selection.Empty()) out << " из " << all.size();
-    out << ".\n";
+    if (exporting) status = std::max(status, ExportForms(request, selected, reading, withFile, out, err));
+    if (!exporting || request.summary) PrintReport(request, selected, all, withFile, out);
     return status;
 }
 

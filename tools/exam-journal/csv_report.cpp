@@ -1,5 +1,7 @@
 #include "tools/exam-journal/csv_report.h"
 
+#include <sstream>
+
 #include "tools/exam-journal/report_words.h"
 
 namespace examjournal {
@@ -10,12 +12,14 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char Separator = ';';
 constexpr std::string_view RowEnd = "\r\n";
 
-void AddRow(const std::vector<std::string>& fields, std::string& out) {
+void WriteRow(const std::vector<std::string>& fields, std::ostream& out) {
+    std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += Separator;
-        out += CsvField(fields[i]);
+        if (i > 0) row += Separator;
+        row += CsvField(fields[i]);
     }
-    out += RowEnd;
+    row += RowEnd;
+    out << row;
 }
 
 }  // namespace
@@ -36,24 +40,32 @@ std::string CsvField(std::string_view text) {
     return quoted;
 }
 
-std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile) {
-    std::string out(ByteOrderMark);
+void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std::ostream& out) {
+    out << ByteOrderMark;
     std::vector<std::string> header;
     if (withFile) header.emplace_back(FileTitle);
     header.insert(header.end(), {std::string(LineTitle), std::string(SurnameTitle), std::string(ClassTitle),
                                  std::string(SectionTitle), "Тема", std::string(RightTitle), "Вопросов",
                                  "Верно, %", std::string(GradeTitle)});
-    AddRow(header, out);
+    WriteRow(header, out);
+    const SectionWords sections;
+    std::vector<std::string> fields;
     for (const ExamResult& result : results) {
-        std::vector<std::string> fields;
-        if (withFile) fields.push_back(result.file);
-        fields.insert(fields.end(), {std::to_string(result.line), result.surname, result.className,
-                                     std::to_string(result.section), SectionTopicUtf8(result.section),
-                                     std::to_string(result.correct), std::to_string(result.total),
-                                     std::to_string(result.Percent()), std::to_string(result.grade)});
-        AddRow(fields, out);
+        fields.clear();
+        if (withFile) fields.emplace_back(result.file);
+        fields.insert(fields.end(), {std::to_string(result.line), std::string(result.surname),
+                                     std::string(result.className), std::to_string(result.section),
+                                     sections.Topic(result.section), std::to_string(result.correct),
+                                     std::to_string(result.total), std::to_string(result.Percent()),
+                                     std::to_string(result.grade)});
+        WriteRow(fields, out);
     }
-    return out;
+}
+
+std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile) {
+    std::ostringstream out;
+    WriteResultsCsv(results, withFile, out);
+    return std::move(out).str();
 }
 
 }  // namespace examjournal

@@ -3,6 +3,7 @@
 // locale opens it with a double click. A header row, then one row per test.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 
 namespace examjournal {
 
+void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std::ostream& out);
 std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile);
 
 // One field: quoted when it holds ';', '"' or a line end, and kept from

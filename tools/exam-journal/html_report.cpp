@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <sstream>
 
 #include "tools/common/plural.h"
 #include "tools/exam-journal/report_words.h"
@@ -62,21 +63,24 @@ std::string HeaderCell(std::string_view text, bool number = false) {
     return std::string(number ? "<th class=\"number\">" : "<th>") + HtmlEscaped(text) + "</th>";
 }
 
-std::string ResultsSection(const std::vector<ExamResult>& results, bool withFile) {
-    std::string out = "<h2>Тесты</h2>\n<table class=\"results\">\n<thead><tr>";
-    if (withFile) out += HeaderCell(FileTitle);
-    out += HeaderCell(LineTitle, true) + HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) + HeaderCell(SectionTitle) +
-           HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) + HeaderCell(GradeTitle, true);
-    out += "</tr></thead>\n<tbody>\n";
+void WriteResultsSection(const std::vector<ExamResult>& results, bool withFile, std::ostream& out) {
+    std::string head = "<h2>Тесты</h2>\n<table class=\"results\">\n<thead><tr>";
+    if (withFile) head += HeaderCell(FileTitle);
+    head += HeaderCell(LineTitle, true) + HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) +
+            HeaderCell(SectionTitle) + HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) +
+            HeaderCell(GradeTitle, true);
+    out << head << "</tr></thead>\n<tbody>\n";
+    const SectionWords sections;
     for (const ExamResult& result : results) {
-        out += "<tr class=\"result\">";
-        if (withFile) out += Cell(result.file);
-        out += Cell(std::to_string(result.line), true) + Cell(result.surname) + Cell(result.className) +
-               Cell(SectionName(result.section)) + Cell(RightOutOf(result), true) +
+        std::string row = "<tr class=\"result\">";
+        if (withFile) row += Cell(result.file);
+        row += Cell(std::to_string(result.line), true) + Cell(result.surname) + Cell(result.className) +
+               Cell(sections.Name(result.section)) + Cell(RightOutOf(result), true) +
                Cell(std::to_string(result.Percent()) + "%", true) + Cell(std::to_string(result.grade), true);
-        out += "</tr>\n";
+        row += "</tr>\n";
+        out << row;
     }
-    return out + "</tbody>\n</table>\n";
+    out << "</tbody>\n</table>\n";
 }
 
 std::string SummarySection(const Summary& summary) {
@@ -147,21 +151,31 @@ std::string HtmlEscaped(std::string_view text) {
     return out;
 }
 
-std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts) {
+void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
+                      std::ostream& out) {
     std::string journals;
     for (std::size_t i = 0; i < facts.journals.size(); ++i) journals += (i == 0 ? "" : ", ") + facts.journals[i];
-    std::string out = "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<title>Результаты тестов: " +
-                      HtmlEscaped(journals) + "</title>\n<style>" + std::string(Style) + "</style>\n</head>\n<body>\n";
-    out += "<h1>Результаты тестов</h1>\n<p class=\"facts\">Журнал: " + HtmlEscaped(journals) + " · " +
-           tools::Counted(results.size(), tools::nouns::Test) + " · составлено " +
-           HtmlEscaped(facts.madeAt) + "</p>\n";
-    if (results.empty()) return out + "<p>Тестов нет.</p>\n</body>\n</html>\n";
-    out += ResultsSection(results, facts.journals.size() > 1);
-    out += SummarySection(summary);
-    out += "<h2>Оценки по классам</h2>\n<div class=\"charts\">\n";
-    for (const ClassGrades& grades : summary.classes) out += Chart(grades);
-    return out + "</div>\n</body>\n</html>\n";
+    out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<title>Результаты тестов: "
+        << HtmlEscaped(journals) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n";
+    out << "<h1>Результаты тестов</h1>\n<p class=\"facts\">Журнал: " << HtmlEscaped(journals) << " · "
+        << tools::Counted(results.size(), tools::nouns::Test) << " · составлено " << HtmlEscaped(facts.madeAt)
+        << "</p>\n";
+    if (results.empty()) {
+        out << "<p>Тестов нет.</p>\n</body>\n</html>\n";
+        return;
+    }
+    WriteResultsSection(results, facts.journals.size() > 1, out);
+    out << SummarySection(summary);
+    out << "<h2>Оценки по классам</h2>\n<div class=\"charts\">\n";
+    for (const ClassGrades& grades : summary.classes) out << Chart(grades);
+    out << "</div>\n</body>\n</html>\n";
+}
+
+std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts) {
+    std::ostringstream out;
+    WriteResultsHtml(results, summary, facts, out);
+    return std::move(out).str();
 }
 
 }  // namespace examjournal

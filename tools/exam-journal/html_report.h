@@ -3,6 +3,7 @@
 // a bar chart of its grades drawn as inline SVG; it prints on A4.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ struct PageFacts {
     std::string madeAt;                 // when the report was made, e.g. "24.12.2026 09:15"
 };
 
+void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
+                      std::ostream& out);
 std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts);
 
 // Text made safe inside an element or an attribute value.

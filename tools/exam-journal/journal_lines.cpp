@@ -1,5 +1,6 @@
 #include "tools/exam-journal/journal_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 
@@ -16,6 +17,10 @@ using tools::Utf8FromCp866;
 
 constexpr std::size_t GapWidth = exam::JournalClassGap.size();
 constexpr std::size_t ShortestHead = exam::JournalSurnameWidth + GapWidth + exam::JournalClassWidth;
+// A journal line with one digit in each number, so at most one test in
+// every this many bytes of a journal, a line end counted.
+constexpr std::size_t ShortestLine = ShortestHead + exam::JournalSectionLabel.size() + 1 +
+                                     exam::JournalCorrectLabel.size() + 1 + exam::JournalGradeLabel.size() + 1 + 1;
 
 std::string_view TrimSpaces(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -58,8 +63,19 @@ std::optional<std::size_t> GapIn(std::string_view head) {
     return std::nullopt;
 }
 
+// A journal line taken apart: the surname and class still in code page 866,
+// viewed in the line.
+struct Fields {
+    std::string_view surname;
+    std::string_view className;
+    std::uint8_t section = 0;
+    std::uint8_t correct = 0;
+    std::uint8_t total = 0;
+    std::uint8_t grade = 0;
+};
+
 struct Parsed {
-    std::optional<ExamResult> result;
+    std::optional<Fields> fields;
     std::string reason;
 };
 
@@ -98,19 +114,21 @@ Parsed ParseLine(std::string_view line) {
     const auto gap = GapIn(head);
     if (!gap) return Failure("не разобрать фамилию и класс: перед «тема:» нет двух полей через три пробела");
 
-    ExamResult result;
-    result.surname = Utf8FromCp866(TrimSpaces(head.substr(0, *gap)));
-    result.className = Utf8FromCp866(TrimSpaces(head.substr(*gap + GapWidth)));
-    result.section = *section;
-    result.correct = *correct;
-    result.total = total;
-    result.grade = *grade;
-    return {result, {}};
+    Fields fields;
+    fields.surname = TrimSpaces(head.substr(0, *gap));
+    fields.className = TrimSpaces(head.substr(*gap + GapWidth));
+    fields.section = static_cast<std::uint8_t>(*section);
+    fields.correct = static_cast<std::uint8_t>(*correct);
+    fields.total = static_cast<std::uint8_t>(total);
+    fields.grade = static_cast<std::uint8_t>(*grade);
+    return {fields, {}};
 }
 
+// A line without the marks in front and the marks and carriage returns at
+// its end, in whatever order they stand there.
 std::string_view WithoutMarks(std::string_view line) {
     while (!line.empty() && line.front() == exam::EndOfFileMark) line.remove_prefix(1);
-    while (!line.empty() && line.back() == exam::EndOfFileMark) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == exam::EndOfFileMark || line.back() == '\r')) line.remove_suffix(1);
     return line;
 }
 
@@ -121,8 +139,21 @@ int ExamResult::Percent() const {
     return (200 * correct + total) / (2 * total);
 }
 
-std::vector<StoredLine> StoredLines(std::string_view bytes) {
-    std::vector<StoredLine> lines;
+std::string_view TextStore::Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > BlockSize - used_) {
+        blocks_.push_back(std::make_unique<char[]>(std::max(BlockSize, text.size())));
+        used_ = 0;
+    }
+    char* at = blocks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), at);
+    used_ += text.size();
+    // A text longer than a block has a block of its own, full.
+    if (text.size() > BlockSize) used_ = BlockSize;
+    return {at, text.size()};
+}
+
+void ForEachStoredLine(std::string_view bytes, const std::function<void(const StoredLine&)>& each) {
     int number = 0;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
@@ -131,25 +162,37 @@ std::vector<StoredLine> StoredLines(std::string_view bytes) {
         ++number;
         // In an unended rest a mark ends the text: what follows it is no line.
         if (end == std::string_view::npos) line = line.substr(0, line.find(exam::EndOfFileMark));
-        if (line.ends_with('\r')) line.remove_suffix(1);
         line = WithoutMarks(line);
-        if (!line.empty()) lines.push_back({number, line});
+        if (!line.empty()) each({number, line});
     }
-    return lines;
 }
 
-JournalContents ReadJournal(std::string_view bytes, const std::string& file) {
+bool IsJournalLine(std::string_view line) { return ParseLine(line).fields.has_value(); }
+
+JournalContents ReadJournal(std::string_view bytes, std::string_view file) {
     JournalContents contents;
-    for (const StoredLine& line : StoredLines(bytes)) {
+    const std::string_view fileName = contents.texts.Keep(file);
+    contents.results.reserve(bytes.size() / ShortestLine + 1);
+    ForEachStoredLine(bytes, [&](const StoredLine& line) {
         Parsed parsed = ParseLine(line.bytes);
-        if (!parsed.result) {
-            contents.badLines.push_back({line.number, std::move(parsed.reason)});
-            continue;
+        if (!parsed.fields) {
+            if (contents.badLines.size() < NamedBadLines)
+                contents.badLines.push_back({line.number, std::move(parsed.reason)});
+            ++contents.badLineCount;
+            return;
         }
-        parsed.result->file = file;
-        parsed.result->line = line.number;
-        contents.results.push_back(std::move(*parsed.result));
-    }
+        const Fields& fields = *parsed.fields;
+        ExamResult result;
+        result.file = fileName;
+        result.line = line.number;
+        result.surname = contents.texts.Keep(Utf8FromCp866(fields.surname));
+        result.className = contents.texts.Keep(Utf8FromCp866(fields.className));
+        result.section = fields.section;
+        result.correct = fields.correct;
+        result.total = fields.total;
+        result.grade = fields.grade;
+        contents.results.push_back(result);
+    });
     return contents;
 }
 

@@ -1,24 +1,47 @@
 // Reading the results journal: each line is taken apart by its literal parts
 // (not by columns), so long surnames and classes, and surnames with spaces,
 // come out right. The journal itself is never changed by reading.
+//
+// A journal is read once into compact records: each test is a few numbers
+// and views of its surname, class and file, whose UTF-8 texts are kept side
+// by side in the journal's own store. A 64 MiB journal takes about as much
+// again, and the report's forms are written from the records as they go.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace examjournal {
 
-// One completed test, as one journal line records it. Texts in UTF-8.
+// Texts kept for as long as the records that view them: appended into
+// blocks that never move, so a view stays good while the store lives, the
+// store itself moved or not.
+class TextStore {
+public:
+    std::string_view Keep(std::string_view text);
+
+private:
+    static constexpr std::size_t BlockSize = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t used_ = BlockSize;  // of the last block
+};
+
+// One completed test, as one journal line records it. Texts in UTF-8, viewed
+// in the store of the journal it was read from.
 struct ExamResult {
-    std::string file;       // the journal it was read from
-    int line = 0;           // its line number there, from 1
-    std::string surname;    // without the padding spaces
-    std::string className;  // without the padding spaces
-    int section = 0;        // 1 to 7
-    int correct = 0;        // right answers, 0 to total
-    int total = 0;          // questions the section asks (20 or 10)
-    int grade = 0;          // 2 to 5
+    std::string_view file;       // the journal it was read from
+    int line = 0;                // its line number there, from 1
+    std::string_view surname;    // without the padding spaces
+    std::string_view className;  // without the padding spaces
+    std::uint8_t section = 0;    // 1 to 7
+    std::uint8_t correct = 0;    // right answers, 0 to total
+    std::uint8_t total = 0;      // questions the section asks (20 or 10)
+    std::uint8_t grade = 0;      // 2 to 5
 
     // Right answers as a whole percentage of the total, rounded.
     int Percent() const;
@@ -30,22 +53,33 @@ struct BadLine {
     std::string reason;
 };
 
+// Of the lines that are not journal lines this many are named with their
+// reasons; the rest are counted only (a file that is no journal at all
+// could have millions).
+inline constexpr std::size_t NamedBadLines = 100;
+
 struct JournalContents {
+    TextStore texts;  // what the results view
     std::vector<ExamResult> results;
-    std::vector<BadLine> badLines;
+    std::vector<BadLine> badLines;  // the first NamedBadLines of them
+    std::size_t badLineCount = 0;   // all of them
 };
 
 // Lines end in CR LF or LF; the last one may have no end. End-of-file marks
 // (0x1A) at the start or end of a line are no part of it, a mark in an
 // unended last line ends it there, and empty lines are passed over.
-JournalContents ReadJournal(std::string_view bytes, const std::string& file);
+JournalContents ReadJournal(std::string_view bytes, std::string_view file);
 
 // The lines of a journal as stored: each without its line end and marks,
-// with its number; empty ones left out.
+// with its number; empty ones left out. `each` is called with every line in
+// turn.
 struct StoredLine {
     int number = 0;
     std::string_view bytes;
 };
-std::vector<StoredLine> StoredLines(std::string_view bytes);
+void ForEachStoredLine(std::string_view bytes, const std::function<void(const StoredLine&)>& each);
+
+// Whether a stored line is a journal line.
+bool IsJournalLine(std::string_view line);
 
 }  // namespace examjournal

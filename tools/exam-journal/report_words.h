@@ -2,9 +2,11 @@
 // column titles.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "core/limits.h"
 #include "tools/exam-journal/journal_lines.h"
 
 namespace examjournal {
@@ -25,6 +27,19 @@ inline constexpr std::string_view MeanRightTitle = "Верно в среднем
 std::string SectionTopicUtf8(int section);
 // Its number and topic: "1. Информатика. Кодирование информации. Единицы измерения."
 std::string SectionName(int section);
+// The names and topics of all sections, made once for the forms that give
+// one on every row.
+class SectionWords {
+public:
+    SectionWords();
+    const std::string& Name(int section) const { return names_[static_cast<std::size_t>(section)]; }
+    const std::string& Topic(int section) const { return topics_[static_cast<std::size_t>(section)]; }
+
+private:
+    std::array<std::string, exam::SectionCount + 1> names_;  // [0] unused
+    std::array<std::string, exam::SectionCount + 1> topics_;
+};
+
 // "17 из 20"
 std::string RightOutOf(const ExamResult& result);
 // "«5»": a grade as a column title.

@@ -64,11 +64,10 @@ bool Selected(const ExamResult& result, const Selection& selection) {
     return true;
 }
 
-std::vector<ExamResult> Select(const std::vector<ExamResult>& results, const Selection& selection) {
-    std::vector<ExamResult> selected;
-    for (const ExamResult& result : results)
-        if (Selected(result, selection)) selected.push_back(result);
-    return selected;
+std::vector<ExamResult> Select(std::vector<ExamResult> results, const Selection& selection) {
+    if (selection.Empty()) return results;
+    std::erase_if(results, [&](const ExamResult& result) { return !Selected(result, selection); });
+    return results;
 }
 
 }  // namespace examjournal

@@ -25,6 +25,7 @@ std::u32string Folded(std::string_view utf8);
 
 bool Selected(const ExamResult& result, const Selection& selection);
 
-std::vector<ExamResult> Select(const std::vector<ExamResult>& results, const Selection& selection);
+// The results selected, in their order.
+std::vector<ExamResult> Select(std::vector<ExamResult> results, const Selection& selection);
 
 }  // namespace examjournal

@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 #include <tuple>
+#include <unordered_map>
 
 #include "tools/exam-journal/selection.h"
 
@@ -18,7 +19,7 @@ struct ClassKey {
     long number = -1;  // -1: no number in front
     std::u32string rest;
 
-    explicit ClassKey(const std::string& className) {
+    explicit ClassKey(std::string_view className) {
         const std::u32string folded = Folded(className);
         std::size_t digits = 0;
         while (digits < folded.size() && digits < 6 && folded[digits] >= U'0' && folded[digits] <= U'9') ++digits;
@@ -33,23 +34,97 @@ struct ClassKey {
     }
 };
 
+// Numbers for the distinct classes or surnames of the results, in their
+// order (school order for classes, folded text for surnames); each spelling
+// is folded once, however many results share it.
+template <typename Key>
+class Ranks {
+public:
+    std::uint32_t Of(std::string_view spelling) {
+        const auto [at, added] = spellings_.try_emplace(spelling, 0);
+        if (added) at->second = keys_.try_emplace(Key(spelling), static_cast<std::uint32_t>(keys_.size())).first->second;
+        return at->second;
+    }
+    // Turns the numbers handed out into ranks; Of answers them from then on.
+    void Order() {
+        std::vector<std::uint32_t> rank(keys_.size());
+        std::uint32_t next = 0;
+        for (const auto& [key, number] : keys_) rank[number] = next++;
+        for (auto& [spelling, number] : spellings_) number = rank[number];
+    }
+
+private:
+    std::unordered_map<std::string_view, std::uint32_t> spellings_;
+    std::map<Key, std::uint32_t> keys_;
+};
+
+struct FoldedKey {
+    std::u32string folded;
+    explicit FoldedKey(std::string_view text) : folded(Folded(text)) {}
+    friend bool operator<(const FoldedKey& a, const FoldedKey& b) { return a.folded < b.folded; }
+};
+
+// One test's place among the retakes: sorted by these, the takes of one
+// student in one section stand together, in the order taken.
+struct Take {
+    std::uint32_t classRank;
+    std::uint32_t surnameRank;
+    std::uint32_t section;
+    std::uint32_t index;
+    friend bool operator<(const Take& a, const Take& b) {
+        return std::tie(a.classRank, a.surnameRank, a.section, a.index) <
+               std::tie(b.classRank, b.surnameRank, b.section, b.index);
+    }
+    bool SameStudentAndSection(const Take& other) const {
+        return classRank == other.classRank && surnameRank == other.surnameRank && section == other.section;
+    }
+};
+
+struct Group {
+    GroupSummary summary;
+    double gradeSum = 0;
+    double shareSum = 0;
+};
+
+std::vector<Retake> RetakesOf(const std::vector<ExamResult>& results, std::vector<Take>& takes) {
+    std::sort(takes.begin(), takes.end());
+    std::vector<Retake> retakes;
+    for (std::size_t first = 0; first < takes.size();) {
+        std::size_t end = first + 1;
+        while (end < takes.size() && takes[end].SameStudentAndSection(takes[first])) ++end;
+        if (end - first > 1) {
+            const ExamResult& taken = results[takes[first].index];
+            Retake retake{std::string(taken.surname), std::string(taken.className), taken.section, {}};
+            for (std::size_t i = first; i < end; ++i) retake.grades.push_back(results[takes[i].index].grade);
+            retakes.push_back(std::move(retake));
+        }
+        first = end;
+    }
+    return retakes;
+}
+
 }  // namespace
 
 int GradeCounts::Total() const { return std::accumulate(counts.begin(), counts.end(), 0); }
 
 Summary Summarize(const std::vector<ExamResult>& results) {
-    struct Group {
-        GroupSummary summary;
-        double gradeSum = 0;
-        double shareSum = 0;
-    };
-    std::map<std::pair<ClassKey, int>, Group> groups;
-    std::map<std::tuple<ClassKey, std::u32string, int>, Retake> takes;
-    std::map<ClassKey, ClassGrades> classes;
-
+    Ranks<ClassKey> classRanks;
+    Ranks<FoldedKey> surnameRanks;
     for (const ExamResult& result : results) {
-        const ClassKey key(result.className);
-        Group& group = groups[{key, result.section}];
+        classRanks.Of(result.className);
+        surnameRanks.Of(result.surname);
+    }
+    classRanks.Order();
+    surnameRanks.Order();
+
+    std::map<std::pair<std::uint32_t, int>, Group> groups;
+    std::map<std::uint32_t, ClassGrades> classes;
+    std::vector<Take> takes;
+    takes.reserve(results.size());
+    for (std::size_t index = 0; index < results.size(); ++index) {
+        const ExamResult& result = results[index];
+        const std::uint32_t classRank = classRanks.Of(result.className);
+        Group& group = groups[{classRank, result.section}];
         if (group.summary.tests == 0) {
             group.summary.className = result.className;
             group.summary.section = result.section;
@@ -59,15 +134,9 @@ Summary Summarize(const std::vector<ExamResult>& results) {
         group.gradeSum += result.grade;
         group.shareSum += static_cast<double>(result.correct) / result.total;
 
-        Retake& take = takes[{key, Folded(result.surname), result.section}];
-        if (take.grades.empty()) {
-            take.surname = result.surname;
-            take.className = result.className;
-            take.section = result.section;
-        }
-        take.grades.push_back(result.grade);
+        takes.push_back({classRank, surnameRanks.Of(result.surname), result.section, static_cast<std::uint32_t>(index)});
 
-        ClassGrades& grades = classes[key];
+        ClassGrades& grades = classes[classRank];
         if (grades.grades.Total() == 0) grades.className = result.className;
         ++grades.grades[result.grade];
     }
@@ -78,8 +147,7 @@ Summary Summarize(const std::vector<ExamResult>& results) {
         group.summary.meanShare = group.shareSum / group.summary.tests;
         summary.groups.push_back(group.summary);
     }
-    for (auto& [key, take] : takes)
-        if (take.grades.size() > 1) summary.retakes.push_back(take);
+    summary.retakes = RetakesOf(results, takes);
     for (auto& [key, grades] : classes) summary.classes.push_back(grades);
     return summary;
 }

@@ -1,11 +1,13 @@
 #include "tools/exam-journal/text_report.h"
 
+#include <sstream>
+
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/text_table.h"
 
 namespace examjournal {
 
-std::string ResultsTable(const std::vector<ExamResult>& results, bool withFile) {
+void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, std::ostream& out) {
     std::vector<Column> columns;
     if (withFile) columns.push_back({std::string(FileTitle), Align::Left});
     columns.insert(columns.end(), {
@@ -18,15 +20,25 @@ std::string ResultsTable(const std::vector<ExamResult>& results, bool withFile) 
                                       {std::string(GradeTitle), Align::Right},
                                   });
     TextTable table(std::move(columns));
-    for (const ExamResult& result : results) {
-        std::vector<std::string> cells;
-        if (withFile) cells.push_back(result.file);
-        cells.insert(cells.end(), {std::to_string(result.line), result.surname, result.className,
-                                   SectionName(result.section), RightOutOf(result),
+    const SectionWords sections;
+    std::vector<std::string> cells;
+    const auto cellsOf = [&](const ExamResult& result) -> const std::vector<std::string>& {
+        cells.clear();
+        if (withFile) cells.emplace_back(result.file);
+        cells.insert(cells.end(), {std::to_string(result.line), std::string(result.surname),
+                                   std::string(result.className), sections.Name(result.section), RightOutOf(result),
                                    std::to_string(result.Percent()) + "%", std::to_string(result.grade)});
-        table.Add(std::move(cells));
-    }
-    return table.Render();
+        return cells;
+    };
+    for (const ExamResult& result : results) table.Fit(cellsOf(result));
+    table.WriteTitles(out);
+    for (const ExamResult& result : results) table.WriteRow(cellsOf(result), out);
+}
+
+std::string ResultsTable(const std::vector<ExamResult>& results, bool withFile) {
+    std::ostringstream out;
+    WriteResultsTable(results, withFile, out);
+    return std::move(out).str();
 }
 
 std::string RetakeLine(const Retake& retake) {
@@ -45,15 +57,19 @@ std::string SummaryText(const Summary& summary) {
     columns.push_back({std::string(MeanGradeTitle), Align::Right});
     columns.push_back({std::string(MeanRightTitle), Align::Right});
     TextTable table(std::move(columns));
-    for (const GroupSummary& group : summary.groups) {
+    const auto cellsOf = [](const GroupSummary& group) {
         std::vector<std::string> cells = {group.className, SectionName(group.section), std::to_string(group.tests)};
         for (int grade = HighestGrade; grade >= LowestGrade; --grade)
             cells.push_back(std::to_string(group.grades[grade]));
         cells.push_back(DecimalComma(group.meanGrade));
         cells.push_back(PercentOf(group.meanShare));
-        table.Add(std::move(cells));
-    }
-    std::string out = "Итоги по классам и разделам\n\n" + table.Render();
+        return cells;
+    };
+    for (const GroupSummary& group : summary.groups) table.Fit(cellsOf(group));
+    std::ostringstream rows;
+    table.WriteTitles(rows);
+    for (const GroupSummary& group : summary.groups) table.WriteRow(cellsOf(group), rows);
+    std::string out = "Итоги по классам и разделам\n\n" + std::move(rows).str();
     if (summary.retakes.empty()) {
         out += "\nПересдач нет: каждый ученик прошёл каждый раздел один раз.\n";
         return out;

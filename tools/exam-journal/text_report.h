@@ -2,6 +2,7 @@
 // summary with the retakes.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace examjournal {
 
 // One row per test in the given order. `withFile` adds the journal's name
 // in front, for reports over several journals.
+void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, std::ostream& out);
 std::string ResultsTable(const std::vector<ExamResult>& results, bool withFile);
 
 std::string SummaryText(const Summary& summary);

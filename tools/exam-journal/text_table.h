@@ -1,7 +1,11 @@
 // A table of text in columns, aligned by characters (not bytes), so that
-// Cyrillic lines up on a UTF-8 terminal.
+// Cyrillic lines up on a UTF-8 terminal. It is written in two passes over
+// the rows, so that no row needs keeping: the first makes the columns wide
+// enough, the second writes.
 #pragma once
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,18 +20,19 @@ struct Column {
 
 class TextTable {
 public:
-    explicit TextTable(std::vector<Column> columns) : columns_(std::move(columns)) {}
+    explicit TextTable(std::vector<Column> columns);
 
-    // One cell per column.
-    void Add(std::vector<std::string> cells) { rows_.push_back(std::move(cells)); }
+    // The first pass: widens the columns to the row's cells (one per column).
+    void Fit(const std::vector<std::string>& cells);
 
-    // The title row, a rule under it and the rows; columns two spaces apart,
-    // no spaces at the ends of lines.
-    std::string Render() const;
+    // The second: the title row and a rule under it, then each row in turn;
+    // columns two spaces apart, no spaces at the ends of lines.
+    void WriteTitles(std::ostream& out) const;
+    void WriteRow(const std::vector<std::string>& cells, std::ostream& out) const;
 
 private:
     std::vector<Column> columns_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::size_t> widths_;
 };
 
 }  // namespace examjournal

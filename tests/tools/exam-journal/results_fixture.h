@@ -1,7 +1,9 @@
 // Test results made by hand, for the selection, summary and report tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/limits.h"
@@ -9,17 +11,23 @@
 
 namespace journal_testing {
 
-inline examjournal::ExamResult Result(int line, std::string surname, std::string className, int section,
-                                      int correct, int grade, std::string file = "ball.txt") {
+// The texts of the results made here, kept for the whole test program.
+inline examjournal::TextStore& Texts() {
+    static examjournal::TextStore texts;
+    return texts;
+}
+
+inline examjournal::ExamResult Result(int line, std::string_view surname, std::string_view className, int section,
+                                      int correct, int grade, std::string_view file = "ball.txt") {
     examjournal::ExamResult result;
-    result.file = std::move(file);
+    result.file = Texts().Keep(file);
     result.line = line;
-    result.surname = std::move(surname);
-    result.className = std::move(className);
-    result.section = section;
-    result.correct = correct;
-    result.total = exam::SectionQuestionCount[static_cast<std::size_t>(section)];
-    result.grade = grade;
+    result.surname = Texts().Keep(surname);
+    result.className = Texts().Keep(className);
+    result.section = static_cast<std::uint8_t>(section);
+    result.correct = static_cast<std::uint8_t>(correct);
+    result.total = static_cast<std::uint8_t>(exam::SectionQuestionCount[static_cast<std::size_t>(section)]);
+    result.grade = static_cast<std::uint8_t>(grade);
     return result;
 }
 

@@ -1,0 +1,158 @@
+// Time and peak memory of exam-journal over large journals: journals of 1,
+// 16 and 64 MiB are made in a temporary folder, in the form the program
+// writes (a school's worth of surnames and classes, every section, some
+// retakes), and exam-journal makes each form of its report from each; the
+// figures come from wait4 of the child (wall time, peak resident memory).
+//
+//   exam_journal_memory EXAM_JOURNAL [MiB...]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/journal_format.h"
+#include "core/limits.h"
+#include "tui/cp866.h"
+
+namespace {
+
+// Separated by spaces.
+constexpr auto Surnames = tui::Cp866(
+    "Иванов Петрова Сидоров Кузнецова Смирнов Попова Васильев Соколова Михайлов Новикова Фёдоров Морозова "
+    "Волков Алексеева Лебедев Римский-Корсаков");
+constexpr auto Letters = tui::Cp866("АБВГ");
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return words;
+}
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+    std::string field;
+    if (text.size() < width) field.append(width - text.size(), ' ');
+    return field.append(text);
+}
+
+// A journal of about `mib` MiB: each line one test as the program writes it.
+std::string MakeJournal(std::size_t mib) {
+    std::mt19937 random(static_cast<unsigned>(mib));
+    const std::vector<std::string> surnames = Words(Surnames.view());
+    std::string bytes;
+    bytes.reserve(mib * 1024 * 1024 + 128);
+    while (bytes.size() < mib * 1024 * 1024) {
+        // About 3,000 students: a surname and a number make one name.
+        const unsigned student = random() % 3000;
+        std::string surname = surnames[student % surnames.size()];
+        surname += std::to_string(student / surnames.size());
+        std::string className = std::to_string(5 + student % 7);
+        className += Letters.view().substr(student / 7 % 4, 1);
+        const int section = static_cast<int>(random() % exam::SectionCount) + 1;
+        const int total = exam::SectionQuestionCount[static_cast<std::size_t>(section)];
+        const int correct = static_cast<int>(random() % static_cast<unsigned>(total + 1));
+        const int grade = 2 + static_cast<int>(random() % 4);
+        bytes += RightAligned(surname, exam::JournalSurnameWidth);
+        bytes += exam::JournalClassGap.view();
+        bytes += RightAligned(className, exam::JournalClassWidth);
+        bytes += exam::JournalSectionLabel.view();
+        bytes += std::to_string(section);
+        bytes += exam::JournalCorrectLabel.view();
+        bytes += RightAligned(std::to_string(correct), exam::JournalCorrectWidth);
+        bytes += exam::JournalGradeLabel.view();
+        bytes += std::to_string(grade);
+        bytes += exam::JournalLineEnd;
+    }
+    return bytes;
+}
+
+struct Figures {
+    double seconds = 0;
+    long peakKib = 0;
+    int status = -1;
+};
+
+Figures Run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    Figures figures;
+    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.peakKib = usage.ru_maxrss;
+    figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s EXAM_JOURNAL [MiB...]\n", argv[0]);
+        return 2;
+    }
+    const std::string program = argv[1];
+    std::vector<std::size_t> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoul(argv[i], nullptr, 10));
+    if (sizes.empty()) sizes = {1, 16, 64};
+
+    std::string folderTemplate = (std::filesystem::temp_directory_path() / "exam-journal-bench-XXXXXX").string();
+    if (::mkdtemp(folderTemplate.data()) == nullptr) return 2;
+    const std::filesystem::path folder = folderTemplate;
+    const std::string journal = (folder / "ball.txt").string();
+    const std::string page = (folder / "report.html").string();
+    const std::string csv = (folder / "report.csv").string();
+
+    struct Form {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const std::vector<Form> forms = {
+        {"table", {program, journal}},
+        {"summary", {program, "--summary", journal}},
+        {"html", {program, "--html", page, journal}},
+        {"csv", {program, "--csv", csv, journal}},
+        {"archive", {program, "--archive", journal}},
+    };
+    std::printf("%-6s %9s %-8s %9s %12s %8s %6s\n", "MiB", "tests", "form", "seconds", "peak MiB", "× input",
+                "status");
+    for (const std::size_t mib : sizes) {
+        const std::string bytes = MakeJournal(mib);
+        const auto tests = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        for (const Form& form : forms) {
+            std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes;
+            const Figures figures = Run(form.args);
+            const double peakMib = static_cast<double>(figures.peakKib) / 1024;
+            std::printf("%-6zu %9zu %-8s %9.2f %12.1f %8.2f %6d\n", mib, tests, form.name, figures.seconds, peakMib,
+                        peakMib / static_cast<double>(bytes.size()) * 1024 * 1024, figures.status);
+            std::fflush(stdout);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
