@@ -23,6 +23,9 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
+#include "tools/exam-check/bank_check.h"
+#include "tools/exam-check/names.h"
+#include "tools/exam-check/report.h"
 #include "tui/system_calls.h"
 
 namespace examlesson {
@@ -72,20 +75,29 @@ public:
         : request_(request), out_(out), err_(err) {}
 
     int Run() {
-        if (!FindGroup() || !CheckMembership() || !CollectSources() || !OpenFolder() || !CheckTargets())
+        // A folder students cannot reach is refused before anything changes.
+        if (!FindGroup() || !CheckMembership() || !CollectSources() || !CheckPassage() || !OpenFolder() ||
+            !CheckTargets())
             return StatusRefused;
         for (const Source& source : sources_)
             if (!PlaceQuestionFile(source)) return StatusRefused;
         if (!PlaceJournal() || !ProtectFolder()) return StatusRefused;
-        out_ << "Папка урока готова: " << request_.folder << " (группа " << request_.group << ", режим "
+        // The files are in place and closed to students either way; a file
+        // the program would not take as it should is no ready lesson.
+        const std::size_t faulty = CheckPlacedFiles();
+        out_ << (faulty == 0 ? "Папка урока готова: " : "Папка урока подготовлена, но не готова к уроку: ")
+             << request_.folder << " (группа " << request_.group << ", права "
              << ModeText(request_.listable ? ListableFolderMode : FolderMode) << ")\n";
         for (const Source& source : sources_) out_ << "  " << source.target << "  " << ModeText(QuestionMode) << "\n";
-        out_ << "  " << exam::JournalName << "  " << ModeText(JournalMode) << "\n"
-             << "Ученики запускают exam в этой папке. Результаты: "
-             << (fs::path(request_.folder) / exam::JournalName).string() << "\n";
+        out_ << "  " << exam::JournalName << "  " << ModeText(JournalMode) << "\n";
+        if (faulty == 0)
+            out_ << "Ученики запускают exam в этой папке. Результаты: "
+                 << (fs::path(request_.folder) / exam::JournalName).string() << "\n";
+        else
+            out_ << "В файлах вопросов есть ошибки (они перечислены выше): исправьте их, проверьте папку командой "
+                    "«exam-check " << examcheck::ShellWord(request_.folder) << "», и только тогда урок можно начинать.\n";
         WarnAboutLeftovers();
-        WarnAboutClosedParents();
-        return StatusDone;
+        return faulty == 0 ? StatusDone : StatusFaulty;
     }
 
 private:
@@ -287,18 +299,51 @@ private:
         }
     }
 
-    // Students must be able to pass through every folder above the lesson.
-    void WarnAboutClosedParents() {
+    // Students must be able to pass through every folder above the lesson
+    // (a home of mode 0700, Debian's default, keeps them out). Folders made
+    // here get their modes from the umask; those already there are looked at.
+    bool CheckPassage() {
         std::error_code error;
-        fs::path path = fs::canonical(request_.folder, error);
-        if (error) return;
+        fs::path path = fs::weakly_canonical(fs::absolute(request_.folder, error), error);
+        if (error) return true;  // OpenFolder says what is wrong with it
+        std::string closed;
+        std::string mend;
+        bool own = true;
         while (path.has_relative_path()) {
             path = path.parent_path();
             struct stat info {};
-            if (::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXOTH) == 0)
-                err_ << "exam-lesson: внимание: ученики не пройдут в папку через " << path.string()
-                     << " (нет права x для всех: chmod o+x " << path.string() << ")\n";
+            if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IXOTH) != 0) continue;
+            closed += (closed.empty() ? "" : ", ") + path.string() + " (права " + ModeText(info.st_mode & 07777) + ")";
+            mend += (mend.empty() ? "chmod o+x " : " ") + examcheck::ShellWord(path.string());
+            own = own && (info.st_uid == ::geteuid() || ::geteuid() == 0);
         }
+        if (closed.empty()) return true;
+        return Refuse("ученики не пройдут в папку урока " + request_.folder + " через " + closed +
+                      " — тест у них не начнётся; папка урока не подготовлена.\n" +
+                      (own ? "Откройте проход командой:\n  " + mend
+                           : "Попросите администратора открыть проход командой:\n  sudo " + mend) +
+                      "\n(через папку можно будет пройти, но не увидеть список её файлов) и повторите команду, "
+                      "или готовьте урок в папке, через которую ученики проходят.");
+    }
+
+    // Each question file in the lesson, read as the program reads it for its
+    // section: what is wrong, in exam-check's words. Answers the faulty files.
+    std::size_t CheckPlacedFiles() {
+        std::size_t faulty = 0;
+        for (const Source& source : sources_) {
+            const std::string path = (fs::path(request_.folder) / source.target).string();
+            const tools::FileRead read = tools::ReadWholeFile(path, tools::LargestQuestionFile);
+            const std::optional<std::size_t> section = exam::SectionOfQuestionFile(source.target);
+            if (read.error != 0 || !section) continue;
+            const examcheck::BankCheck check =
+                examcheck::CheckBank(read.bytes, exam::SectionQuestionCount[static_cast<std::size_t>(*section)]);
+            if (check.Sound()) continue;
+            ++faulty;
+            for (const examcheck::Problem& problem : check.problems)
+                if (problem.inTest) err_ << examcheck::ProblemLine(path, problem, check) << "\n";
+            err_ << examcheck::SummaryLine(path, check) << "\n";
+        }
+        return faulty;
     }
 
     const LessonRequest& request_;

@@ -14,6 +14,7 @@
 namespace examlesson {
 
 inline constexpr int StatusDone = 0;
+inline constexpr int StatusFaulty = 1;   // placed and protected, but a question file would fail a test
 inline constexpr int StatusRefused = 2;  // nothing was changed, or a file could not be made
 
 struct LessonRequest {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -65,17 +66,24 @@ mode_t ModeOf(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+// Ten sound questions, what sections 2 to 5 and 7 ask.
+std::string TenQuestions() {
+    std::string all;
+    for (int k = 0; k < 10; ++k) all += "A\r\n#1\r\n";
+    return all;
+}
+
 class LessonTest : public ::testing::Test {
 protected:
+    // Students pass through the test's folder as through /srv.
+    void SetUp() override { ASSERT_EQ(::chmod(folder_.Path().c_str(), 0711), 0); }
     test_support::TempFolder folder_;
 };
 
 TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
     const Outcome done = Prepare(Ask("lesson"));
     ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
-    // The test's folder is 0700: students could not get through it, and are told so.
-    EXPECT_EQ(done.err, "exam-lesson: внимание: ученики не пройдут в папку через " + folder_.Path() +
-                            " (нет права x для всех: chmod o+x " + folder_.Path() + ")\n");
+    EXPECT_EQ(done.err, "");
     EXPECT_EQ(ModeOf("lesson"), 02751U);
     EXPECT_EQ(ModeOf("lesson/ball.txt"), 0660U);
     EXPECT_EQ(ReadFile("lesson/ball.txt"), "");
@@ -115,7 +123,7 @@ TEST_F(LessonTest, FoldersAboveTheLessonAreMade) {
 }
 
 TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
-    WriteFile("VOPROS3.TXT", "#1\r\n");
+    WriteFile("VOPROS3.TXT", TenQuestions());
     fs::create_directory("lesson");
     WriteFile("lesson/ball.txt", "earlier results\r\n");
     WriteFile("lesson/vopros3.txt", "old\r\n");
@@ -129,7 +137,7 @@ TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
 
     const Outcome done = Prepare(Ask("lesson", {"VOPROS3.TXT"}, Listable | Force));
     ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
-    EXPECT_EQ(ReadFile("lesson/vopros3.txt"), "#1\r\n");
+    EXPECT_EQ(ReadFile("lesson/vopros3.txt"), TenQuestions());
     EXPECT_EQ(ReadFile("lesson/ball.txt"), "earlier results\r\n") << "the journal is never emptied";
     EXPECT_EQ(ModeOf("lesson/ball.txt"), 0660U);
     EXPECT_EQ(ModeOf("lesson"), 02755U);
@@ -138,12 +146,62 @@ TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
 
 TEST_F(LessonTest, LeftoversStudentsCouldReadAreNamed) {
     fs::create_directory("lesson");
-    WriteFile("lesson/VOPROS5.TXT", "#2\r\n");
+    WriteFile("lesson/VOPROS5.TXT", TenQuestions());
     ::chmod("lesson/VOPROS5.TXT", 0644);
     const Outcome done = Prepare(Ask("lesson", {"lesson/VOPROS5.TXT"}));
     ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
-    EXPECT_EQ(ReadFile("lesson/vopros5.txt"), "#2\r\n");
+    EXPECT_EQ(ReadFile("lesson/vopros5.txt"), TenQuestions());
     EXPECT_NE(done.err.find("VOPROS5.TXT — имя не в нижнем регистре"), std::string::npos) << done.err;
+}
+
+// Every question file placed is read as the program reads it: a Linux
+// editor's file (UTF-8, a byte-order mark, LF ends) and a question of 18
+// lines are named in exam-check's words, the lesson is not called ready and
+// the status is 1; the files are in place and closed to students all the same.
+TEST_F(LessonTest, BrokenQuestionFilesAreNamedAndTheLessonIsNotReady) {
+    std::string editors = "\xEF\xBB\xBF";
+    for (int k = 0; k < 10; ++k) editors += "Вопрос?\n1) да\n#1\n";
+    WriteFile("vopros4.txt", editors);
+    std::string longQuestion;
+    for (int k = 0; k < 18; ++k) longQuestion += "line\r\n";
+    WriteFile("vopros5.txt", longQuestion + "#1\r\n" + TenQuestions());
+    WriteFile("vopros2.txt", TenQuestions());
+    const Outcome done = Prepare(Ask("lesson", {"vopros2.txt", "vopros4.txt", "vopros5.txt"}));
+    EXPECT_EQ(done.status, examlesson::StatusFaulty) << done.err;
+    EXPECT_NE(done.err.find("lesson/vopros4.txt:1: строки разделены только LF"), std::string::npos) << done.err;
+    EXPECT_NE(done.err.find("exam-check --convert lesson/moi-vopros4.txt -o lesson/vopros4.txt"), std::string::npos)
+        << done.err;
+    EXPECT_NE(done.err.find("lesson/vopros5.txt:17: вопрос 1: в вопросе больше 16 строк текста"), std::string::npos)
+        << done.err;
+    EXPECT_EQ(done.err.find("lesson/vopros2.txt"), std::string::npos) << "a sound file is not named: " << done.err;
+    EXPECT_EQ(done.out.find("Папка урока готова"), std::string::npos) << done.out;
+    EXPECT_EQ(done.out.find("Ученики запускают exam"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("Папка урока подготовлена, но не готова к уроку: lesson"), std::string::npos) << done.out;
+    for (const char* name : {"lesson/vopros2.txt", "lesson/vopros4.txt", "lesson/vopros5.txt"})
+        EXPECT_EQ(ModeOf(name), 0640U) << name;
+}
+
+// A lesson under a home students cannot pass (0700, Debian's default) is
+// refused before anything is made, with the command that opens the way; the
+// command, run as printed, makes the same request succeed.
+TEST_F(LessonTest, AFolderStudentsCannotReachIsRefusedFirst) {
+    ASSERT_EQ(::mkdir("home", 0700), 0);
+    const Outcome refused = Prepare(Ask("home/urok"));
+    EXPECT_EQ(refused.status, examlesson::StatusRefused);
+    EXPECT_EQ(refused.out, "");
+    const std::string home = folder_.Path() + "/home";
+    EXPECT_EQ(refused.err, "exam-lesson: ученики не пройдут в папку урока home/urok через " + home +
+                               " (права 0700) — тест у них не начнётся; папка урока не подготовлена.\n"
+                               "Откройте проход командой:\n  chmod o+x " + home +
+                               "\n(через папку можно будет пройти, но не увидеть список её файлов) и повторите "
+                               "команду, или готовьте урок в папке, через которую ученики проходят.\n");
+    EXPECT_FALSE(fs::exists("home/urok")) << "nothing made";
+    const std::size_t at = refused.err.find("  chmod");
+    const std::string command = refused.err.substr(at + 2, refused.err.find('\n', at) - at - 2);
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(ModeOf("home"), 0701U) << "others pass, but cannot list";
+    const Outcome done = Prepare(Ask("home/urok"));
+    EXPECT_EQ(done.status, examlesson::StatusDone) << done.err;
 }
 
 struct RefusalCase {
