@@ -228,7 +228,7 @@ void DecodeSplitSlowly(const std::string& stream, FuzzedDataProvider& control) {
         if (const auto deadline = decoder.Deadline()) {
             fuzz::Check(*deadline > now, "a deadline that has already passed");
             decoder.Tick(*deadline - 1ns);
-            fuzz::Check(!decoder.HasEvent() && decoder.Deadline() == deadline, "a tick before the deadline settled bytes");
+            fuzz::Check(!decoder.NextEvent() && decoder.Deadline() == deadline, "a tick before the deadline settled bytes");
             if (control.ConsumeBool()) {
                 decoder.Tick(*deadline);
                 fuzz::Check(!decoder.Deadline(), "a tick at the deadline left bytes waiting");

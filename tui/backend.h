@@ -60,10 +60,10 @@ constexpr std::uint8_t ButtonsHeldAfter(std::uint8_t held, const InputEvent& rep
 // What may wait to be read, as on a PC: its keyboard buffer holds 15 keys
 // and drops any typed while it is full, and its mouse driver reports where
 // the pointer is and queues nothing. The console keeps at most
-// `KeyBufferKeys` keys waiting, and so does a back end; a back end also
-// keeps at most `PressesKept` button presses (a burst of clicks beyond that
-// moves the pointer only) and, of moves in a row, only the last. The break
-// key is never dropped.
+// `KeyBufferKeys` keys waiting, and so does a back end, but for the room the
+// console gives it while it reads a line (Backend::SetKeyRoom); a back end
+// also keeps at most `PressesKept` button presses (a burst of clicks beyond
+// that moves the pointer only). The break key is never dropped.
 inline constexpr std::size_t KeyBufferKeys = 15;
 inline constexpr std::size_t PressesKept = 3;
 
@@ -90,6 +90,14 @@ public:
     // Lets `span` pass without taking any input: what arrives meanwhile stays
     // queued for later reads, in order.
     virtual void Sleep(Nanoseconds span);
+
+    // From now on at most `keys` key events wait to be read; those waiting
+    // beyond that are dropped, the last to arrive first. A PC reads the keys
+    // of a line as fast as they come, so keys that arrive together (a paste,
+    // a slow connection, a lab's automation) are not cut there: the console
+    // gives the room of a line while it reads one and a keyboard buffer's
+    // otherwise. A back end that bounds nothing may leave this alone.
+    virtual void SetKeyRoom(std::size_t keys) { static_cast<void>(keys); }
 
     // True when the break key has been pressed and its event not yet taken.
     // A back end may end a Sleep early when it comes.

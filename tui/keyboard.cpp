@@ -42,11 +42,19 @@ bool PressesAButton(const InputEvent& event) {
     return event.kind == InputEvent::Kind::Mouse && (event.down & ~ButtonsHeld()) != 0;
 }
 
+// While a line is read, keys that arrive together wait for it up to what a
+// line takes, its Enter and a keyboard buffer's worth after it (the next
+// field's start); any other reader takes no more than the keyboard buffer
+// holds, so a flood of keys that outlasts the fields is cut there, before
+// the buttons.
+constexpr std::size_t LineKeyRoom = LineInputLimit + 1 + KeyBufferKeys;
+
 }  // namespace
 
 // A click is taken whole: after a press, the pointer reports that have
 // already arrived up to its release are delivered with it.
 bool detail::PumpInput(std::optional<Nanoseconds> timeout) {
+    CurrentBackend().SetKeyRoom(Console.readingLine ? LineKeyRoom : KeyBufferKeys);
     const auto event = Take(timeout);
     if (!event) return false;
     const bool press = PressesAButton(*event);

@@ -117,6 +117,28 @@ TEST_F(WholeExam, AltKeysTypeNothingInTheFields) {
     EXPECT_EQ(seat.Run().Status(), 0);
 }
 
+// A surname of 25 letters and a class sent as one write, as a paste, a slow
+// connection or a lab's automation delivers them, reach the journal whole.
+TEST_F(WholeExam, SurnameAndClassInOneBurstReachTheJournalWhole) {
+    CopySamples({"vopros2.txt", "ball.txt"});
+    const auto bank = ReadQuestionBank(Work() / "vopros2.txt", QuestionCount);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+    ExamSeat& seat = StartSeat(Hand::Mouse);
+    ASSERT_TRUE(seat.Pane().WaitForText("Фамилия:"));
+    seat.Pane().SendLiteral("Константинопольская-Орлов\r10б\r");
+    ASSERT_TRUE(seat.Pane().WaitForText("Выход"));
+    seat.Press(SectionButton(2));
+    AnswerAll(seat, bank, {true, true, true, true, true, true, true, true, true, true});
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(seat.WaitForResult());
+    seat.Pane().SendKey("Q", 2);
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    ExpectCleanEnd(seat);
+
+    constexpr auto Line = tui::Cp866("Константинопольская-Орлов     10б  тема: 2  правильно  10 ,,балл: 5\r\n");
+    EXPECT_EQ(ReadBytes(Journal()), std::string(Line.view()));
+}
+
 // rxvt-unicode reports plain movement after a click as motion with the left
 // button (32). Gliding over "Вариант 4" with it must click nothing; the real
 // click that follows must count.

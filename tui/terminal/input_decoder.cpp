@@ -214,6 +214,10 @@ DecodeStep DecodeCharacter(std::string_view bytes) {
     return CharKey(step.length, *byte);
 }
 
+bool IsKey(const InputEvent& event) {
+    return event.kind == InputEvent::Kind::Char || event.kind == InputEvent::Kind::Scan;
+}
+
 }  // namespace
 
 DecodeStep DecodeInput(std::string_view bytes) {
@@ -258,12 +262,20 @@ std::optional<InputEvent> InputDecoder::NextEvent() {
     if (events_.empty()) return std::nullopt;
     const InputEvent event = events_.front();
     events_.pop_front();
-    if (event.kind == InputEvent::Kind::Char || event.kind == InputEvent::Kind::Scan) --waitingKeys_;
+    if (IsKey(event)) --waitingKeys_;
     if (event.kind == InputEvent::Kind::Mouse && event.down != 0) --waitingPresses_;
     return event;
 }
 
-// A paste or a held key floods no further than a PC's keyboard buffer: keys
+void InputDecoder::SetKeyRoom(std::size_t keys) {
+    keyRoom_ = keys;
+    if (waitingKeys_ <= keys) return;
+    std::size_t kept = 0;
+    std::erase_if(events_, [&](const InputEvent& event) { return IsKey(event) && ++kept > keys; });
+    waitingKeys_ = keys;
+}
+
+// A paste or a held key floods no further than the room for keys: keys
 // beyond it are dropped, and presses beyond a few move the pointer only (the
 // release that follows one lets go of a button not held, which changes
 // nothing). The break key always gets through.
@@ -271,7 +283,7 @@ void InputDecoder::Queue(InputEvent event) {
     switch (event.kind) {
         case InputEvent::Kind::Char:
         case InputEvent::Kind::Scan:
-            if (waitingKeys_ == KeyBufferKeys) return;
+            if (waitingKeys_ >= keyRoom_) return;
             ++waitingKeys_;
             break;
         case InputEvent::Kind::Mouse:

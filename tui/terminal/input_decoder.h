@@ -55,7 +55,9 @@ public:
     // When Tick must be called next to settle waiting bytes; empty when none wait.
     std::optional<SteadyTime> Deadline() const;
 
-    bool HasEvent() const { return !events_.empty(); }
+    // At most `keys` key events wait from now on (Backend::SetKeyRoom).
+    void SetKeyRoom(std::size_t keys);
+
     bool HasBreak() const;  // the break key is among the events not yet taken
     std::optional<InputEvent> NextEvent();
 
@@ -67,6 +69,7 @@ private:
     SteadyTime pendingSince_{};
     std::deque<InputEvent> events_;
     std::size_t waitingKeys_ = 0;     // key events among them
+    std::size_t keyRoom_ = KeyBufferKeys;  // how many may wait
     std::size_t waitingPresses_ = 0;  // pointer reports among them that put a button down
     bool skippingSequence_ = false;  // inside an overlong sequence
 };

@@ -31,10 +31,8 @@ public:
     bool BreakPending() override;
     Nanoseconds Now() override;
     TimeOfDay LocalTime() override;
+    void SetKeyRoom(std::size_t keys) override { decoder_.SetKeyRoom(keys); }
     [[noreturn]] void Leave(int status, std::string_view report, std::string_view message) override;
-
-    // The window's width as last read.
-    int Columns() const { return columns_; }
 
 private:
     bool WindowTooSmall() const;

@@ -206,7 +206,7 @@ TEST(InputDecoder, LoneEscWaitsForTheTimeout) {
     decoder.Feed("\x1b", T0);
     ASSERT_EQ(decoder.Deadline(), T0 + EscTimeout);
     decoder.Tick(T0 + EscTimeout - 1ms);
-    EXPECT_FALSE(decoder.HasEvent());
+    EXPECT_EQ(decoder.NextEvent(), std::nullopt);
     decoder.Tick(T0 + EscTimeout);
     EXPECT_EQ(Drain(decoder), std::vector{Key(27)});
     EXPECT_FALSE(decoder.Deadline());
@@ -232,7 +232,7 @@ TEST(InputDecoder, TimedOutPartialSequenceIsDroppedNotLeaked) {
     InputDecoder decoder;
     decoder.Feed("\x1b[1;", T0);
     decoder.Tick(T0 + EscTimeout);
-    EXPECT_FALSE(decoder.HasEvent());
+    EXPECT_EQ(decoder.NextEvent(), std::nullopt);
     decoder.Feed("5C", T0 + 200ms);  // the rest, far too late: plain keys now
     EXPECT_EQ(Drain(decoder), (std::vector{Key('5'), Key('C')}));
 }
@@ -240,7 +240,7 @@ TEST(InputDecoder, TimedOutPartialSequenceIsDroppedNotLeaked) {
 TEST(InputDecoder, SplitUtf8Character) {
     InputDecoder decoder;
     decoder.Feed("\xd0", T0);
-    EXPECT_FALSE(decoder.HasEvent());
+    EXPECT_EQ(decoder.NextEvent(), std::nullopt);
     decoder.Feed("\x9f", T0 + 1ms);
     EXPECT_EQ(Drain(decoder), std::vector{Key(static_cast<std::uint8_t>(tui::Cp866("П").view()[0]))});
 }
@@ -313,6 +313,55 @@ TEST(InputDecoder, WaitingInputIsBounded) {
         if (c.presses > 0) {
             EXPECT_GT(reports, c.presses) << "the pointer reports beyond the presses still move it";
         }
+    }
+}
+
+// While a line is read the console gives room for a line's keys: a burst
+// typed or pasted into a field arrives whole, up to that room; narrowed
+// again, the room keeps the keys that came first, and never drops the break
+// key or a pointer report.
+TEST(InputDecoder, KeyRoomKeepsABurstForALine) {
+    constexpr std::size_t LineRoom = 142;
+    const std::string typed = "Константинопольская-Орлов\r10б\r";  // as the terminal sends it, UTF-8
+    const std::string surnameAndClass(tui::Cp866("Константинопольская-Орлов\r10б\r").view());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t room;
+        std::size_t narrowedTo;  // 0: left as it is
+        std::string keys;        // the keys kept, in code page 866
+        bool breakKey;
+        std::size_t reports;
+    };
+    const Case cases[] = {
+        {"a surname and a class in one write", typed, LineRoom, 0, surnameAndClass, false, 0},
+        {"the same in a keyboard buffer's room", typed, tui::KeyBufferKeys, 0, surnameAndClass.substr(0, 15),
+         false, 0},
+        {"a flood of Enters", std::string(1000, '\r'), LineRoom, 0, std::string(LineRoom, '\r'), false, 0},
+        {"a flood narrowed after the line", std::string(1000, '\r'), LineRoom, tui::KeyBufferKeys, std::string(15, '\r'),
+         false, 0},
+        {"the first keys stay", std::string(20, 'a') + std::string(20, 'b'), LineRoom, tui::KeyBufferKeys,
+         std::string(15, 'a'), false, 0},
+        {"the break key and a click beyond the room", std::string(200, 'a') + "\x03\x1b[<0;5;5M", LineRoom,
+         tui::KeyBufferKeys, std::string(15, 'a'), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputDecoder decoder;
+        decoder.SetKeyRoom(c.room);
+        decoder.Feed(c.bytes, T0);
+        if (c.narrowedTo != 0) decoder.SetKeyRoom(c.narrowedTo);
+        std::string keys;
+        bool breakKey = false;
+        std::size_t reports = 0;
+        for (const InputEvent& event : Drain(decoder)) {
+            if (event.kind == InputEvent::Kind::Char) keys += static_cast<char>(event.code);
+            breakKey = breakKey || event.kind == InputEvent::Kind::Break;
+            reports += event.kind == InputEvent::Kind::Mouse;
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(breakKey, c.breakKey);
+        EXPECT_EQ(reports, c.reports);
     }
 }
 

@@ -16,6 +16,8 @@
 #include <thread>
 
 #include "tests/support/rendered_terminal.h"
+#include "tui/console.h"
+#include "tui/cp866.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/terminal_session.h"
 
@@ -166,7 +168,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     SetWindowSize(master_, 100, 30);
     ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
     EXPECT_EQ(backend.NextEvent(20ms), std::nullopt);
-    EXPECT_EQ(backend.Columns(), 100);
+    // The new size is read: the frame is drawn in place of the notice.
     ScreenEmulator screen(ColourMode::TrueColour, terminal_test::AddTestFailure);
     ASSERT_TRUE(screen.Feed(Screen()));
     EXPECT_EQ(screen.At(1, 3).glyph, U'В');
@@ -178,6 +180,24 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, 0}));
     Type("\x1b[<0;80;25M");
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Mouse, 0, 79 * 8, 24 * 8, tui::LeftButton}));
+}
+
+// A surname and a class typed in one burst (a paste, tmux, a lab's
+// automation) reach their fields whole; what follows them in the burst is
+// cut to a keyboard buffer's worth once the program reads otherwise, so a
+// flood costs the buttons no more than before.
+TEST_F(PseudoTerminal, ABurstTypedIntoTheFieldsReachesThemWhole) {
+    MakeRaw();
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256, nullptr);
+    tui::UseBackend(backend);
+    tui::ResetConsole();
+    Type("Константинопольская-Орлов\r10б\r" + std::string(100, '\r'));
+    EXPECT_EQ(tui::ReadLine().View(), tui::Cp866("Константинопольская-Орлов").view());
+    EXPECT_EQ(tui::ReadLine().View(), tui::Cp866("10б").view());
+    std::size_t left = 0;
+    while (tui::KeyWaiting()) left += tui::ReadKey() == '\r';
+    EXPECT_EQ(left, tui::KeyBufferKeys);
+    Screen();
 }
 
 // A wait with no timeout sleeps until something comes: a window change
