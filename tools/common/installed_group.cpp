@@ -41,8 +41,10 @@ std::string UserName(uid_t uid) {
     return std::to_string(uid);
 }
 
+std::string AddUserCommand(const std::string& group) { return "sudo adduser " + UserName(::getuid()) + " " + group; }
+
 std::string JoinLabGroupAdvice(const std::string& group) {
-    return "администратор добавляет учителя в группу командой sudo adduser " + UserName(::getuid()) + " " + group +
+    return "администратор добавляет учителя в группу командой " + AddUserCommand(group) +
            ", затем нужно выйти из системы и войти снова";
 }
 

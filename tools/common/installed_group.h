@@ -22,6 +22,10 @@ std::string GroupName(gid_t gid);
 // The user's own name, for the commands a message tells them to run.
 std::string UserName(uid_t uid);
 
+// The command with which the administrator adds the running user to `group`:
+// "sudo adduser <user> <group>".
+std::string AddUserCommand(const std::string& group);
+
 // The advice for someone outside the lab group who meets a lesson file of
 // it: how the administrator adds them, and that they log in again.
 std::string JoinLabGroupAdvice(const std::string& group);

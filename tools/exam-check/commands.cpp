@@ -209,7 +209,7 @@ std::optional<int> Write(const ConvertRequest& request, const std::string& outpu
                          std::ostream& out, std::ostream& err) {
     const std::string_view folder = FolderPart(output);
     const std::optional<gid_t> lesson = ProtectedLessonFolder(folder.empty() ? "." : std::string(folder));
-    const FileWrite write = WriteWholeFile(output, conversion.bytes, request.force, lesson);
+    const FileWrite write = WriteQuestionFile(output, conversion.bytes, request.force, lesson);
     switch (write.outcome) {
         case WriteOutcome::Written:
             if (lesson)

@@ -38,16 +38,6 @@ std::string_view BaseName(std::string_view path) {
 
 std::string_view FolderPart(std::string_view path) { return path.substr(0, path.size() - BaseName(path).size()); }
 
-std::string InFolder(std::string_view folder, std::string_view name) {
-    std::string path;
-    if (folder != ".") {
-        path = folder;
-        if (!path.ends_with('/')) path += '/';
-    }
-    path += name;
-    return path;
-}
-
 std::string ShownFolder(const std::string& folder) {
     if (folder != ".") return folder;
     std::array<char, 4096> path{};

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/files.h"
+
 namespace examcheck {
 
 // "vopros<N>.txt", the question file of section N as the program names it.
@@ -18,8 +20,7 @@ std::optional<int> SectionOfName(std::string_view path);
 std::string_view BaseName(std::string_view path);
 std::string_view FolderPart(std::string_view path);
 
-// `name` in the folder: "ball.txt" in "." is "ball.txt", in "lesson" "lesson/ball.txt".
-std::string InFolder(std::string_view folder, std::string_view name);
+using tools::InFolder;
 
 // A folder as the teacher knows it: "." is the current folder's full path.
 std::string ShownFolder(const std::string& folder);

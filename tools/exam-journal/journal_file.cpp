@@ -20,8 +20,7 @@ std::string JournalPath(const std::string& given) {
     if (::stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return given;
     // The file the program takes: BALL.TXT from a DOS disk when there is no ball.txt.
     const std::string name(exam::TakenName(exam::MatchLessonName(given.c_str(), exam::JournalName), exam::JournalName));
-    if (given == ".") return name;
-    return given.ends_with('/') ? given + name : given + "/" + name;
+    return tools::InFolder(given, name);
 }
 
 namespace {

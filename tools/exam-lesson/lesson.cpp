@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,10 +22,10 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
+#include "tools/common/installed_group.h"
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/names.h"
 #include "tools/exam-check/report.h"
-#include "tui/system_calls.h"
 
 namespace examlesson {
 
@@ -92,7 +91,7 @@ public:
         out_ << "  " << exam::JournalName << "  " << ModeText(JournalMode) << "\n";
         if (faulty == 0)
             out_ << "Ученики запускают exam в этой папке. Результаты: "
-                 << (fs::path(request_.folder) / exam::JournalName).string() << "\n";
+                 << tools::InFolder(request_.folder, exam::JournalName) << "\n";
         else
             out_ << "В файлах вопросов есть ошибки (они перечислены выше): исправьте их, проверьте папку командой "
                     "«exam-check " << examcheck::ShellWord(request_.folder) << "», и только тогда урок можно начинать.\n";
@@ -128,8 +127,7 @@ private:
     // Only a member of the group can give a file to it (chgrp); root can too.
     bool CheckMembership() {
         if (::geteuid() == 0 || InGroupNow()) return true;
-        const passwd* user = ::getpwuid(::getuid());
-        const std::string name = user != nullptr ? user->pw_name : std::to_string(::getuid());
+        const std::string name = tools::UserName(::getuid());
         if (std::find(members_.begin(), members_.end(), name) != members_.end())
             return Refuse("вы (" + name + ") уже записаны в группу " + request_.group +
                           ", но вошли в систему раньше, чем вас записали.\n"
@@ -138,7 +136,7 @@ private:
         return Refuse("вы (" + name + ") не состоите в группе " + request_.group +
                       ", поэтому файлы урока нельзя отдать этой группе и спрятать от учеников.\n"
                       "Администратор добавляет вас в группу командой:\n"
-                      "  sudo adduser " + name + " " + request_.group +
+                      "  " + tools::AddUserCommand(request_.group) +
                       "\nзатем выйдите из системы, войдите снова и повторите команду.");
     }
 
@@ -146,7 +144,7 @@ private:
         std::vector<std::string> paths = request_.files;
         if (paths.empty())
             for (std::size_t n = 1; n <= static_cast<std::size_t>(exam::SectionCount); ++n)
-                paths.push_back((fs::path(request_.samples) / exam::QuestionFileName(n).View()).string());
+                paths.push_back(tools::InFolder(request_.samples, exam::QuestionFileName(n)));
         for (const std::string& path : paths) {
             const auto target = QuestionFileName(fs::path(path).filename().string());
             if (!target)
@@ -192,7 +190,7 @@ private:
     // prepared again to mend its modes.
     bool SameContents(const Source& source) const {
         const tools::FileRead there =
-            tools::ReadWholeFile((fs::path(request_.folder) / source.target).string(), tools::LargestQuestionFile);
+            tools::ReadWholeFile(tools::InFolder(request_.folder, source.target), tools::LargestQuestionFile);
         const tools::FileRead given = tools::ReadWholeFile(source.path, tools::LargestQuestionFile);
         return there.error == 0 && given.error == 0 && there.bytes == given.bytes;
     }
@@ -210,7 +208,7 @@ private:
             return Refuse("в папке уже есть" + present + ", и они не такие, как " +
                           (request_.files.empty() ? "образцы" : "названные файлы") +
                           ".\nЗаменить их: exam-lesson --force; только поставить им группу и права: exam-lesson " +
-                          request_.folder + " " + (fs::path(request_.folder) / exam::QuestionFilesPattern).string());
+                          request_.folder + " " + tools::InFolder(request_.folder, exam::QuestionFilesPattern));
         return true;
     }
 
@@ -224,17 +222,11 @@ private:
     std::optional<std::string> ReadQuestionFile(const std::string& path) {
         tools::FileRead read = tools::ReadWholeFile(path, tools::LargestQuestionFile);
         if (read.error == 0) return std::move(read.bytes);
+        const std::string largest = std::to_string(tools::LargestQuestionFile / (1024 * 1024));
         Refuse(path + ": " +
-               (read.error == tools::FileTooLarge ? std::string("больше 16 МБ — это не файл вопросов")
+               (read.error == tools::FileTooLarge ? "больше " + largest + " МБ — это не файл вопросов"
                                                    : "не удаётся прочитать: " + tools::FileErrorText(read.error)));
         return std::nullopt;
-    }
-
-    bool WriteAll(int fd, std::string_view bytes, const std::string& name) {
-        errno = ENOSPC;  // what a write that takes nothing means
-        if (!tui::WriteFully(fd, bytes) || ::fsync(fd) != 0)
-            return Refuse(name + ": ошибка записи: " + tools::FileErrorText(errno));
-        return true;
     }
 
     // A copy under a temporary name that takes the target's place whole, with
@@ -247,18 +239,19 @@ private:
         }
         const auto bytes = ReadQuestionFile(source.path);
         if (!bytes) return false;
-        const std::string temporary = "." + source.target + ".exam-lesson";
-        ::unlinkat(folderFd_, temporary.c_str(), 0);
-        const tools::Descriptor out(
-            ::openat(folderFd_, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (out.Get() < 0) return Refuse(source.target + ": не удаётся записать в папку: " + tools::FileErrorText(errno));
-        if (!Protect(out.Get(), source.target, QuestionMode) || !WriteAll(out.Get(), *bytes, source.target) ||
-            ::renameat(folderFd_, temporary.c_str(), folderFd_, source.target.c_str()) != 0) {
-            const int err = errno;
-            ::unlinkat(folderFd_, temporary.c_str(), 0);
-            return Refuse(source.target + ": не записан: " + tools::FileErrorText(err));
-        }
-        return true;
+        tools::NewFile form;
+        form.replace = tools::NewFile::Replace::Anything;  // what stood there was refused or allowed before
+        form.mode = QuestionMode;
+        form.group = gid_;
+        const tools::FileWrite write = tools::WriteWholeFile(folderFd_, source.target, *bytes, form);
+        if (write.outcome == tools::WriteOutcome::Written) return true;
+        const std::string error = tools::FileErrorText(write.error);
+        if (write.step == tools::WriteStep::Create)
+            return Refuse(source.target + ": не удаётся записать в папку: " + error);
+        if (write.step == tools::WriteStep::Protect)
+            Refuse(source.target + ": не удаётся сменить группу или права: " + error);
+        if (write.step == tools::WriteStep::Write) Refuse(source.target + ": ошибка записи: " + error);
+        return Refuse(source.target + ": не записан: " + error);
     }
 
     // The journal is never emptied: results already in it stay.
@@ -331,7 +324,7 @@ private:
     std::size_t CheckPlacedFiles() {
         std::size_t faulty = 0;
         for (const Source& source : sources_) {
-            const std::string path = (fs::path(request_.folder) / source.target).string();
+            const std::string path = tools::InFolder(request_.folder, source.target);
             const tools::FileRead read = tools::ReadWholeFile(path, tools::LargestQuestionFile);
             const std::optional<std::size_t> section = exam::SectionOfQuestionFile(source.target);
             if (read.error != 0 || !section) continue;
