@@ -123,9 +123,9 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
     const std::string ok = " — в порядке: тест в ней начнётся и запишет результат в журнал";
     const std::string fix = ": исправьте их и проверьте папку снова, до урока";
     const std::vector<VerdictCase> cases = {
-        {"OrdinarySound", [this] { Ordinary("a"); }, false, "a", 0, "a: папка урока" + ok, ""},
+        {"OrdinarySound", [] { Ordinary("a"); }, false, "a", 0, "a: папка урока" + ok, ""},
         {"OrdinaryBrokenSections4And5",
-         [this] {
+         [] {
              Ordinary("b");
              WriteFile("b/vopros4.txt", EditorsFile());
              WriteFile("b/vopros5.txt", LongQuestion());
@@ -134,7 +134,7 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
          "b/vopros5.txt:17: вопрос 1: в вопросе больше 16 строк текста (эта строка — 17-я) — программа не начнёт тест "
          "(ошибка 120); сократите вопрос до 16 строк вместе с вариантами ответа"},
         {"OrdinaryUnderAClosedHome",
-         [this] {
+         [] {
              ::mkdir("home", 0700);
              Ordinary("home/c");
          },
@@ -144,7 +144,7 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
                           "пройти, но не увидеть список её файлов) или готовьте урок в папке, открытой для прохода, "
                           "например /srv/exam"},
         {"OrdinaryJournalNobodyWrites",
-         [this] {
+         [] {
              Ordinary("d");
              ::chmod("d/ball.txt", 0444);
          },
@@ -159,7 +159,7 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
          true, "f", 1, "f: папка защищённого урока (группа " + g + ") — 1 ошибка" + fix,
          "f/vopros2.txt: файл и правильные ответы в нём может прочитать любой ученик (права 0644) — защищённый урок "
          "их не скрывает; исправьте командой «chgrp " + g + " f/vopros2.txt && chmod 640 f/vopros2.txt»"},
-        {"ProtectedInstallFolderCopiedWithCp", [this] { Ordinary("h"); }, true, "h", 1,
+        {"ProtectedInstallFolderCopiedWithCp", [] { Ordinary("h"); }, true, "h", 1,
          "h: папка урока — 1 ошибка" + fix,
          "h: exam здесь установлен с группой " + g + " (защищённая установка), а эта папка не подготовлена для неё "
          "(например, скопирована командой cp): у учеников тест не начнётся (ошибка 5); подготовьте её командой "
