@@ -28,7 +28,7 @@
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/input_decoder.h"
 #include "tui/terminal/renderer.h"
-#include "tui/terminal/tick_thread.h"
+#include "tui/timer.h"
 
 namespace {
 
@@ -139,7 +139,9 @@ private:
             ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
         }
         pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&input, 1, ms) <= 0) return;
+        const int ready = ::poll(&input, 1, ms);
+        ticks_.DeliverDue(std::chrono::steady_clock::now() - ticksStart_);  // as the program's back end does
+        if (ready <= 0) return;
         std::array<char, 4096> bytes{};
         const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
         if (n <= 0) Leave(129, "", "");  // the terminal is gone
@@ -169,6 +171,8 @@ private:
     }
 
     tui::terminal::InputDecoder decoder_;
+    SteadyTime ticksStart_ = std::chrono::steady_clock::now();
+    tui::TickSchedule ticks_;
     std::array<short, 256> pairs_{};
     short nextPair_ = 1;
 };
@@ -176,7 +180,6 @@ private:
 }  // namespace
 
 int main() {
-    static tui::terminal::TickThread ticks;
     static NcursesBackend backend;
     tui::UseBackend(backend);
     exam::RunExam();

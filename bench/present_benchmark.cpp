@@ -69,7 +69,7 @@ void PresentAlternating(benchmark::State& state, const Frame& a, const Frame& b)
         return;
     }
     {
-        tui::terminal::TerminalBackend backend({input[0], devNull, -1}, ModeOf(state), nullptr);
+        tui::terminal::TerminalBackend backend({input[0], devNull, -1}, ModeOf(state));
         backend.Present(a);
         bool toB = true;
         for (auto _ : state) {

@@ -1,40 +1,56 @@
-// How well the timer tick keeps step with the monotonic clock: the tick
-// thread runs with the machine's period (65536 / 1193182 s) for SECONDS
-// (default 60), every tick's arrival is stamped, and the time from the first
-// tick to the last is compared with what that many periods should take.
+// How well the timer tick keeps step with the monotonic clock: the terminal
+// back end runs for SECONDS (default 60) with the machine's period
+// (65536 / 1193182 s), the main line going through waits as the program
+// does (timeouts from 13 ms to 4.5 s, the pick loop's sleeps, looks for the
+// break key), and at the end of every wait the ticks delivered so far are
+// compared with those due by the monotonic clock since the start.
 //
 //   exam_tick_drift [SECONDS]
 //
-// Prints the ticks counted, the rate, the drift in parts per million and how
-// late single ticks came (against their own due time).
+// Prints the ticks delivered and their rate, the most ticks a wait's end
+// found missing or early, the drift in parts per million at the end, and how
+// long after its due time a tick reached the handler (the wait it fell due
+// in had to end first).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <atomic>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
-#include "tui/terminal/tick_thread.h"
+#include "tui/terminal/terminal_backend.h"
 #include "tui/timer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
-// Stamps of the ticks; the handler runs on the tick thread alone.
+// Stamps of the ticks as they reach the handler.
 constexpr std::size_t MaxTicks = 200'000;  // over three hours at 18.2 a second
 std::vector<Clock::time_point> Stamps(MaxTicks);
-std::atomic<std::size_t> TickCount{0};
+std::size_t TickCount = 0;
 
 void StampTick() noexcept {
-    const std::size_t k = TickCount.load(std::memory_order_relaxed);
-    if (k < MaxTicks) Stamps[k] = Clock::now();
-    TickCount.store(k + 1, std::memory_order_release);
+    if (TickCount < MaxTicks) Stamps[TickCount] = Clock::now();
+    ++TickCount;
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// One wait of the program's kinds, in turn.
+void Wait(tui::terminal::TerminalBackend& backend, std::size_t turn) {
+    constexpr std::array<std::chrono::milliseconds, 6> Timeouts = {13ms, 300ms, 500ms, 1100ms, 2000ms, 4500ms};
+    switch (turn % 3) {
+        case 0: backend.NextEvent(Timeouts[turn / 3 % Timeouts.size()]); break;
+        case 1: backend.Sleep(300ms); break;
+        default: backend.BreakPending(); break;
+    }
+}
 
 }  // namespace
 
@@ -44,38 +60,54 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
         return 2;
     }
-    tui::SetTickHandler(StampTick);
-    const auto started = Clock::now();
-    {
-        tui::terminal::TickThread ticks;  // the machine's period
-        std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        ticks.Stop();
+    std::array<int, 2> input{};
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    if (::pipe(input.data()) != 0 || devNull < 0) {
+        std::perror("tick_drift");
+        return 1;
     }
-    const std::size_t count = std::min(TickCount.load(std::memory_order_acquire), MaxTicks);
+    tui::SetTickHandler(StampTick);
+    const auto before = Clock::now();
+    tui::terminal::TerminalBackend backend({input[0], devNull, -1}, tui::terminal::ColourMode::Ansi16);
+    const auto after = Clock::now();  // the back end's ticks count from between these two
+    const auto end = after + std::chrono::seconds(seconds);
+
+    const auto period = tui::MachineTickPeriod;
+    std::int64_t mostMissing = 0;  // ticks surely due by a wait's end, not delivered
+    std::int64_t mostEarly = 0;    // ticks delivered that were not yet due
+    std::size_t waits = 0;
+    Clock::time_point look = after;
+    while (look < end) {
+        Wait(backend, waits++);
+        look = Clock::now();
+        const auto delivered = static_cast<std::int64_t>(TickCount);
+        mostMissing = std::max(mostMissing, static_cast<std::int64_t>(tui::TicksWithin(period, look - after)) - delivered);
+        mostEarly = std::max(mostEarly, delivered - static_cast<std::int64_t>(tui::TicksWithin(period, look - before)));
+    }
+    const std::size_t count = std::min(TickCount, MaxTicks);
     if (count < 2) {
         std::fprintf(stderr, "tick_drift: only %zu ticks came\n", count);
         return 1;
     }
-    const auto period = tui::MachineTickPeriod;
     const double periodSeconds = static_cast<double>(period.numerator) / static_cast<double>(period.denominator);
-    const double measured = Seconds(Stamps[count - 1] - Stamps[0]);
-    const double expected = static_cast<double>(count - 1) * periodSeconds;
-    const double driftPpm = (measured - expected) / expected * 1e6;
+    const auto due = static_cast<double>(tui::TicksWithin(period, look - after));
+    const double driftPpm = (static_cast<double>(TickCount) - due) / due * 1e6;
 
-    // Lateness of tick k (1-based) against its due time start + k periods;
-    // the start is just before the thread was made.
+    // Lateness of tick k (1-based) against its due time start + k periods.
     double worstLate = 0;
     double sumLate = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto due = started + tui::TickOffset(period, i + 1);
-        const double late = Seconds(Stamps[i] - due);
+        const double late = Seconds(Stamps[i] - (after + tui::TickOffset(period, i + 1)));
         worstLate = std::max(worstLate, late);
         sumLate += late;
     }
-    std::printf("ticks: %zu in %.3f s (%.4f per second; the machine's rate is %.4f)\n", count, measured,
-                static_cast<double>(count - 1) / measured, 1.0 / periodSeconds);
-    std::printf("drift against the monotonic clock: %+.2f ppm (first to last tick)\n", driftPpm);
-    std::printf("lateness of a tick after its due time: mean %.1f us, worst %.1f us\n",
-                sumLate / static_cast<double>(count) * 1e6, worstLate * 1e6);
+    std::printf("ticks: %zu delivered in %.3f s (%.4f per second; the machine's rate is %.4f)\n", TickCount,
+                Seconds(look - after), static_cast<double>(TickCount) / Seconds(look - after), 1.0 / periodSeconds);
+    std::printf("at the end of each of %zu waits: at most %lld ticks due and not delivered, %lld delivered early\n",
+                waits, static_cast<long long>(mostMissing), static_cast<long long>(mostEarly));
+    std::printf("drift against the monotonic clock: %+.2f ppm (ticks delivered against ticks due, at the end)\n",
+                driftPpm);
+    std::printf("a tick reached the handler after its due time: mean %.1f ms, worst %.1f ms (the wait it fell in ended)\n",
+                sumLate / static_cast<double>(count) * 1e3, worstLate * 1e3);
     return 0;
 }

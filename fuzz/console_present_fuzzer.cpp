@@ -30,6 +30,7 @@
 #include "fuzz/fuzz_check.h"
 #include "tests/support/screen_emulator.h"
 #include "tui/console.h"
+#include "tui/readback.h"
 #include "tui/screen.h"
 #include "tui/terminal/renderer.h"
 

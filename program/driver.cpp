@@ -80,7 +80,7 @@ void ShuffleOrder(std::int16_t count) {
 // Asks every slot in turn while time is left. A question on the screen when
 // the time runs out is still answered and scored.
 void AskQuestions() {
-    for (std::int16_t i = 1; i <= QuestionCount && !TestClock.TimeUp.load(std::memory_order_relaxed); ++i) {
+    for (std::int16_t i = 1; i <= QuestionCount && !TestClock.TimeUp; ++i) {
         std::int16_t answer = 0;  // 1 to 5
         do {
             answer = screens::AskQuestion(i);

@@ -74,6 +74,8 @@ struct TimeOfDay {
     std::uint8_t hundredths = 0;
 };
 
+// As each of its waits ends (NextEvent, Sleep, BreakPending), a back end
+// delivers the timer ticks due by then (tui::TickSchedule in tui/timer.h).
 class Backend {
 public:
     virtual ~Backend() = default;

@@ -8,6 +8,7 @@
 
 #include "tui/console_state.h"
 #include "tui/mouse_driver.h"
+#include "tui/readback.h"
 
 namespace tui {
 

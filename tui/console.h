@@ -79,12 +79,9 @@ void TakeArrivedRelease();
 // it differs from the one it showed last.
 void Present();
 
-// Reading the console's state back, for the program's ways out and for tests.
-Cell CellAt(int x, int y);
-const CellGrid& ScreenCells();
+// Where the cursor is (the line input keeps its echo on the screen by it).
 int CursorX();
 int CursorY();
-std::uint8_t TextAttr();
 
 // Back to the state at program start: light grey on black, blank screen,
 // cursor home, no keys waiting, empty line buffer, pointer hidden.

@@ -1,7 +1,6 @@
 #include "tui/program_exit.h"
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,9 +13,7 @@ namespace tui {
 
 namespace {
 
-std::atomic<ReleaseHook> releaseHook{nullptr};
-
-static_assert(std::atomic<ReleaseHook>::is_always_lock_free, "the release hook is read in signal handlers");
+ReleaseHook releaseHook = nullptr;
 
 Text<1024> leavingNotes;
 
@@ -37,7 +34,7 @@ std::string StandardErrorLines(std::string_view message) {
 
 }  // namespace
 
-void SetReleaseHook(ReleaseHook hook) { releaseHook.store(hook); }
+void SetReleaseHook(ReleaseHook hook) { releaseHook = hook; }
 
 void NoteOnLeaving(std::string_view line) {
     std::string whole(line);
@@ -48,7 +45,7 @@ void NoteOnLeaving(std::string_view line) {
 void ClearLeavingNotes() { leavingNotes.Clear(); }
 
 void ReleaseTickHandler() noexcept {
-    if (const ReleaseHook hook = releaseHook.load()) hook();
+    if (releaseHook) releaseHook();
 }
 
 std::string FormatRunError(std::uint16_t code, ErrorPlace place) {

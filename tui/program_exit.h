@@ -1,7 +1,8 @@
 // The program's ways out: the normal end, the run-time error report of a
-// failed file operation, and the break key. Each first releases a tick
-// handler of the program's (through the release hook) and gives the terminal
-// back before the process ends.
+// failed file operation, and the break key. Each gives the terminal back
+// before the process ends; the report and the break first release a tick
+// handler of the program's (through the release hook), as the normal end
+// comes after the program has put back the handlers it attached.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@ struct ErrorPlace {
     std::uint16_t offset = 0;
 };
 
-// Called first on every way out. The test clock registers one that attaches
-// the saved tick handler again. It must be safe to call from a signal handler.
+// Called first by RunError and Break. The test clock registers one that
+// attaches the saved tick handler again.
 using ReleaseHook = void (*)() noexcept;
 void SetReleaseHook(ReleaseHook hook);
 void ReleaseTickHandler() noexcept;

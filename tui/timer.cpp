@@ -1,18 +1,13 @@
 #include "tui/timer.h"
 
-#include <atomic>
+#include "tui/readback.h"
 
 namespace tui {
 
 namespace {
 
-std::atomic<std::uint32_t> machineTicks{0};
-std::atomic<TickHandler> attached{&MachineTick};
-std::atomic<std::uint32_t (*)() noexcept> machineRest{nullptr};  // while a tick source rests
-std::atomic<std::uint32_t> attachments{0};                       // waited on by a resting source
-
-static_assert(std::atomic<TickHandler>::is_always_lock_free,
-              "the handler slot is read on the timer thread and in signal handlers");
+std::uint32_t machineTicks = 0;
+TickHandler attached = &MachineTick;
 
 }  // namespace
 
@@ -38,45 +33,31 @@ std::uint64_t TicksWithin(TickPeriod period, std::chrono::nanoseconds elapsed) {
     return k;
 }
 
-TickHandler GetTickHandler() { return attached.load(); }
+TickHandler GetTickHandler() { return attached; }
 
-void SetTickHandler(TickHandler handler) {
-    attached.store(handler);
-    if (handler != &MachineTick) WakeTickSource();
-}
-
-std::uint32_t TickAttachments() { return attachments.load(); }
-
-void AwaitTickAttachment(std::uint32_t seen) { attachments.wait(seen); }
-
-void WakeTickSource() {
-    attachments.fetch_add(1);
-    attachments.notify_all();
-}
-
-void BeginMachineRest(std::uint32_t (*ticksSoFar)() noexcept) { machineRest.store(ticksSoFar); }
-
-void EndMachineRest(std::uint32_t ticks) {
-    machineRest.store(nullptr);
-    machineTicks.fetch_add(ticks, std::memory_order_relaxed);
-}
+void SetTickHandler(TickHandler handler) { attached = handler; }
 
 void DispatchTick() noexcept {
-    if (const TickHandler handler = attached.load()) handler();
+    if (attached) attached();
 }
 
-void MachineTick() noexcept { machineTicks.fetch_add(1, std::memory_order_relaxed); }
-
-std::uint32_t MachineTickCount() {
-    const auto resting = machineRest.load();
-    return machineTicks.load(std::memory_order_relaxed) + (resting ? resting() : 0);
+void TickSchedule::DeliverDue(std::chrono::nanoseconds elapsed) {
+    const std::uint64_t due = TicksWithin(period_, elapsed);
+    while (delivered_ < due) {
+        ++delivered_;
+        DispatchTick();
+    }
 }
+
+void MachineTick() noexcept { ++machineTicks; }
+
+std::uint32_t MachineTickCount() { return machineTicks; }
 
 TimeOfDay GetTime() { return CurrentBackend().LocalTime(); }
 
 void ResetTimer() {
-    attached.store(&MachineTick);
-    machineTicks.store(0);
+    attached = &MachineTick;
+    machineTicks = 0;
 }
 
 }  // namespace tui

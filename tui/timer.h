@@ -1,10 +1,12 @@
 // The machine's periodic timer tick (1193182 / 65536 Hz, about 18.2 a second)
-// and its time of day. Tick k is due exactly k periods after the start.
+// and its time of day.
 //
-// Whoever drives the tick (the back end's timer thread, or virtual time in the
-// tests) calls DispatchTick(), which calls the handler attached at that moment.
-// The handler slot is atomic, so attaching from the main line while the timer
-// thread dispatches is safe.
+// The program runs on one line, and nothing of it can look at what a tick
+// handler counts while it waits for input or time. So the back end delivers
+// the ticks as each of its waits ends: every tick due by then, in order, each
+// once, to the handler attached at that moment (TickSchedule). A waiting
+// program thus never wakes for a tick, and whenever it looks, a handler has
+// had every tick due up to its last wait, which ended a moment before.
 #pragma once
 
 #include <chrono>
@@ -37,29 +39,31 @@ std::uint64_t TicksWithin(TickPeriod period, std::chrono::nanoseconds elapsed);
 TickHandler GetTickHandler();
 void SetTickHandler(TickHandler handler);
 
-// Calls the attached handler once; the tick source calls this at every tick.
+// Calls the attached handler once.
 void DispatchTick() noexcept;
+
+// The ticks of one back end: tick k falls due TickOffset(period, k) after
+// its start. Computed from the time, not counted from wake-ups, so the count
+// keeps step with the clock however long the waits are.
+class TickSchedule {
+public:
+    explicit TickSchedule(TickPeriod period = MachineTickPeriod) : period_(period) {}
+
+    // Dispatches every tick due within `elapsed` of the start and not yet
+    // dispatched, in order.
+    void DeliverDue(std::chrono::nanoseconds elapsed);
+
+    // The last tick dispatched.
+    std::uint64_t Delivered() const { return delivered_; }
+
+private:
+    TickPeriod period_;
+    std::uint64_t delivered_ = 0;
+};
 
 // The handler attached when the program starts: it counts the machine's own
 // ticks, as the system's clock keeper would.
 void MachineTick() noexcept;
-std::uint32_t MachineTickCount();
-
-// A tick source may rest while the machine's own handler is all that is
-// attached: nothing of the program's runs at those ticks. Meanwhile the
-// machine's count follows the time, as `ticksSoFar` (the ticks due since the
-// rest began) tells; EndMachineRest adds the ticks of the whole rest.
-void BeginMachineRest(std::uint32_t (*ticksSoFar)() noexcept);
-void EndMachineRest(std::uint32_t ticks);
-
-// For a resting tick source: the number of attachments of a handler other
-// than the machine's so far, and a wait until it is no longer `seen` (or
-// WakeTickSource is called). SetTickHandler with the machine's handler, as a
-// signal handler does on the way out, wakes nothing: the source finds it at
-// its next tick.
-std::uint32_t TickAttachments();
-void AwaitTickAttachment(std::uint32_t seen);
-void WakeTickSource();
 
 // The time of day from the back end's wall clock.
 TimeOfDay GetTime();

@@ -1,11 +1,14 @@
-// The test clock on dispatched ticks.
+// The test clock on dispatched ticks, and on ticks of the real clock.
 #include "core/test_clock.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tui/program_exit.h"
+#include "tui/readback.h"
 #include "tui/timer.h"
 
 namespace {
@@ -40,19 +43,19 @@ TEST_F(TestClockTest, TimeUpComesWithTheEndOfMinuteLimitPlusOne) {
         test_support::ResetEverything();
         exam::StartClock(c.limit);
         Ticks(c.minutesReached - 1);
-        EXPECT_EQ(TestClock.Minutes.load(), c.limit - 1);
+        EXPECT_EQ(TestClock.Minutes, c.limit - 1);
         Ticks(1);
-        EXPECT_EQ(TestClock.Minutes.load(), c.limit);
-        EXPECT_EQ(TestClock.Seconds.load(), 0);
-        EXPECT_EQ(TestClock.Ticks.load(), 0);
-        EXPECT_FALSE(TestClock.TimeUp.load());
+        EXPECT_EQ(TestClock.Minutes, c.limit);
+        EXPECT_EQ(TestClock.Seconds, 0);
+        EXPECT_EQ(TestClock.Ticks, 0);
+        EXPECT_FALSE(TestClock.TimeUp);
         Ticks(c.timeUp - c.minutesReached - 1);
-        EXPECT_FALSE(TestClock.TimeUp.load()) << "one tick early";
-        EXPECT_EQ(TestClock.Seconds.load(), 59);
-        EXPECT_EQ(TestClock.Ticks.load(), 16);
+        EXPECT_FALSE(TestClock.TimeUp) << "one tick early";
+        EXPECT_EQ(TestClock.Seconds, 59);
+        EXPECT_EQ(TestClock.Ticks, 16);
         Ticks(1);
-        EXPECT_TRUE(TestClock.TimeUp.load());
-        EXPECT_EQ(TestClock.Minutes.load(), c.limit) << "Minutes stops at the limit";
+        EXPECT_TRUE(TestClock.TimeUp);
+        EXPECT_EQ(TestClock.Minutes, c.limit) << "Minutes stops at the limit";
         exam::StopClock();
     }
 }
@@ -60,14 +63,14 @@ TEST_F(TestClockTest, TimeUpComesWithTheEndOfMinuteLimitPlusOne) {
 TEST_F(TestClockTest, CountsSecondsOfSeventeenTicks) {
     exam::StartClock(15);
     Ticks(16);
-    EXPECT_EQ(TestClock.Ticks.load(), 16);
-    EXPECT_EQ(TestClock.Seconds.load(), 0);
+    EXPECT_EQ(TestClock.Ticks, 16);
+    EXPECT_EQ(TestClock.Seconds, 0);
     Ticks(1);
-    EXPECT_EQ(TestClock.Ticks.load(), 0);
-    EXPECT_EQ(TestClock.Seconds.load(), 1);
+    EXPECT_EQ(TestClock.Ticks, 0);
+    EXPECT_EQ(TestClock.Seconds, 1);
     Ticks(17 * 59);
-    EXPECT_EQ(TestClock.Seconds.load(), 0);
-    EXPECT_EQ(TestClock.Minutes.load(), 1);
+    EXPECT_EQ(TestClock.Seconds, 0);
+    EXPECT_EQ(TestClock.Minutes, 1);
 }
 
 TEST_F(TestClockTest, StartSavesTheAttachedHandlerAndStopPutsItBack) {
@@ -79,26 +82,26 @@ TEST_F(TestClockTest, StartSavesTheAttachedHandlerAndStopPutsItBack) {
     exam::StopClock();
     EXPECT_EQ(tui::GetTickHandler(), &OtherHandler);
 
-    const auto ticks = TestClock.Ticks.load();
-    const auto seconds = TestClock.Seconds.load();
+    const auto ticks = TestClock.Ticks;
+    const auto seconds = TestClock.Seconds;
     Ticks(2000);
-    EXPECT_EQ(TestClock.Ticks.load(), ticks) << "ticks after StopClock change nothing";
-    EXPECT_EQ(TestClock.Seconds.load(), seconds);
-    EXPECT_EQ(TestClock.Minutes.load(), 0);
+    EXPECT_EQ(TestClock.Ticks, ticks) << "ticks after StopClock change nothing";
+    EXPECT_EQ(TestClock.Seconds, seconds);
+    EXPECT_EQ(TestClock.Minutes, 0);
     EXPECT_EQ(OtherTicks, 2000u);
 }
 
 TEST_F(TestClockTest, StartResetsTheCountersButNotTheTicks) {
-    TestClock.TimeUp.store(true);
-    TestClock.Minutes.store(7);
-    TestClock.Seconds.store(30);
-    TestClock.Ticks.store(5);
+    TestClock.TimeUp = true;
+    TestClock.Minutes = 7;
+    TestClock.Seconds = 30;
+    TestClock.Ticks = 5;
     exam::StartClock(30);
-    EXPECT_FALSE(TestClock.TimeUp.load());
-    EXPECT_EQ(TestClock.Minutes.load(), 0);
-    EXPECT_EQ(TestClock.Seconds.load(), 0);
-    EXPECT_EQ(TestClock.Ticks.load(), 5);
-    EXPECT_EQ(TestClock.TimeLimit.load(), 30);
+    EXPECT_FALSE(TestClock.TimeUp);
+    EXPECT_EQ(TestClock.Minutes, 0);
+    EXPECT_EQ(TestClock.Seconds, 0);
+    EXPECT_EQ(TestClock.Ticks, 5);
+    EXPECT_EQ(TestClock.TimeLimit, 30);
 }
 
 TEST_F(TestClockTest, EveryWayOutReleasesTheClock) {
@@ -112,6 +115,41 @@ TEST_F(TestClockTest, EveryWayOutReleasesTheClock) {
     tui::SetTickHandler(&OtherHandler);
     exam::StopClock();
     EXPECT_EQ(tui::GetTickHandler(), &OtherHandler);
+}
+
+// The clock on ticks of the real clock, delivered as a back end's waits
+// deliver them: started and stopped again and again, TimeUp read between the
+// deliveries as the driver reads it.
+TEST_F(TestClockTest, StartStopAndTimeUpOnTicksOfTheRealClock) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    tui::TickSchedule ticks(tui::TickPeriod{20, 1'000'000});  // 20 us
+    const auto waitEnds = [&] { ticks.DeliverDue(Clock::now() - start); };
+    // Waits until TimeUp is set, reading it all the while as the driver does.
+    const auto timeUpWithin = [&](Clock::duration patience) {
+        const auto deadline = Clock::now() + patience;
+        while (Clock::now() < deadline) {
+            waitEnds();
+            if (TestClock.TimeUp) return true;
+        }
+        return false;
+    };
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        // Limit 0: TimeUp with tick 1020 after the start.
+        exam::StartClock(0);
+        EXPECT_TRUE(timeUpWithin(std::chrono::seconds(20)));
+        exam::StopClock();
+        EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
+        const auto machine = tui::MachineTickCount();
+        while (tui::MachineTickCount() == machine) waitEnds();
+    }
+    // A way out while the clock runs gives the machine its handler back.
+    exam::StartClock(15);
+    waitEnds();
+    tui::ReleaseTickHandler();
+    EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
+    EXPECT_FALSE(TestClock.TimeUp);
 }
 
 TEST_F(TestClockTest, AStoppedClockIsNotReleasedAgain) {

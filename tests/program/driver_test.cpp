@@ -20,6 +20,7 @@
 #include "tui/mouse_driver.h"
 #include "tui/pointer.h"
 #include "tui/program_exit.h"
+#include "tui/readback.h"
 #include "tui/timer.h"
 
 namespace {
@@ -230,7 +231,7 @@ TEST_F(DriverTest, ExitOpensNoFileAndNeverStartsTheClock) {
     EXPECT_EQ(test_support::ListFolder(), "") << "no file is needed or made";
     EXPECT_FALSE(stand_in::Record.resultShown);
     EXPECT_TRUE(stand_in::Record.asked.empty());
-    EXPECT_EQ(exam::TestClock.SavedHandler.load(), nullptr) << "the clock was started";
+    EXPECT_EQ(exam::TestClock.SavedHandler, nullptr) << "the clock was started";
     EXPECT_FALSE(tui::PointerVisible());
     ExpectBlackClearedScreen();
     ExpectMachineTickAttached();

@@ -84,7 +84,7 @@ std::int16_t ConfirmAnswer(std::int16_t answer) {
 void ShowResult() {
     Record.resultShown = true;
     Record.pointerHiddenAtResult = !tui::PointerVisible();
-    Record.clockAttachedAtResult = exam::TestClock.Attached.load();
+    Record.clockAttachedAtResult = exam::TestClock.Attached;
     Record.filesOpenAtResult = stand_in::OpenTestFiles();
     Record.resultCorrect = exam::CorrectCount;
     Record.resultGrade = exam::Grade;

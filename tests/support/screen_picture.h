@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tui/console.h"
+#include "tui/readback.h"
 
 namespace scripted {
 

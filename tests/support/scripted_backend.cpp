@@ -85,10 +85,7 @@ void ScriptedBackend::Advance(Nanoseconds span) {
 void ScriptedBackend::PassTime(Nanoseconds span) {
     if (span <= Nanoseconds::zero()) return;
     now_ += span;
-    while (TickTime(ticks_ + 1) <= now_) {
-        ++ticks_;
-        tui::DispatchTick();
-    }
+    ticks_.DeliverDue(now_);
 }
 
 void ScriptedBackend::Present(const tui::Frame& frame) {

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "tui/backend.h"
+#include "tui/timer.h"
 
 namespace scripted {
 
@@ -45,7 +46,7 @@ public:
     // Passes time, dispatching every timer tick that falls into it; scripted
     // pauses at the head of the script pass with it.
     void Advance(tui::Nanoseconds span);
-    std::uint64_t TicksDispatched() const { return ticks_; }
+    std::uint64_t TicksDispatched() const { return ticks_.Delivered(); }
     void SetLocalTime(tui::TimeOfDay time) { localTime_ = time; }
 
     // --- what the program did ---
@@ -68,7 +69,7 @@ private:
     using Step = std::variant<tui::InputEvent, tui::Nanoseconds>;
     std::deque<Step> script_;
     tui::Nanoseconds now_{0};
-    std::uint64_t ticks_ = 0;
+    tui::TickSchedule ticks_;
     tui::TimeOfDay localTime_{10, 30, 15, 42};
     tui::Frame lastFrame_{};
     int presents_ = 0;

@@ -9,6 +9,7 @@
 #include "tui/console_state.h"
 #include "tui/mouse_driver.h"
 #include "tui/program_exit.h"
+#include "tui/readback.h"
 #include "tui/timer.h"
 
 class ConsoleTest : public scripted::ScriptedTest {

@@ -40,7 +40,6 @@ std::atomic<int> askedStop{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the stop asked for is set in a signal handler");
 
 void OnFatalSignal(int signal) {
-    ReleaseTickHandler();
     RestoreSessionFromSignal();
     // SA_RESETHAND has put the default action back and SA_NODEFER leaves the
     // signal unblocked, so this ends the process the way the signal would have.
@@ -167,12 +166,5 @@ SignalsHeld::SignalsHeld() {
 }
 
 SignalsHeld::~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-void BlockSignalsInThisThread() {
-    sigset_t all;
-    sigfillset(&all);
-    for (const int signal : CrashSignals) sigdelset(&all, signal);
-    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
-}
 
 }  // namespace tui::terminal

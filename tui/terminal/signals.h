@@ -1,9 +1,9 @@
 // Signals while the program has the terminal.
 //
 // Signals that end the process (SIGTERM, SIGHUP, SIGINT, SIGQUIT) and the
-// crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) release the tick
-// handler, give the terminal back and then end the process with the signal's
-// own default action, so the parent sees what happened. A window size change
+// crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) give the terminal
+// back and then end the process with the signal's own default action, so the
+// parent sees what happened. A window size change
 // (SIGWINCH), a stop (SIGTSTP, SIGTTIN, SIGTTOU) and a continue (SIGCONT)
 // only write a byte into a pipe that the input wait watches; the redraw, and
 // giving the terminal back before a stop, happen there, not in the handler.
@@ -62,9 +62,5 @@ public:
 private:
     sigset_t previous_{};
 };
-
-// Makes the calling thread refuse every signal that has a thread to go to,
-// so they reach the main line; faults stay with the thread that made them.
-void BlockSignalsInThisThread();
 
 }  // namespace tui::terminal

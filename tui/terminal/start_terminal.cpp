@@ -14,7 +14,6 @@
 #include "tui/terminal/terminal_kind.h"
 #include "tui/terminal/terminal_session.h"
 #include "tui/terminal/terminfo.h"
-#include "tui/terminal/tick_thread.h"
 
 namespace tui {
 
@@ -66,9 +65,7 @@ Backend& StartTerminal() {
     }
     // Also for a way out through exit() that bypasses Leave().
     std::atexit([] { LeaveSession(); });
-    static TickThread ticks;
-    static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, &ticks,
-                                   ErasesInBackground(RecogniseTerminal(environment)));
+    static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, ErasesInBackground(RecogniseTerminal(environment)));
     return backend;
 }
 

@@ -7,8 +7,8 @@ namespace tui {
 
 // Opens the controlling terminal (/dev/tty), enters raw mode and the
 // alternate screen, turns on mouse reporting, installs the signal handling
-// that gives the terminal back on every way out, starts the timer tick
-// thread, and returns the back end to pass to UseBackend(). Without a
+// that gives the terminal back on every way out, and returns the back end
+// to pass to UseBackend(); the timer ticks fall due from then on. Without a
 // controlling terminal it writes one line on standard error and exits with
 // status 1. Call it once.
 Backend& StartTerminal();

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "tui/program_exit.h"
 #include "tui/system_calls.h"
 #include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_session.h"
@@ -72,9 +71,8 @@ std::optional<SteadyTime> Earlier(std::optional<SteadyTime> a, std::optional<Ste
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks,
-                                 bool erasesInBackground)
-    : channels_(channels), ticks_(ticks), renderer_(mode, erasesInBackground) {
+TerminalBackend::TerminalBackend(TerminalChannels channels, ColourMode mode, bool erasesInBackground)
+    : channels_(channels), ticksStart_(std::chrono::steady_clock::now()), renderer_(mode, erasesInBackground) {
     out_.reserve(64 * 1024);  // a full redraw in true colour fits without growing
     ReadWindowSize();
 }
@@ -179,17 +177,13 @@ std::optional<InputEvent> TerminalBackend::NextEvent(std::optional<Nanoseconds> 
 }
 
 // One wait for whichever comes first: input, a window change, `wakeAt`, or
-// the end of an Esc's wait for its sequence; then what came is taken in.
+// the end of an Esc's wait for its sequence; then the ticks due by now are
+// delivered, before anything else, and what came is taken in.
 void TerminalBackend::PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now) {
     std::array<pollfd, 2> watched = {{{channels_.input, POLLIN, 0}, {channels_.wake, POLLIN, 0}}};
     const nfds_t count = channels_.wake >= 0 ? 2 : 1;
-    const int timeout = PollTimeout(Earlier(wakeAt, decoder_.Deadline()), now);
-    // Asleep, the main line looks at nothing the tick handler counts: the
-    // ticks due meanwhile are delivered as it wakes, before anything else.
-    const bool sleeps = ticks_ && timeout != 0;
-    if (sleeps) ticks_->MainLineSleeps();
-    const int ready = ::poll(watched.data(), count, timeout);
-    if (sleeps) ticks_->MainLineWakes();
+    const int ready = ::poll(watched.data(), count, PollTimeout(Earlier(wakeAt, decoder_.Deadline()), now));
+    ticks_.DeliverDue(std::chrono::steady_clock::now() - ticksStart_);
     if (ready < 0) {
         if (errno == EINTR) return;
         EndOnHangUp();
@@ -241,7 +235,6 @@ TimeOfDay TerminalBackend::LocalTime() {
 }
 
 void TerminalBackend::Leave(int status, std::string_view report, std::string_view message) {
-    if (ticks_) ticks_->Stop();
     LeaveSession();
     std::fflush(nullptr);
     WriteFully(StandardOutput, report);
@@ -251,8 +244,6 @@ void TerminalBackend::Leave(int status, std::string_view report, std::string_vie
 
 // The terminal has gone away (its window closed): end as a hang-up would.
 void TerminalBackend::EndOnHangUp() {
-    if (ticks_) ticks_->Stop();
-    ReleaseTickHandler();
     LeaveSession();
     ::signal(SIGHUP, SIG_DFL);
     ::raise(SIGHUP);

@@ -1,6 +1,7 @@
 // The console services' back end on a Linux terminal: frames rendered and
 // written with one write(), input read and decoded in one poll() on the
-// terminal and the window-change pipe.
+// terminal and the window-change pipe; the timer ticks due are delivered as
+// each poll ends.
 #pragma once
 
 #include <string>
@@ -8,7 +9,7 @@
 #include "tui/backend.h"
 #include "tui/terminal/input_decoder.h"
 #include "tui/terminal/renderer.h"
-#include "tui/terminal/tick_thread.h"
+#include "tui/timer.h"
 
 namespace tui::terminal {
 
@@ -21,9 +22,9 @@ struct TerminalChannels {
 
 class TerminalBackend final : public Backend {
 public:
-    // `ticks` is stopped on the way out; it may be null.
-    // `erasesInBackground`: see ErasesInBackground (terminal_kind.h).
-    TerminalBackend(TerminalChannels channels, ColourMode mode, TickThread* ticks, bool erasesInBackground = true);
+    // The machine's ticks fall due from now on. `erasesInBackground`: see
+    // ErasesInBackground (terminal_kind.h).
+    TerminalBackend(TerminalChannels channels, ColourMode mode, bool erasesInBackground = true);
 
     void Present(const Frame& frame) override;
     std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) override;
@@ -46,7 +47,8 @@ private:
     void Write(std::string_view bytes);
 
     TerminalChannels channels_;
-    TickThread* ticks_;
+    SteadyTime ticksStart_;  // tick k is due k periods after this
+    TickSchedule ticks_;
     Renderer renderer_;
     InputDecoder decoder_;
     Frame shown_{};              // the frame the program presented last

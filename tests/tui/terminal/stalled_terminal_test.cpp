@@ -59,7 +59,7 @@ std::string RestoreString() {
         const tui::terminal::SignalsHeld held;
         tui::terminal::EnterSession(terminal);
     }
-    tui::terminal::TerminalBackend backend({terminal, terminal, wake}, ColourMode::TrueColour, nullptr);
+    tui::terminal::TerminalBackend backend({terminal, terminal, wake}, ColourMode::TrueColour);
     for (std::uint8_t shift = 0;; shift = static_cast<std::uint8_t>(shift + 1)) {
         backend.Present(BusyFrame(shift));
         if (!endless) break;

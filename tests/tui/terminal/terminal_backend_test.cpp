@@ -85,7 +85,7 @@ tui::Frame TextFrame(std::string_view text) {
 
 TEST_F(PseudoTerminal, PresentDrawsTheFrameAndNothingWhenUnchanged) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     const tui::Frame frame = TextFrame(tui::Cp866("Раздел 1"));
     backend.Present(frame);
     ScreenEmulator screen(ColourMode::TrueColour, terminal_test::AddTestFailure);
@@ -99,7 +99,7 @@ TEST_F(PseudoTerminal, PresentDrawsTheFrameAndNothingWhenUnchanged) {
 
 TEST_F(PseudoTerminal, KeysAndMouseReportsArriveAsEvents) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     Type("\x1b[Aя\x1b[<0;3;2M\x1b[<0;3;2m");
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Scan, 0x48}));
     EXPECT_EQ(backend.NextEvent(1s), (InputEvent{InputEvent::Kind::Char, 0xEF}));
@@ -109,7 +109,7 @@ TEST_F(PseudoTerminal, KeysAndMouseReportsArriveAsEvents) {
 
 TEST_F(PseudoTerminal, AWaitWithNoTimeLeftStillTakesWhatHasArrived) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     Type("k");
     std::this_thread::sleep_for(20ms);  // the byte is in the terminal, not yet read
     EXPECT_EQ(backend.NextEvent(0ns), (InputEvent{InputEvent::Kind::Char, 'k'}));
@@ -118,7 +118,7 @@ TEST_F(PseudoTerminal, AWaitWithNoTimeLeftStillTakesWhatHasArrived) {
 
 TEST_F(PseudoTerminal, SleepKeepsInputAndEndsEarlyOnTheBreakKey) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     Type("a");
     backend.Sleep(30ms);
     EXPECT_FALSE(backend.BreakPending());
@@ -134,7 +134,7 @@ TEST_F(PseudoTerminal, SleepKeepsInputAndEndsEarlyOnTheBreakKey) {
 
 TEST_F(PseudoTerminal, WaitEndsEmptyAtTheCallersTimeout) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(backend.NextEvent(30ms), std::nullopt);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 30ms);  // not a moment early
@@ -142,7 +142,7 @@ TEST_F(PseudoTerminal, WaitEndsEmptyAtTheCallersTimeout) {
 
 TEST_F(PseudoTerminal, LoneEscArrivesWithoutMoreInput) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     Type("\x1b");
     const auto start = std::chrono::steady_clock::now();
     // The wait wakes at the end of the Esc's own timeout, long before the
@@ -154,7 +154,7 @@ TEST_F(PseudoTerminal, LoneEscArrivesWithoutMoreInput) {
 TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     MakeRaw();
     SetWindowSize(master_, 60, 20);
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
     const tui::Frame frame = TextFrame(tui::Cp866("Вопрос"));
     backend.Present(frame);
     const std::string notice = Screen();
@@ -204,7 +204,7 @@ TEST_F(PseudoTerminal, ABurstTypedIntoTheFieldsReachesThemWhole) {
 // wakes it to redraw, and it goes on waiting for the key.
 TEST_F(PseudoTerminal, AWaitWithoutTimeoutWakesForAWindowChangeAndGoesOn) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256);
     backend.Present(TextFrame("wait"));
     Screen();
     std::optional<InputEvent> got;
@@ -228,7 +228,7 @@ TEST(TerminalGone, WaitEndsTheProgramAsAHangUp) {
             int master = -1;
             int slave = -1;
             if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) std::_Exit(3);
-            TerminalBackend backend({slave, slave, -1}, ColourMode::Ansi16, nullptr);
+            TerminalBackend backend({slave, slave, -1}, ColourMode::Ansi16);
             ::close(master);
             backend.NextEvent(std::nullopt);
             std::_Exit(4);  // not reached
