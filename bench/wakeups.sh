@@ -7,10 +7,10 @@
 #     question and the confirmation while the test clock runs. At each, once
 #     its drawing is over, the context switches of all its threads
 #     (voluntary and involuntary, from /proc/PID/task/*/status) are counted
-#     over SECONDS seconds: each wake-up of a thread is one switch. While
-#     the program waits, its tick thread sleeps too, with the test clock
-#     running: the ticks due meanwhile are delivered when the program wakes,
-#     so a waiting program should count none.
+#     over SECONDS seconds: each wake-up of a thread is one switch. The
+#     program has one thread, and the timer ticks due while it waits are
+#     delivered as the wait ends, also with the test clock running, so a
+#     waiting program should count none.
 #  2. SEATS programs (default 30) brought to a question together: their user
 #     and system time and the scheduler's run time over SECONDS seconds, as a
 #     share of one core.

@@ -19,6 +19,7 @@
 #include "tui/console.h"
 #include "tui/cp866.h"
 #include "tui/terminal/escape_codes.h"
+#include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_session.h"
 
 namespace {
@@ -188,7 +189,7 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
 // flood costs the buttons no more than before.
 TEST_F(PseudoTerminal, ABurstTypedIntoTheFieldsReachesThemWhole) {
     MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256, nullptr);
+    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256);
     tui::UseBackend(backend);
     tui::ResetConsole();
     Type("Константинопольская-Орлов\r10б\r" + std::string(100, '\r'));
@@ -217,6 +218,30 @@ TEST_F(PseudoTerminal, AWaitWithoutTimeoutWakesForAWindowChangeAndGoesOn) {
     Type("k");
     waiting.join();
     EXPECT_EQ(got, (InputEvent{InputEvent::Kind::Char, 'k'}));
+}
+
+// The same through the real handler: SIGWINCH, taken while the back end
+// waits, wakes the wait by the pipe the handlers write into. (Under
+// ThreadSanitizer the handler is checked too: a call it must not make
+// there fails the test.)
+TEST_F(PseudoTerminal, AWindowChangeSignalWakesTheWaitThroughItsHandler) {
+    MakeRaw();
+    const int wake = tui::terminal::InstallSignalHandlers();
+    ASSERT_GE(wake, 0);
+    TerminalBackend backend({slave_, slave_, wake}, ColourMode::Palette256);
+    backend.Present(TextFrame("wait"));
+    Screen();
+    std::optional<InputEvent> got;
+    std::thread waiting([&] { got = backend.NextEvent(std::nullopt); });
+    SetWindowSize(master_, 90, 30);
+    ASSERT_EQ(::kill(::getpid(), SIGWINCH), 0);
+    std::string redrawn;
+    for (int i = 0; i < 100 && redrawn.find("wait") == std::string::npos; ++i) redrawn += Screen();
+    EXPECT_NE(redrawn.find("wait"), std::string::npos) << "no redraw while waiting";
+    Type("k");
+    waiting.join();
+    EXPECT_EQ(got, (InputEvent{InputEvent::Kind::Char, 'k'}));
+    ::close(wake);
 }
 
 // The window closed under the program: the wait must not spin on a dead
