@@ -9,8 +9,9 @@ packages+=(groff-base dpkg-dev man-db)
 # The protected install: the package's group (adduser), the tests' temporary
 # group and users (passwd) and the student's runs (setpriv, runuser: util-linux).
 packages+=(adduser passwd util-linux)
-# The journal's tests: an append-only journal (chattr: e2fsprogs).
-packages+=(e2fsprogs)
+# The journal's tests: an append-only journal (chattr: e2fsprogs), its CSV
+# read back with Python's csv module (python3).
+packages+=(e2fsprogs python3)
 # The benchmark that compares the bytes sent with ncurses' (bench/; the
 # program itself never links ncurses).
 packages+=(libncurses-dev)

@@ -30,7 +30,8 @@ std::string CsvField(std::string_view text) {
     // spreadsheet: the apostrophe in front makes it text.
     if (!field.empty() && std::string_view("=+-@").find(field.front()) != std::string_view::npos)
         field.insert(field.begin(), '\'');
-    if (field.find_first_of(";\"\r\n") == std::string::npos) return field;
+    // LibreOffice's import splits on ',' as well as ';' by default.
+    if (field.find_first_of(";,\"\r\n") == std::string::npos) return field;
     std::string quoted = "\"";
     for (const char ch : field) {
         if (ch == '"') quoted += '"';
@@ -46,7 +47,7 @@ void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std:
     if (withFile) header.emplace_back(FileTitle);
     header.insert(header.end(), {std::string(LineTitle), std::string(SurnameTitle), std::string(ClassTitle),
                                  std::string(SectionTitle), "Тема", std::string(RightTitle), "Вопросов",
-                                 "Верно, %", std::string(GradeTitle)});
+                                 "Верно в %", std::string(GradeTitle)});
     WriteRow(header, out);
     const SectionWords sections;
     std::vector<std::string> fields;

@@ -1,6 +1,8 @@
 // The tests as a CSV file for a spreadsheet: UTF-8 with a byte-order mark,
 // ';' between fields and CR LF line ends, as a spreadsheet in a Russian
 // locale opens it with a double click. A header row, then one row per test.
+// No header holds a separator: the file reads the same split on ';' alone
+// or on ',' and ';' both, as LibreOffice's import dialog does by default.
 #pragma once
 
 #include <ostream>
@@ -15,7 +17,8 @@ namespace examjournal {
 void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std::ostream& out);
 std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile);
 
-// One field: quoted when it holds ';', '"' or a line end, and kept from
+// One field: quoted when it holds ';', ',', '"' or a line end (a
+// spreadsheet may split on either separator), and kept from
 // being taken for a formula when it starts with '=', '+', '-' or '@'.
 std::string CsvField(std::string_view text);
 

@@ -86,7 +86,7 @@ TEST(ReportFormsTest, CsvForSpreadsheetsInARussianLocale) {
     const std::vector<std::string> rows = LinesOf(csv.substr(3), "\r\n");
     EXPECT_TRUE(csv.ends_with(";3\r\n"));
     ASSERT_EQ(rows.size(), 4U);
-    EXPECT_EQ(rows[0], "Строка;Фамилия;Класс;Раздел;Тема;Верно;Вопросов;Верно, %;Оценка");
+    EXPECT_EQ(rows[0], "Строка;Фамилия;Класс;Раздел;Тема;Верно;Вопросов;Верно в %;Оценка");
     EXPECT_EQ(rows[1], "1;Иванов;9А;1;Информатика. Кодирование информации. Единицы измерения.;17;20;85;5");
     EXPECT_EQ(rows[2], "2;\"Петров; Сидоров\";\"9\"\"Б\"\"\";2;Алгоритмы и их запись. Исполнители. Этапы решения задач.;3;10;30;2");
     EXPECT_EQ(rows[3], "3;\"'=HYPERLINK(\"\"x\"\")\";'-1;3;Основные алгоритмические структуры.;5;10;50;3");
