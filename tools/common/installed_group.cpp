@@ -44,8 +44,8 @@ std::string UserName(uid_t uid) {
 std::string AddUserCommand(const std::string& group) { return "sudo adduser " + UserName(::getuid()) + " " + group; }
 
 std::string JoinLabGroupAdvice(const std::string& group) {
-    return "администратор добавляет учителя в группу командой " + AddUserCommand(group) +
-           ", затем нужно выйти из системы и войти снова";
+    return "попросите администратора добавить вас в группу командой «" + AddUserCommand(group) +
+           "», затем выйдите из системы и войдите снова";
 }
 
 }  // namespace tools

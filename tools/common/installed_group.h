@@ -26,8 +26,8 @@ std::string UserName(uid_t uid);
 // "sudo adduser <user> <group>".
 std::string AddUserCommand(const std::string& group);
 
-// The advice for someone outside the lab group who meets a lesson file of
-// it: how the administrator adds them, and that they log in again.
+// The advice for a teacher outside the lab group who meets a lesson file of
+// it: to ask the administrator to add them, and to log in again.
 std::string JoinLabGroupAdvice(const std::string& group);
 
 }  // namespace tools

@@ -25,8 +25,18 @@ std::string JournalPath(const std::string& given) {
 
 namespace {
 
-// A protected lesson's journal is the lab group's: a teacher outside it is
-// told how to get in.
+// The teacher of a lesson owns its journal or the folder it stands in
+// (exam-lesson made them); anyone else, a student, is no teacher.
+bool OwnLesson(const std::string& name, const struct stat& journal) {
+    if (journal.st_uid == ::getuid()) return true;
+    const std::string::size_type slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    struct stat place {};
+    return ::stat(folder.c_str(), &place) == 0 && place.st_uid == ::getuid();
+}
+
+// A protected lesson's journal is the lab group's: its teacher, outside the
+// group, is told how to get in; a student is plainly refused.
 std::string OpenFailure(const std::string& name, int error) {
     std::string problem = "не удаётся открыть: " + tools::FileErrorText(error);
     struct stat info {};
@@ -34,8 +44,9 @@ std::string OpenFailure(const std::string& name, int error) {
     if ((error != EACCES && error != EPERM) || !lab || ::stat(name.c_str(), &info) != 0 || info.st_gid != *lab)
         return problem;
     const std::string group = tools::GroupName(*lab);
-    return problem + "; это журнал защищённого урока (группа " + group + "), его читают учителя из этой группы: " +
-           tools::JoinLabGroupAdvice(group);
+    problem += "; это журнал защищённого урока (группа " + group + "), его читают только учителя из этой группы";
+    if (!OwnLesson(name, info)) return problem;
+    return problem + ": " + tools::JoinLabGroupAdvice(group);
 }
 
 }  // namespace

@@ -197,19 +197,39 @@ private:
 
     // Nothing is replaced unless asked: a teacher's own questions may stand there.
     bool CheckTargets() {
-        std::string present;
+        std::vector<std::string> present;
         for (const Source& source : sources_) {
             struct stat info {};
             if (::fstatat(folderFd_, source.target.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                 !IsFile(info, source.path) && !SameContents(source))
-                present += " " + source.target;
+                present.push_back(source.target);
         }
-        if (!present.empty() && !request_.force)
-            return Refuse("в папке уже есть" + present + ", и они не такие, как " +
-                          (request_.files.empty() ? "образцы" : "названные файлы") +
-                          ".\nЗаменить их: exam-lesson --force; только поставить им группу и права: exam-lesson " +
-                          request_.folder + " " + tools::InFolder(request_.folder, exam::QuestionFilesPattern));
-        return true;
+        if (present.empty() || request_.force) return true;
+        std::string names;
+        std::string inFolder;
+        for (const std::string& name : present) {
+            names += (names.empty() ? "" : ", ") + name;
+            inFolder += " " + examcheck::ShellWord(tools::InFolder(request_.folder, name));
+        }
+        const bool one = present.size() == 1;
+        std::string given;
+        for (const std::string& file : request_.files) given += " " + examcheck::ShellWord(file);
+        return Refuse(std::string(one ? "в папке уже есть файл " : "в папке уже есть файлы ") + names + ", и " +
+                      (one ? "он отличается от " : "они отличаются от ") +
+                      (request_.files.empty() ? "образцов" : one ? "указанного" : "указанных") +
+                      ".\nЗаменить: " + CommandFor("--force ") + given +
+                      "\nТолько заново выставить группу и права: " + CommandFor("") + inFolder);
+    }
+
+    // This request's command line with `extra` options, up to the folder:
+    // what a suggestion must repeat to run as printed.
+    std::string CommandFor(const std::string& extra) const {
+        std::string command = "exam-lesson " + extra;
+        if (request_.listable) command += "--listable ";
+        if (request_.group != exam::LabGroupName) command += "--group " + examcheck::ShellWord(request_.group) + " ";
+        if (request_.files.empty() && request_.samples != exam::SamplesFolder)
+            command += "--samples " + examcheck::ShellWord(request_.samples) + " ";
+        return command + examcheck::ShellWord(request_.folder);
     }
 
     // Gives an opened file the lesson's group and mode.

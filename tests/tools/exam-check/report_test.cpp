@@ -54,6 +54,16 @@ TEST(ReportTest, EachFindingSaysWhatIsWrongWhatHappensAndWhatToDo) {
          "vopros2.txt:6: вопрос 3: между # и цифрой ответа стоит пробел — ни один ответ на этот вопрос не будет "
          "верным; уберите его: #4\n"
          "vopros2.txt: в файле 3 вопроса, тест задаёт 3 — 3 ошибки\n"},
+        // A Windows-1251 file: the byte after # is named with the letter it is there.
+        {"Windows1251Terminator", Bytes("\xC2\xEE\xEF\xF0\xEE\xF1 \xEE \xE1\xE0\xE9\xF2\xE5?", CRLF, "#\xC2", CRLF), 1,
+         "vopros2.txt",
+         "vopros2.txt:1: файл, судя по буквам, записан в кодировке Windows-1251, а программа читает только кодовую "
+         "страницу 866 — вместо русских букв ученик увидит непонятные знаки; исправьте командой «mv -n vopros2.txt "
+         "moi-vopros2.txt && exam-check --convert moi-vopros2.txt -o vopros2.txt»\n"
+         "vopros2.txt:2: вопрос 1: в строке-окончании сразу после # стоит байт C2h (в Windows-1251 это «В»), а не "
+         "цифра ответа от 1 до 5 — ни один ответ на этот вопрос не будет верным; напишите сразу после # цифру "
+         "правильного ответа, например #3\n"
+         "vopros2.txt: в файле 1 вопрос, тест задаёт 1 — 2 ошибки\n"},
         {"BlankAndEmptyQuestions", Bytes("A", CRLF, "#1", CRLF, CRLF, "#2", CRLF), 3, "vopros2.txt",
          "vopros2.txt:3: вопрос 2: пустая строка сразу после строки-окончания — программа примет её за отдельный "
          "вопрос без текста, и ответить на него правильно нельзя; удалите эту строку\n"

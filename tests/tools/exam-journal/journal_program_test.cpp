@@ -196,11 +196,24 @@ TEST_F(JournalProgramTest, ATeacherOutsideTheLabGroupIsToldHowToJoin) {
     ASSERT_NE(outsider.status, 99) << "could not become nobody";
     const passwd* nobody = ::getpwuid(65534);
     const std::string name = nobody != nullptr ? nobody->pw_name : "65534";
+    // A student: a plain refusal, no advice on joining the teachers' group.
     EXPECT_EQ(outsider.err,
               "ball.txt: не удаётся открыть: нет права доступа; это журнал защищённого урока (группа sys), его "
-              "читают учителя из этой группы: администратор добавляет учителя в группу командой sudo adduser " +
-                  name + " sys, затем нужно выйти из системы и войти снова\n");
+              "читают только учителя из этой группы\n");
     EXPECT_EQ(outsider.status, 2);
+    // The lesson's own teacher (it owns the journal), not yet in the group.
+    ASSERT_EQ(::chown("ball.txt", 65534, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("ball.txt", 0060), 0);
+    const auto teacher = test_support::RunTool("bin/exam-journal", {"ball.txt"}, [] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+    EXPECT_EQ(teacher.err,
+              "ball.txt: не удаётся открыть: нет права доступа; это журнал защищённого урока (группа sys), его "
+              "читают только учителя из этой группы: попросите администратора добавить вас в группу командой «sudo "
+              "adduser " + name + " sys», затем выйдите из системы и войдите снова\n");
+    EXPECT_EQ(teacher.status, 2);
+    ASSERT_EQ(::chown("ball.txt", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("ball.txt", 0660), 0);
     // In the group, the same journal is read.
     const auto member = test_support::RunTool("bin/exam-journal", {"ball.txt"});
     EXPECT_EQ(member.status, 0) << member.err;

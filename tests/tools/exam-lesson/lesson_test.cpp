@@ -130,10 +130,25 @@ TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
     const Outcome refused = Prepare(Ask("lesson", {"VOPROS3.TXT"}));
     EXPECT_EQ(refused.status, examlesson::StatusRefused);
     EXPECT_EQ(refused.err,
-              "exam-lesson: в папке уже есть vopros3.txt, и они не такие, как названные файлы.\n"
-              "Заменить их: exam-lesson --force; только поставить им группу и права: exam-lesson lesson "
-              "lesson/vopros*.txt\n");
+              "exam-lesson: в папке уже есть файл vopros3.txt, и он отличается от указанного.\n"
+              "Заменить: exam-lesson --force --group " + OwnGroup() + " lesson VOPROS3.TXT\n"
+              "Только заново выставить группу и права: exam-lesson --group " + OwnGroup() +
+                  " lesson lesson/vopros3.txt\n");
     EXPECT_EQ(ReadFile("lesson/vopros3.txt"), "old\r\n");
+
+    // Both suggestions run as printed, where the teacher stands.
+    const std::string path = fs::path(EXAM_LESSON_PROGRAM).parent_path().string();
+    const auto printed = [&](const std::string& before) {
+        const std::size_t at = refused.err.find(before) + before.size();
+        return "export PATH='" + path + "':\"$PATH\"; " + refused.err.substr(at, refused.err.find('\n', at) - at);
+    };
+    ASSERT_EQ(std::system((printed("Только заново выставить группу и права: ") + " >/dev/null 2>&1").c_str()), 256)
+        << "status 1: «old» is no sound question file, and it is said so";
+    EXPECT_EQ(ModeOf("lesson/vopros3.txt"), 0640U);
+    EXPECT_EQ(ReadFile("lesson/vopros3.txt"), "old\r\n") << "the teacher's file stays";
+    ASSERT_EQ(std::system((printed("Заменить: ") + " >/dev/null").c_str()), 0);
+    EXPECT_EQ(ReadFile("lesson/vopros3.txt"), TenQuestions()) << "replaced as asked";
+    WriteFile("lesson/vopros3.txt", "old\r\n");
 
     const Outcome done = Prepare(Ask("lesson", {"VOPROS3.TXT"}, Listable | Force));
     ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
