@@ -4,28 +4,13 @@
 // when several tests share one folder or the program stops in between.
 //
 // The journal is shared with other seats and with the teacher's tools, and
-// the program holds nothing of it during the test:
-// - The start only checks that the journal is there and may be written.
-// - At the tail the journal is opened again by its name (a teacher's editor
-//   may have saved a new file over it meanwhile) and the line is appended
-//   under the lock below. A journal whose name is gone by then gives error 2.
-// - Only after the line is on disk, and still stands under the name, is the
-//   test recorded; otherwise the error is reported and no line is left. A
-//   journal an editor saved over around the write gets the line again,
-//   unless the editor's copy holds it already.
-//
-// The lock: flock(LOCK_EX) on the journal file itself. Whoever changes the
-// journal other than by appending whole lines (the results archive, a
-// teacher's script) takes it first, changes the file in place (truncating or
-// rewriting the same file, not renaming another over it) and lets it go
-// soon. The program takes it only around the append of its line: the cut of
-// end-of-file marks before it, the write, and the sync to disk after it (so
-// that a failed sync can take the line back out). It tries without waiting every 50 ms,
-// reading the keyboard in between so that the break key works, and after
-// 10 s without it stops with error 162 and a line naming the journal, so
-// that no result is shown that the holder might then remove. Where the
-// file system keeps no locks (a share without a lock service) the line goes
-// in without one, in a single O_APPEND write, with a note on standard error.
+// the program holds nothing of it during the test: the start only checks
+// that the journal is there and may be written, and the line is appended at
+// the tail by the rules of a lesson file's append (core/lesson_append.h):
+// opened again by name, under the lock, one write, on disk before the test
+// is recorded. When the lock does not come within 10 s the program stops
+// with error 162 and a line naming the journal, so that no result is shown
+// that the holder might then remove.
 #pragma once
 
 #include <cstdint>

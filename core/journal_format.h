@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "tui/cp866.h"
+#include "tui/text.h"
 
 namespace exam {
 
@@ -26,5 +28,24 @@ inline constexpr auto JournalSectionLabel = tui::Cp866("  тема: ");
 inline constexpr auto JournalCorrectLabel = tui::Cp866("  правильно ");
 inline constexpr auto JournalGradeLabel = tui::Cp866(" ,,балл: ");
 inline constexpr std::string_view JournalLineEnd = "\r\n";
+
+// Spaces on the left up to `width`; a longer text is written whole. `Out`
+// is a tui::Text.
+template <typename Out>
+void AppendRightAligned(Out& out, std::string_view text, std::size_t width) {
+    for (std::size_t n = text.size(); n < width; ++n) out.Append(" ");
+    out.Append(text);
+}
+
+// Fields 1 to 5, the head of a line: surname, class and section. The answers
+// record begins its lines with the same head.
+template <typename Out>
+void AppendJournalHead(Out& out, std::string_view surname, std::string_view className, std::int16_t section) {
+    AppendRightAligned(out, surname, JournalSurnameWidth);
+    out.Append(JournalClassGap);
+    AppendRightAligned(out, className, JournalClassWidth);
+    out.Append(JournalSectionLabel);
+    out.Append(tui::Decimal(section));
+}
 
 }  // namespace exam

@@ -38,18 +38,29 @@ bool Same(const Identity& identity, const struct stat& info) {
     return identity.known && identity.device == info.st_dev && identity.inode == info.st_ino;
 }
 
-// Closes `fd` (if open), notes `reason` after the file's name, and gives the
-// refusal: -1 with errno set as for a file that may not be used.
-OpenedLessonFile Refused(OpenedLessonFile file, std::string_view reason) {
+// The reason of the last refusal, a line for standard error.
+tui::Text<384> RefusalLine;
+
+// Closes `fd` (if open), keeps `line` as the reason (noted for standard
+// error when `note`), and gives the refusal: -1 with errno set as for a file
+// that may not be used.
+OpenedLessonFile RefusedWith(OpenedLessonFile file, std::string_view line, bool note) {
     if (file.fd >= 0) ::close(file.fd);
+    RefusalLine.Assign(line);
+    if (note) tui::NoteOnLeaving(RefusalLine);
+    file.refusal = RefusalLine;
+    file.fd = -1;
+    errno = EPERM;
+    return file;
+}
+
+// The same with `reason` after the file's name.
+OpenedLessonFile Refused(OpenedLessonFile file, std::string_view reason, bool note) {
     tui::Text<384> line;
     line.Append(file.name);
     line.Append(": ");
     line.Append(reason);
-    tui::NoteOnLeaving(line);
-    file.fd = -1;
-    errno = EPERM;
-    return file;
+    return RefusedWith(file, line, note);
 }
 
 // Closes the folder on every way out of OpenLessonFile.
@@ -72,27 +83,28 @@ constexpr std::string_view NotARegularFile = "не обычный файл (па
 constexpr std::string_view ALink = "символьная ссылка, а файлы урока лежат в папке урока сами; урок готовит учитель командой exam-lesson";
 constexpr std::string_view TheJournal = "это журнал урока, а не файл вопросов";
 constexpr std::string_view TheQuestions = "это файл вопросов теста, а не журнал";
+constexpr std::string_view QuestionsNotAnswers = "это файл вопросов теста, а не запись ответов";
+constexpr std::string_view JournalNotAnswers = "это журнал урока, а не запись ответов";
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
-OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int flags) {
+OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int flags, bool noteRefusal) {
     OpenedLessonFile file;
     file.name = FindLessonFile(wanted);
     const Folder folder;
     if (LessonFilesChecked()) {
         if (!folder.Opened()) return file;
-        if (const std::string_view refusal = LessonFolderRefusal(folder.Get()); !refusal.empty()) {
-            tui::NoteOnLeaving(refusal);
-            errno = EPERM;
-            return file;
-        }
+        if (const std::string_view refusal = LessonFolderRefusal(folder.Get()); !refusal.empty())
+            return RefusedWith(file, refusal, noteRefusal);
     }
     file.fd = OpenWithLabGroup(folder.Get(), AsPath(file.name).data(), flags);
     if (file.fd < 0) {
         // ELOOP: a link where links are not followed. ENXIO: a FIFO no one
         // reads, opened for writing only.
-        if (errno == ELOOP && LessonFilesChecked()) return Refused(file, ALink);
-        if (errno == ENXIO) return Refused(file, NotARegularFile);
+        if (errno == ELOOP && LessonFilesChecked()) return Refused(file, ALink, noteRefusal);
+        if (errno == ENXIO) return Refused(file, NotARegularFile, noteRefusal);
         return file;
     }
     struct stat info {};
@@ -103,23 +115,25 @@ OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int fl
         errno = err;
         return file;
     }
-    const bool deviceAllowed = kind == LessonFile::Journal && !LessonFilesChecked();
-    if (!S_ISREG(info.st_mode) && !(deviceAllowed && S_ISCHR(info.st_mode))) return Refused(file, NotARegularFile);
-    if (const std::string_view refusal = LabFileRefusal(file.fd, file.name); !refusal.empty()) {
-        ::close(file.fd);
-        file.fd = -1;
-        tui::NoteOnLeaving(refusal);
-        errno = EPERM;
-        return file;
-    }
+    const bool deviceAllowed = kind != LessonFile::Questions && !LessonFilesChecked();
+    if (!S_ISREG(info.st_mode) && !(deviceAllowed && S_ISCHR(info.st_mode)))
+        return Refused(file, NotARegularFile, noteRefusal);
+    if (const std::string_view refusal = LabFileRefusal(file.fd, file.name); !refusal.empty())
+        return RefusedWith(file, refusal, noteRefusal);
     if (kind == LessonFile::Journal) {
-        if (Same(QuestionsOpened, info)) return Refused(file, TheQuestions);
+        if (Same(QuestionsOpened, info)) return Refused(file, TheQuestions, noteRefusal);
         return file;
     }
     struct stat journal {};
-    if (S_ISREG(info.st_mode) && LessonFileIdentity(FindLessonFile(JournalName), journal) == 0 &&
-        journal.st_dev == info.st_dev && journal.st_ino == info.st_ino)
-        return Refused(file, TheJournal);
+    const bool isJournal = S_ISREG(info.st_mode) && LessonFileIdentity(FindLessonFile(JournalName), journal) == 0 &&
+                           SameFile(journal, info);
+    if (kind == LessonFile::Answers) {
+        // Answer lines in the journal would be lines no journal reader takes.
+        if (Same(QuestionsOpened, info)) return Refused(file, QuestionsNotAnswers, noteRefusal);
+        if (isJournal) return Refused(file, JournalNotAnswers, noteRefusal);
+        return file;
+    }
+    if (isJournal) return Refused(file, TheJournal, noteRefusal);
     QuestionsOpened = {info.st_dev, info.st_ino, true};
     return file;
 }

@@ -1,6 +1,6 @@
-// Opening the lesson's two files, the section's question file and the
-// journal: both the same way, so that the program takes either only as the
-// lesson holds it.
+// Opening the lesson's files, the section's question file, the journal and
+// the answers record: all the same way, so that the program takes each only
+// as the lesson holds it.
 #pragma once
 
 #include <sys/stat.h>
@@ -12,11 +12,12 @@
 
 namespace exam {
 
-enum class LessonFile : std::uint8_t { Questions, Journal };
+enum class LessonFile : std::uint8_t { Questions, Journal, Answers };
 
 struct OpenedLessonFile {
     int fd = -1;          // or -1 with errno set
     LessonFileName name;  // the name it stands under in the folder (BALL.TXT from a DOS disk as well)
+    std::string_view refusal;  // why it was refused, for standard error; empty if it was not (valid until the next open)
 };
 
 // Finds `wanted` in the folder the program was started in (as FindLessonFile
@@ -30,8 +31,11 @@ struct OpenedLessonFile {
 // journal as the question file, or the question file as the journal. Where
 // the files are checked (a protected install run by a student) the folder
 // must be a lesson folder, a link under the name is refused, and the file
-// must be the lesson's.
-OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int flags);
+// must be the lesson's. The answers record is taken as the journal is, and
+// is neither the question file nor the journal. The reason of a refusal
+// goes to standard error at the program's end unless `noteRefusal` is
+// false; it is in the result either way.
+OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int flags, bool noteRefusal = true);
 
 // What the name `name` of the folder the program was started in stands for
 // now, as OpenLessonFile would take it (a link not followed where files are
