@@ -38,6 +38,7 @@ void BankReader::Restart() {
     stoppedAtMark_ = false;
     linesRead_ = 0;
     loneLineFeeds_ = 0;
+    checksum_ = Crc32{};
     line_ = BankLine{};
 }
 
@@ -60,6 +61,7 @@ int BankReader::PeekByte() {
 }
 
 void BankReader::TakeByte() {
+    checksum_.Add(static_cast<unsigned char>(window_[at_]));
     ++at_;
     ++taken_;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/checksum.h"
 #include "core/limits.h"
 #include "tui/text.h"
 
@@ -69,6 +70,9 @@ public:
     std::size_t LoneLineFeeds() const { return loneLineFeeds_; }
     // Bytes taken from the data so far; after StoppedAtMark() the offset of the mark.
     std::size_t Offset() const { return taken_; }
+    // The CRC-32 of the bytes taken so far (checksum.h): of the part of the
+    // file the lines read so far came from.
+    std::uint32_t Checksum() const { return checksum_.Value(); }
 
 private:
     static constexpr int NoByte = -1;   // the end of the file
@@ -88,6 +92,7 @@ private:
     bool stoppedAtMark_ = false;
     std::uint32_t linesRead_ = 0;
     std::size_t loneLineFeeds_ = 0;
+    Crc32 checksum_;
     BankLine line_;
     std::array<char, 4096> block_{};
 };

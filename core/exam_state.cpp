@@ -7,6 +7,7 @@ std::int16_t QuestionCount = 0;
 std::int16_t CorrectCount = 0;
 std::int16_t Grade = 0;
 OrderTable Order{};
+AnswerTable Answers{};
 
 void ResetExamState() {
     Candidate = {};
@@ -14,6 +15,7 @@ void ResetExamState() {
     CorrectCount = 0;
     Grade = 0;
     Order = {};
+    Answers = {};
 }
 
 }  // namespace exam

@@ -28,6 +28,11 @@ extern std::int16_t Grade;          // 2 to 5
 using OrderTable = tui::OneBased<std::int16_t, MaxQuestions>;
 extern OrderTable Order;
 
+// Answers[i]: the answer confirmed for the i-th question asked, 1 to 5; 0
+// for a question not reached before the time ran out.
+using AnswerTable = tui::OneBased<std::int16_t, MaxQuestions>;
+extern AnswerTable Answers;
+
 // Back to all zero, as at program start (for tests).
 void ResetExamState();
 

@@ -117,6 +117,8 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
 
 std::string_view QuestionBankName() { return File.name.View(); }
 
+std::uint32_t QuestionBankChecksum() { return File.reader.Checksum(); }
+
 void LoadQuestionBank(std::int16_t count, const OrderTable& order) {
     for (std::int16_t i = 1; i <= count; ++i) LoadBlock(i, order[static_cast<std::size_t>(i)]);
 }

@@ -52,6 +52,10 @@ std::uint16_t OpenQuestionBank(std::int16_t section);
 // The name of the question file last opened or tried, "vopros<N>.txt".
 std::string_view QuestionBankName();
 
+// The CRC-32 of the bytes of the file the loaded blocks were read from: the
+// file as this test read it, for the answers record.
+std::uint32_t QuestionBankChecksum();
+
 // Reads `count` blocks; the i-th goes into slot order[i]. A failed read, or a
 // block the table cannot hold, stops the program with a run-time error.
 void LoadQuestionBank(std::int16_t count, const OrderTable& order);

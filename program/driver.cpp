@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <utility>
 
 #include "screens/screens.h"
+#include "core/answers_record.h"
 #include "core/error_places.h"
 #include "core/file_failure_line.h"
 #include "core/journal.h"
@@ -85,8 +87,22 @@ void AskQuestions() {
         do {
             answer = screens::AskQuestion(i);
         } while (screens::ConfirmAnswer(answer) != Accepted);
+        Answers[static_cast<std::size_t>(i)] = answer;
         if (IsRightAnswer(i, answer)) ++CorrectCount;
     }
+}
+
+// What the answers record says of the test beside its answers.
+AnswersEnd EndOfTest(std::int16_t section) {
+    AnswersEnd end;
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &end.ended);
+    end.section = section;
+    end.timeUp = TestClock.TimeUp.load(std::memory_order_relaxed);
+    end.minutes = TestClock.Minutes.load(std::memory_order_relaxed);
+    end.seconds = TestClock.Seconds.load(std::memory_order_relaxed);
+    end.checksum = QuestionBankChecksum();
+    return end;
 }
 
 [[noreturn]] void EndRun() {
@@ -114,7 +130,9 @@ void RunExam() {
     Check(OpenQuestionBank(section), places::BankOpen);
     Check(OpenJournal(), places::JournalOpen);
     Check(WriteJournalHead(Candidate, section), places::JournalHead);
+    NoteAnswersRecord();
     CorrectCount = 0;
+    Answers = {};
     LoadQuestionBank(QuestionCount, Order);
 
     AskQuestions();
@@ -125,7 +143,10 @@ void RunExam() {
     // Closing may open the journal again: one saved over the old file around
     // the write gets the line as well.
     Check(CloseJournal(), places::JournalClose);
-    // The line is on disk in the journal: no file is opened with the lab group again.
+    // The result is recorded; the answers follow it, and their failure is
+    // only reported.
+    WriteAnswersRecord(EndOfTest(section));
+    // No file is opened with the lab group again.
     GiveUpLabGroup();
     Check(CloseQuestionBank(), places::BankClose);
     tui::MouseCall(tui::HidePointer);

@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "core/checksum.h"
 #include "core/question_bank.h"
 #include "core/test_clock.h"
 #include "core/exam_state.h"
@@ -300,6 +307,155 @@ TEST_F(DriverTest, ABreakDuringAQuestionReleasesTheClock) {
     EXPECT_EQ(end.status, 255);
     EXPECT_EQ(ReadFile("ball.txt"), "");
     ExpectMachineTickAttached();
+}
+
+// The answers record: written after the journal's line when otvety.txt is in
+// the folder, and nothing else changes.
+
+const std::string RecordName = "otvety.txt";
+
+std::string Checksum(std::string_view bytes) {
+    exam::Crc32 crc;
+    crc.Add(bytes);
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", crc.Value());
+    return text;
+}
+
+// The record's line for the run just made, without its first 19 characters
+// (the date and time it ended): the asked questions' blocks come from their
+// first lines ("Вопрос k" is block k), the answers from the script.
+std::string ExpectedRecordRest(int section, const stand_in::Script& script, std::string_view bank, bool timeUp) {
+    std::string line = "  " + JournalLine(section, 0, 2);
+    line = line.substr(0, line.find(std::string(tui::Cp866("  правильно ").view())));
+    line += std::string(tui::Cp866("  ответы:").view());
+    for (std::int16_t slot = 1; slot <= exam::QuestionCount; ++slot) {
+        const std::size_t place = static_cast<std::size_t>(slot) - 1;
+        std::string block;
+        for (std::size_t i = 1; i <= static_cast<std::size_t>(exam::QuestionCount); ++i)
+            if (exam::Order[i] == slot) block = std::to_string(i);
+        line += " " + block + ":";
+        if (place >= stand_in::Record.confirmed.size() || std::count(stand_in::Record.asked.begin(),
+                                                                       stand_in::Record.asked.end(), slot) == 0) {
+            line += "-";
+            continue;
+        }
+        const std::int16_t answer = script.answer(slot, 1 + script.refusals(slot));
+        line += std::to_string(answer) + (answer == stand_in::RightAnswer(slot) ? "+" : "-");
+    }
+    line += std::string(tui::Cp866("  время вышло: ").view()) + (timeUp ? std::string(tui::Cp866("да").view()) : std::string(tui::Cp866("нет").view()));
+    const unsigned minutes = exam::TestClock.Minutes.load();
+    const unsigned seconds = exam::TestClock.Seconds.load();
+    char used[16];
+    std::snprintf(used, sizeof used, "%u:%02u", minutes, seconds);
+    line += std::string(tui::Cp866("  затрачено: ").view()) + used;
+    line += std::string(tui::Cp866("  контрольная сумма: ").view()) + Checksum(bank) + "\r\n";
+    return line;
+}
+
+bool StampedLike(const std::string& line) {
+    return std::regex_search(line, std::regex("^[0-3][0-9]\\.[01][0-9]\\.20[0-9][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9]"));
+}
+
+TEST_F(DriverTest, TheRecordGetsTheAnswersOfTheTestAfterTheJournalLine) {
+    // Twelve questions in the file: the two a test of ten never reads are no
+    // part of the checksum.
+    const std::string bank = Bank(12);
+    const std::string read = Bank(10);
+    WriteFile("vopros2.txt", bank);
+    WriteFile("ball.txt", "");
+    WriteFile(RecordName, "");
+    stand_in::Script script = RightForFirst(2, 6);
+    script.refusals = [](std::int16_t slot) { return slot == 4 ? 2 : 0; };
+    const auto end = Run(script);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(end.report, "");
+    EXPECT_EQ(end.message, "");
+    EXPECT_EQ(ReadFile("ball.txt"), JournalLine(2, 6, 3));
+    const std::string record = ReadFile(RecordName);
+    ASSERT_GE(record.size(), 19u);
+    EXPECT_TRUE(StampedLike(record)) << record;
+    EXPECT_EQ(record.substr(19), ExpectedRecordRest(2, script, read, false));
+    EXPECT_EQ(stand_in::Record.filesOpenAtResult, 0);
+}
+
+TEST_F(DriverTest, QuestionsNotReachedAreMarkedSoInTheRecord) {
+    scripted::ScriptedBackend timed;
+    tui::UseBackend(timed);
+    WriteFile("vopros4.txt", Bank(10));
+    WriteFile("ball.txt", "");
+    WriteFile(RecordName, "");
+    stand_in::Script script = RightForFirst(4, 10);
+    script.whileAsked = [&timed](std::int16_t slot, int attempt) {
+        if (slot == 3 && attempt == 1) timed.Advance(scripted::TickTime(16'320) - timed.Now());
+    };
+    const auto end = Run(script);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(stand_in::Record.asked.size(), 3u);
+    EXPECT_EQ(ReadFile("ball.txt"), JournalLine(4, 3, 2));
+    const std::string record = ReadFile(RecordName);
+    ASSERT_GE(record.size(), 19u);
+    EXPECT_EQ(record.substr(19), ExpectedRecordRest(4, script, Bank(10), true));
+    EXPECT_NE(record.find(std::string(tui::Cp866("затрачено: 15:00").view())), std::string::npos) << record;
+    tui::UseBackend(backend);
+}
+
+// Whatever becomes of the record, the journal and the run are as without it;
+// a record that cannot take the line costs one line on standard error.
+enum class RecordState { Absent, Present, Folder, Fifo, DeletedDuringTest, MadeDuringTest };
+
+struct RecordCase {
+    const char* name;
+    RecordState state;
+    std::string message;  // standard error, "" none
+    bool recordAfter;     // a regular otvety.txt with the line afterwards
+};
+
+TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
+    const std::string notKept = RecordName + ": ответы этого теста не сохранены (результат в журнал записан) — ";
+    const std::vector<RecordCase> cases = {
+        {"Absent", RecordState::Absent, "", false},
+        {"Present", RecordState::Present, "", true},
+        {"Folder", RecordState::Folder,
+         notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5)\n", false},
+        {"Fifo", RecordState::Fifo,
+         notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: не обычный файл "
+                   "(папка или канал)\n",
+         false},
+        {"DeletedDuringTest", RecordState::DeletedDuringTest,
+         notKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
+        {"MadeDuringTest", RecordState::MadeDuringTest, "", true},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ResetEverything();
+        tui::UseBackend(backend);
+        const test_support::TempFolder run;
+        WriteFile("vopros3.txt", Bank(10));
+        WriteFile("ball.txt", "old\r\n");
+        if (c.state == RecordState::Present || c.state == RecordState::DeletedDuringTest) WriteFile(RecordName, "");
+        if (c.state == RecordState::Folder) ::mkdir(RecordName.c_str(), 0755);
+        if (c.state == RecordState::Fifo) ::mkfifo(RecordName.c_str(), 0644);
+        stand_in::Script script = RightForFirst(3, 7);
+        script.whileAsked = [&c](std::int16_t slot, int attempt) {
+            if (slot != 2 || attempt != 1) return;
+            if (c.state == RecordState::DeletedDuringTest) ::unlink(RecordName.c_str());
+            if (c.state == RecordState::MadeDuringTest) WriteFile(RecordName, "");
+        };
+        const auto end = Run(script);
+        EXPECT_EQ(end.status, 0);
+        EXPECT_EQ(end.report, "");
+        EXPECT_EQ(end.message, c.message);
+        EXPECT_TRUE(stand_in::Record.resultShown);
+        EXPECT_EQ(ReadFile("ball.txt"), "old\r\n" + JournalLine(3, 7, 3));
+        if (c.recordAfter) {
+            const std::string record = ReadFile(RecordName);
+            ASSERT_GE(record.size(), 19u);
+            EXPECT_EQ(record.substr(19), ExpectedRecordRest(3, script, Bank(10), false));
+        } else if (c.state == RecordState::Absent || c.state == RecordState::DeletedDuringTest) {
+            EXPECT_FALSE(test_support::Exists(RecordName)) << "the record is never created";
+        }
+    }
 }
 
 }  // namespace

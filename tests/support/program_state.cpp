@@ -1,5 +1,6 @@
 #include "tests/support/program_state.h"
 
+#include "core/answers_record.h"
 #include "core/journal.h"
 #include "core/question_bank.h"
 #include "core/test_clock.h"
@@ -14,6 +15,7 @@ void ResetEverything() {
     exam::ResetExamState();
     exam::ResetQuestionBank();
     exam::ResetJournal();
+    exam::ResetAnswersRecord();
 }
 
 }  // namespace test_support

@@ -1,0 +1,150 @@
+#include "core/answers_record.h"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+
+#include "core/answers_format.h"
+#include "core/error_numbers.h"
+#include "core/journal_format.h"
+#include "core/lesson_names.h"
+#include "core/question_bank.h"
+#include "core/test_state.h"
+#include "tui/program_exit.h"
+
+namespace exam {
+
+static_assert(decltype(CandidateRecord::surname)::MaxSize() + decltype(CandidateRecord::className)::MaxSize() + 400 <=
+                  LongestAppendedLine,
+              "the longest line of the record fits the append");
+
+namespace {
+
+LessonAppend RecordFile({AnswersName,
+                         ": файловая система не даёт блокировок, строка ответов записана без блокировки", false});
+AnswersLine Line;
+bool WasThere = false;
+
+// A whole number in at least `digits` digits, zeros in front.
+void AppendPadded(AnswersLine& line, int value, std::size_t digits) {
+    const tui::DecimalText text = tui::Decimal(value);
+    for (std::size_t n = text.Size(); n < digits; ++n) line.Append("0");
+    line.Append(text);
+}
+
+void AppendStamp(AnswersLine& line, const std::tm& when) {
+    AppendPadded(line, when.tm_mday, 2);
+    line.Append(".");
+    AppendPadded(line, when.tm_mon + 1, 2);
+    line.Append(".");
+    AppendPadded(line, when.tm_year + 1900, 4);
+    line.Append(" ");
+    AppendPadded(line, when.tm_hour, 2);
+    line.Append(":");
+    AppendPadded(line, when.tm_min, 2);
+    line.Append(":");
+    AppendPadded(line, when.tm_sec, 2);
+}
+
+void AppendHex(AnswersLine& line, std::uint32_t value) {
+    constexpr std::string_view Digits = "0123456789ABCDEF";
+    std::array<char, AnswersChecksumDigits> text{};
+    for (std::size_t i = text.size(); i-- > 0; value >>= 4) text[i] = Digits[value & 0xFU];
+    line.Append(std::string_view(text.data(), text.size()));
+}
+
+// The block of the file that the slot holds: the i-th block went into Order[i].
+std::int16_t BlockOfSlot(std::int16_t slot) {
+    for (std::int16_t i = 1; i <= QuestionCount; ++i)
+        if (Order[static_cast<std::size_t>(i)] == slot) return i;
+    return 0;
+}
+
+bool RecordIsThere() {
+    const LessonFileName name = FindLessonFile(AnswersName);
+    tui::Text<LessonFileName::MaxSize() + 1> path(name);
+    path.Append(std::string_view("\0", 1));
+    struct stat info {};
+    return ::lstat(path.View().data(), &info) == 0 || errno != ENOENT;
+}
+
+// Why the line is not in the record, after the name.
+std::string_view Reason(const AppendOutcome& outcome) {
+    if (outcome.busy) return "файл занят другой программой дольше 10 с";
+    switch (outcome.error) {
+        case FileNotFound: return "файла нет: его удалили во время теста";
+        case AccessDenied: return "нет права на запись в файл, или это не обычный файл";
+        case DiskFull: return "диск заполнен";
+        case WriteProtected: return "диск защищён от записи";
+        default: return "ошибка системы";
+    }
+}
+
+void NoteNotKept(const AppendOutcome& outcome) {
+    tui::Text<512> note;
+    note.Append(RecordFile.OpenedName().empty() ? AnswersName : RecordFile.OpenedName());
+    note.Append(": ответы этого теста не сохранены (результат в журнал записан) — ");
+    note.Append(Reason(outcome));
+    if (outcome.error != 0 && !outcome.busy) {
+        note.Append(" (ошибка ");
+        note.Append(tui::Decimal(outcome.error));
+        note.Append(")");
+    }
+    if (!RecordFile.Refusal().empty()) {
+        note.Append("; ");
+        note.Append(RecordFile.Refusal());
+    }
+    tui::NoteOnLeaving(note);
+}
+
+}  // namespace
+
+AnswersLine ComposeAnswersLine(const AnswersEnd& end) {
+    AnswersLine line;
+    AppendStamp(line, end.ended);
+    line.Append(AnswersStampGap);
+    AppendJournalHead(line, Candidate.surname, Candidate.className, end.section);
+    line.Append(AnswersListLabel);
+    for (std::int16_t slot = 1; slot <= QuestionCount; ++slot) {
+        const std::int16_t answer = Answers[static_cast<std::size_t>(slot)];
+        line.Append(std::string_view(&AnswersItemSeparator, 1));
+        line.Append(tui::Decimal(BlockOfSlot(slot)));
+        line.Append(std::string_view(&AnswersBlockMark, 1));
+        if (answer >= 1 && answer <= 5) {
+            line.Append(tui::Decimal(answer));
+            line.Append(std::string_view(IsRightAnswer(slot, answer) ? &AnswersRightMark : &AnswersWrongMark, 1));
+        } else {
+            line.Append(std::string_view(&AnswersWrongMark, 1));
+        }
+    }
+    line.Append(AnswersTimeUpLabel);
+    line.Append(end.timeUp ? AnswersTimeUpYes.view() : AnswersTimeUpNo.view());
+    line.Append(AnswersTimeUsedLabel);
+    line.Append(tui::Decimal(end.minutes));
+    line.Append(std::string_view(&AnswersTimeSeparator, 1));
+    AppendPadded(line, end.seconds, 2);
+    line.Append(AnswersChecksumLabel);
+    AppendHex(line, end.checksum);
+    line.Append(JournalLineEnd);
+    return line;
+}
+
+void NoteAnswersRecord() { WasThere = RecordIsThere(); }
+
+void WriteAnswersRecord(const AnswersEnd& end) {
+    if (!WasThere && !RecordIsThere()) return;
+    Line = ComposeAnswersLine(end);
+    AppendOutcome outcome = RecordFile.Append(Line);
+    if (outcome.error == 0) outcome = RecordFile.Close();
+    if (outcome.error != 0) NoteNotKept(outcome);
+    RecordFile.Reset();
+}
+
+void ResetAnswersRecord() {
+    RecordFile.Reset();
+    Line.Clear();
+    WasThere = false;
+}
+
+}  // namespace exam

@@ -1,0 +1,52 @@
+// The answers record "otvety.txt": what each question of a finished test
+// was answered, for the teacher's item analysis (exam-journal --questions).
+// The record is kept only where the teacher has put the file into the
+// lesson folder; without it nothing at all is different.
+//
+// Its line goes in right after the journal's line is on disk, by the same
+// rules (core/lesson_append.h: by name, under the lock with the same
+// patience and the break key, one write, on disk or taken back out). It
+// never changes what happens to the result: the journal's line is already
+// recorded, so a record that cannot be written costs only the answers of
+// this test, and one line on standard error says so.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "core/lesson_append.h"
+#include "tui/text.h"
+
+namespace exam {
+
+using AnswersLine = tui::Text<LongestAppendedLine>;
+
+// What the record says of the test besides the test state (Candidate,
+// QuestionCount, Order, Answers) and the loaded questions.
+struct AnswersEnd {
+    std::tm ended{};              // local time the test ended
+    std::int16_t section = 0;     // 1 to 7
+    bool timeUp = false;
+    std::uint16_t minutes = 0;    // the time the test clock counted
+    std::uint16_t seconds = 0;
+    std::uint32_t checksum = 0;   // of the question file as read
+};
+
+// The record's line for the test just scored, with its line end.
+AnswersLine ComposeAnswersLine(const AnswersEnd& end);
+
+// At the start of the test: notes whether the record is in the folder. It
+// is then written at the end even if it has gone meanwhile, so that the
+// loss is reported. Changes nothing.
+void NoteAnswersRecord();
+
+// After the journal's line: appends the test's line to the record when it
+// was there at the start or is there now. A failure goes to standard error
+// at the program's end; nothing stops the program here but the break key.
+void WriteAnswersRecord(const AnswersEnd& end);
+
+// Forgets the record and its line, as at program start (for tests).
+void ResetAnswersRecord();
+
+}  // namespace exam
