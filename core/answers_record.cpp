@@ -8,9 +8,9 @@
 #include "core/answers_format.h"
 #include "core/error_numbers.h"
 #include "core/journal_format.h"
-#include "core/lesson_names.h"
+#include "core/lesson_file_lookup.h"
 #include "core/question_bank.h"
-#include "core/test_state.h"
+#include "core/exam_state.h"
 #include "tui/program_exit.h"
 
 namespace exam {
