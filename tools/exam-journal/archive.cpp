@@ -28,12 +28,6 @@ using tools::FileErrorText;
 constexpr int StatusDone = 0;
 constexpr int StatusFailed = 2;
 
-std::string Folder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The archive file, opened for appending: a new one (created with the
 // journal's read permissions, writable by its owner only) or the day's
 // existing one, which must be a plain file and not the journal itself.
@@ -99,7 +93,7 @@ void UndoArchive(const ArchiveFile& archive, const std::string& name) {
 }
 
 int SyncFolder(const std::string& path) {
-    const std::string folderName = Folder(path);
+    const std::string folderName = FolderOf(path);
     const Descriptor folder(
         tui::RetryInterrupted([&] { return ::open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
     if (folder.Get() < 0) return errno;

@@ -5,14 +5,19 @@
 #include <ctime>
 #include <string_view>
 
+#include "core/lesson_name_match.h"
 #include "tools/common/files.h"
 #include "tools/common/plural.h"
+#include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/archive.h"
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/html_report.h"
 #include "tools/exam-journal/journal_file.h"
+#include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/journal_lines.h"
+#include "tools/exam-journal/questions_report.h"
 #include "tools/exam-journal/report_file.h"
+#include "tools/exam-journal/selection.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
 
@@ -151,9 +156,118 @@ void PrintReport(const ReportRequest& request, const std::vector<ExamResult>& se
     out << ".\n";
 }
 
+// The test's fields the selection looks at.
+ExamResult Selectable(const AnsweredExam& exam) {
+    ExamResult result;
+    result.surname = exam.surname;
+    result.className = exam.className;
+    result.section = exam.section;
+    return result;
+}
+
+// The answers records read, their tests in compact records; the folder of
+// the first is where the question files are looked for.
+struct RecordReading {
+    Reading files;  // its results stay empty
+    std::vector<AnsweredExam> exams;
+    std::string lessonFolder;
+};
+
+RecordReading ReadRecords(const std::vector<std::string>& names, std::ostream& err) {
+    RecordReading reading;
+    for (const std::string& name : names) {
+        RecordContents contents;
+        {
+            std::string bytes;
+            FileIdentity identity;
+            if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
+                err << name << ": " << problem << "\n";
+                reading.files.status = StatusFailed;
+                continue;
+            }
+            reading.files.names.push_back(name);
+            reading.files.identities.push_back(identity);
+            if (reading.lessonFolder.empty()) reading.lessonFolder = FolderOf(name);
+            contents = ReadRecord(bytes);
+        }
+        for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
+        if (contents.badLineCount > contents.badLines.size())
+            err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
+                << " — не строки записи ответов\n";
+        if (contents.badLineCount > 0) reading.files.status = std::max(reading.files.status, StatusSkippedLines);
+        if (reading.exams.empty())
+            reading.exams = std::move(contents.exams);
+        else
+            reading.exams.insert(reading.exams.end(), contents.exams.begin(), contents.exams.end());
+        reading.files.texts.push_back(std::move(contents.texts));
+    }
+    return reading;
+}
+
+// One student's tests, with the keys from everyone's answers.
+void PrintStudent(const RecordReading& reading, const std::vector<SectionAnalysis>& analyses,
+                  const ReportRequest& request, std::ostream& out) {
+    const std::u32string wanted = Folded(*request.student);
+    std::vector<AnsweredExam> own;
+    for (const AnsweredExam& exam : reading.exams)
+        if (Folded(exam.surname) == wanted && Selected(Selectable(exam), request.selection)) own.push_back(exam);
+    if (own.empty()) {
+        out << "В записи ответов нет тестов ученика " << *request.student << "; всего в ней: "
+            << Counted(reading.exams.size(), tools::nouns::Test) << ".\n";
+        return;
+    }
+    out << StudentText(own, analyses);
+}
+
 }  // namespace
 
+int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> names;
+    for (const std::string& given : request.journals) names.push_back(RecordPath(given));
+    if (names.empty()) names.push_back(RecordPath(std::string(ThisFolder)));
+    RecordReading reading = ReadRecords(names, err);
+    if (reading.files.names.empty()) return reading.files.status;
+    const QuestionFileSource questionFile = [&](int section, std::string& name, std::string& bytes) {
+        name = LessonFileIn(reading.lessonFolder, exam::QuestionFileName(static_cast<std::size_t>(section)));
+        tools::FileRead file = tools::ReadWholeFile(name, tools::LargestQuestionFile);
+        if (file.error != 0) return false;
+        bytes = std::move(file.bytes);
+        return true;
+    };
+    int status = reading.files.status;
+    if (request.student) {
+        PrintStudent(reading, AnalyseItems(reading.exams, questionFile), request, out);
+        return status;
+    }
+    const std::size_t all = reading.exams.size();
+    std::erase_if(reading.exams,
+                  [&](const AnsweredExam& exam) { return !Selected(Selectable(exam), request.selection); });
+    if (all == 0) {
+        out << "В записи ответов нет ни одного теста.\n";
+        return status;
+    }
+    if (reading.exams.empty()) {
+        out << "Ни один тест не подходит под условия отбора; всего в записи ответов: "
+            << Counted(all, tools::nouns::Test) << ".\n";
+        return status;
+    }
+    const std::vector<SectionAnalysis> analyses = AnalyseItems(reading.exams, questionFile);
+    if (request.csv) {
+        const bool toStdout = *request.csv == StandardOutput;
+        const auto write = [&](std::ostream& to) { WriteQuestionsCsv(analyses, to); };
+        status = std::max(status, Deliver(*request.csv, write, reading.files, out, out, err, "файл CSV",
+                                          reading.exams.size()));
+        if (toStdout) return status;
+    }
+    out << QuestionsText(analyses);
+    out << "\nИтого: " << Counted(reading.exams.size(), tools::nouns::Test);
+    if (!request.selection.Empty()) out << " из " << all;
+    out << ".\n";
+    return status;
+}
+
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
+    if (request.questions || request.student) return RunQuestions(request, out, err);
     std::vector<std::string> names;
     for (const std::string& given : request.journals) names.push_back(JournalPath(given));
     if (names.empty()) names.push_back(JournalPath(std::string(ThisFolder)));

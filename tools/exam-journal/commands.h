@@ -25,6 +25,10 @@ struct ReportRequest {
     bool summary = false;               // the summary instead of the table
     std::optional<std::string> csv;     // a file, or "-" for standard output
     std::optional<std::string> html;    // a file, or "-" for standard output
+    // The answers record instead of the journal: the item analysis, or one
+    // student's tests. `journals` then names records or their folders.
+    bool questions = false;
+    std::optional<std::string> student;  // a surname
 };
 
 struct ArchiveRequest {
@@ -32,6 +36,8 @@ struct ArchiveRequest {
 };
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err);
+// The answers record's forms of the report (RunReport takes them there).
+int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err);
 int RunArchive(const ArchiveRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace examjournal

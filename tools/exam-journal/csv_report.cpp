@@ -1,8 +1,11 @@
 #include "tools/exam-journal/csv_report.h"
 
+#include <cmath>
 #include <sstream>
 
+#include "tools/exam-journal/questions_report.h"
 #include "tools/exam-journal/report_words.h"
+#include "tools/exam-journal/summary.h"
 
 namespace examjournal {
 
@@ -12,11 +15,15 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr char Separator = ';';
 constexpr std::string_view RowEnd = "\r\n";
 
-void WriteRow(const std::vector<std::string>& fields, std::ostream& out) {
+// Fields from `figuresFrom` to before `figuresTo` are numbers of the
+// report's own making, written as they are: "-0,31" stays a number for the
+// spreadsheet.
+void WriteRow(const std::vector<std::string>& fields, std::ostream& out, std::size_t figuresFrom = std::string::npos,
+              std::size_t figuresTo = 0) {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) row += Separator;
-        row += CsvField(fields[i]);
+        row += i >= figuresFrom && i < figuresTo ? fields[i] : CsvField(fields[i]);
     }
     row += RowEnd;
     out << row;
@@ -67,6 +74,31 @@ std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile) {
     std::ostringstream out;
     WriteResultsCsv(results, withFile, out);
     return std::move(out).str();
+}
+
+void WriteQuestionsCsv(const std::vector<SectionAnalysis>& analyses, std::ostream& out) {
+    out << ByteOrderMark;
+    std::vector<std::string> header = {std::string(SectionTitle), "Тема", "Контрольная сумма", "Вопрос", "Задан",
+                                       "Ответили", "Верно", "Доля верных (%)", "Различение"};
+    for (int option = 1; option <= OptionCount; ++option) header.push_back("Вариант " + std::to_string(option));
+    header.insert(header.end(), {"Верный вариант", "Не дошли", "Отметки", "Текст"});
+    WriteRow(header, out);
+    const SectionWords sections;
+    for (const SectionAnalysis& analysis : analyses) {
+        for (const QuestionFigures& q : analysis.questions) {
+            std::vector<std::string> fields = {std::to_string(analysis.section), sections.Topic(analysis.section),
+                                               ChecksumText(analysis.checksum), std::to_string(q.block),
+                                               std::to_string(q.asked), std::to_string(q.answered),
+                                               std::to_string(q.right),
+                                               q.answered > 0 ? std::to_string(std::lround(q.facility * 100)) : "",
+                                               DecimalComma(q.discrimination)};
+            for (const int chosen : q.chosen) fields.push_back(std::to_string(chosen));
+            fields.insert(fields.end(), {q.key >= 1 ? std::to_string(q.key) : "", std::to_string(q.notReached),
+                                         FlagsText(q), q.firstLine});
+            constexpr std::size_t Discrimination = 8;
+            WriteRow(fields, out, Discrimination, Discrimination + 1);
+        }
+    }
 }
 
 }  // namespace examjournal

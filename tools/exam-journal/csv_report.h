@@ -10,12 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/journal_lines.h"
 
 namespace examjournal {
 
 void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std::ostream& out);
 std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile);
+
+// The item analysis: one row per question of each section's file version.
+void WriteQuestionsCsv(const std::vector<SectionAnalysis>& analyses, std::ostream& out);
 
 // One field: quoted when it holds ';', ',', '"' or a line end (a
 // spreadsheet may split on either separator), and kept from

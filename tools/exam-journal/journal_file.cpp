@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/answers_format.h"
 #include "core/journal_format.h"
 #include "core/lesson_name_match.h"
 #include "tools/common/installed_group.h"
@@ -15,12 +16,33 @@
 
 namespace examjournal {
 
-std::string JournalPath(const std::string& given) {
-    struct stat info {};
-    if (::stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return given;
+std::string LessonFileIn(const std::string& folder, std::string_view name) {
     // The file the program takes: BALL.TXT from a DOS disk when there is no ball.txt.
-    const std::string name(exam::TakenName(exam::MatchLessonName(given.c_str(), exam::JournalName), exam::JournalName));
-    return tools::InFolder(given, name);
+    const std::string taken(exam::TakenName(exam::MatchLessonName(folder.c_str(), name), name));
+    return tools::InFolder(folder, taken);
+}
+
+namespace {
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::string JournalPath(const std::string& given) {
+    return IsFolder(given) ? LessonFileIn(given, exam::JournalName) : given;
+}
+
+std::string RecordPath(const std::string& given) {
+    return IsFolder(given) ? LessonFileIn(given, exam::AnswersName) : given;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tools/common/files.h"
 
@@ -36,6 +37,17 @@ struct JournalFile {
 // stands for the ball.txt in it, found as the program finds it, also under
 // a DOS name; anything else for itself.
 std::string JournalPath(const std::string& given);
+
+// The answers record a name on the command line stands for: a folder
+// stands for the otvety.txt in it (OTVETY.TXT from a DOS disk too); a file
+// is a record itself (otvety.txt, or an archive of one).
+std::string RecordPath(const std::string& given);
+
+// The folder a file stands in: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+// The path of the lesson file `name` in `folder`, found as the program finds it.
+std::string LessonFileIn(const std::string& folder, std::string_view name);
 
 // Opens the journal for reading (and writing when `forWriting`).
 JournalFile OpenJournalFile(const std::string& name, bool forWriting);

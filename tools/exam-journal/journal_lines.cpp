@@ -28,13 +28,6 @@ std::string_view TrimSpaces(std::string_view text) {
     return text;
 }
 
-// A number of at most four decimal digits, within [low, high]: the program
-// writes none longer.
-std::optional<int> NumberIn(std::string_view digits, int low, int high) {
-    if (digits.size() > 4) return std::nullopt;
-    return tools::NumberInRange(digits, low, high);
-}
-
 std::string Quoted(std::string_view cp866) { return "«" + Utf8FromCp866(cp866) + "»"; }
 
 // Where the gap of three spaces between the surname and the class field
@@ -110,13 +103,12 @@ Parsed ParseLine(std::string_view line) {
     const auto grade = NumberIn(gradeText, 2, 5);
     if (!grade) return Failure("оценка " + Quoted(gradeText) + " — нужна от 2 до 5");
 
-    const std::string_view head = line.substr(0, sectionAt);
-    const auto gap = GapIn(head);
-    if (!gap) return Failure("не разобрать фамилию и класс: перед «тема:» нет двух полей через три пробела");
+    const auto names = NamesFromHead(line.substr(0, sectionAt));
+    if (!names) return Failure(std::string(NoNames));
 
     Fields fields;
-    fields.surname = TrimSpaces(head.substr(0, *gap));
-    fields.className = TrimSpaces(head.substr(*gap + GapWidth));
+    fields.surname = names->surname;
+    fields.className = names->className;
     fields.section = static_cast<std::uint8_t>(*section);
     fields.correct = static_cast<std::uint8_t>(*correct);
     fields.total = static_cast<std::uint8_t>(total);
@@ -133,6 +125,17 @@ std::string_view WithoutMarks(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<int> NumberIn(std::string_view digits, int low, int high) {
+    if (digits.size() > 4) return std::nullopt;
+    return tools::NumberInRange(digits, low, high);
+}
+
+std::optional<HeadNames> NamesFromHead(std::string_view head) {
+    const auto gap = GapIn(head);
+    if (!gap) return std::nullopt;
+    return HeadNames{TrimSpaces(head.substr(0, *gap)), TrimSpaces(head.substr(*gap + GapWidth))};
+}
 
 int ExamResult::Percent() const {
     if (total <= 0) return 0;

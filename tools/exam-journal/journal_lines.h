@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,5 +82,20 @@ void ForEachStoredLine(std::string_view bytes, const std::function<void(const St
 
 // Whether a stored line is a journal line.
 bool IsJournalLine(std::string_view line);
+
+// Surname and class, in code page 866 without the padding, viewed in the
+// head of a line up to "  тема: "; nothing when the two fields cannot be
+// told apart. The answers record's lines have the journal's head too.
+struct HeadNames {
+    std::string_view surname;
+    std::string_view className;
+};
+std::optional<HeadNames> NamesFromHead(std::string_view head);
+inline constexpr std::string_view NoNames =
+    "не разобрать фамилию и класс: перед «тема:» нет двух полей через три пробела";
+
+// A number of at most four decimal digits, within [low, high]: the program
+// writes none longer.
+std::optional<int> NumberIn(std::string_view digits, int low, int high);
 
 }  // namespace examjournal

@@ -21,6 +21,8 @@ using examjournal::ReportRequest;
 constexpr std::string_view Help = R"(Использование:
   exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЖУРНАЛ|ПАПКА ...]
+  exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [ЗАПИСЬ|ПАПКА ...]
+  exam-journal --student ФАМИЛИЯ [ОТБОР] [ЗАПИСЬ|ПАПКА ...]
   exam-journal --archive [ЖУРНАЛ|ПАПКА]
   exam-journal --help | --version
 
@@ -46,6 +48,19 @@ constexpr std::string_view Help = R"(Использование:
   --html ФАЙЛ   страница с таблицей, итогами и диаграммой оценок по каждому
                 классу; открывается в браузере и печатается на листах A4
 
+Разбор ответов (по записи ответов otvety.txt):
+  --questions   по каждому разделу и каждому вопросу его файла: сколько раз
+                вопрос задан, сколько ответили и сколько верно, различение,
+                сколько раз выбран каждый вариант (* — верный), сколько не
+                дошли до вопроса, и отметки «возможно, неверный ключ»,
+                «слишком лёгкий», «слишком трудный», «мало ответов»
+  --student ФАМИЛИЯ
+                тесты одного ученика: вопросы, на которые он ответил
+                неверно, и какой вариант выбрал
+С этими ключами указываются записи ответов или папки урока (в папке
+читается otvety.txt); отбор ограничивает учитываемые тесты. Запись ведёт
+программа exam, если в папке урока есть файл otvety.txt (хватит пустого).
+
 Новый журнал:
   --archive     переносит все строки журнала в архив ball-ГГГГ-ММ-ДД.txt
                 (с сегодняшней датой) рядом с журналом, дописывая, если архив
@@ -69,9 +84,11 @@ using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, too
 
 std::optional<int> SectionNamed(std::string_view text) { return tools::NumberInRange(text, 1, exam::SectionCount); }
 
-constexpr std::array<tools::OptionForm, 7> Options = {{
+constexpr std::array<tools::OptionForm, 9> Options = {{
     {"--archive"},
     {"--summary"},
+    {"--questions"},
+    {"--student", "", true},
     {"--class", "", true},
     {"--surname", "", true},
     {"--section", "", true},
@@ -87,6 +104,10 @@ std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, Repor
         report.summary = true;
         return std::nullopt;
     }
+    if (name == "--questions") {
+        report.questions = true;
+        return std::nullopt;
+    }
     if (!word.value) return tools::ValueMissing(word);
     const std::string_view value = *word.value;
     if (name == "--class") {
@@ -97,6 +118,8 @@ std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, Repor
         const auto section = SectionNamed(value);
         if (!section) return BadCommand{"--section: нужен номер раздела от 1 до 7"};
         report.selection.sections.push_back(*section);
+    } else if (name == "--student") {
+        report.student = value;
     } else if (name == "--csv") {
         report.csv = value;
     } else if (name == "--html") {
@@ -128,6 +151,11 @@ Command Parse(int argc, char** argv) {
         if (!report.journals.empty()) archive.journal = report.journals.front();
         return archive;
     }
+    if ((report.questions || report.student) && report.summary)
+        return BadCommand{"--summary не сочетается с --questions и --student"};
+    if (report.questions && report.student) return BadCommand{"--questions и --student — что-то одно"};
+    if (report.student && (report.csv || report.html))
+        return BadCommand{"--student выводится только в терминал, без --csv и --html"};
     const bool csvOut = report.csv == examjournal::StandardOutput;
     const bool htmlOut = report.html == examjournal::StandardOutput;
     if (csvOut && htmlOut) return BadCommand{"--csv - и --html - вместе: в стандартный вывод идёт что-то одно"};

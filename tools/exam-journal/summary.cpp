@@ -154,8 +154,9 @@ Summary Summarize(const std::vector<ExamResult>& results) {
 
 std::string DecimalComma(double value) {
     const long hundredths = std::lround(value * 100);
+    const long size = hundredths < 0 ? -hundredths : hundredths;
     std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%ld,%02ld", hundredths / 100, hundredths % 100);
+    std::snprintf(text.data(), text.size(), "%s%ld,%02ld", hundredths < 0 ? "-" : "", size / 100, size % 100);
     return text.data();
 }
 

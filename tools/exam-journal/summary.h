@@ -52,7 +52,7 @@ struct Summary {
 
 Summary Summarize(const std::vector<ExamResult>& results);
 
-// "3,75": a mean with two decimals and a decimal comma.
+// "3,75", "-0,40": a number with two decimals and a decimal comma.
 std::string DecimalComma(double value);
 // "72%": a share of 0 to 1 as a rounded percentage.
 std::string PercentOf(double share);

@@ -1,0 +1,86 @@
+// Lines of the answers record made by hand for the tests of its reader and
+// the item analysis, and a question file to go with them.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/checksum.h"
+#include "tui/cp866.h"
+
+namespace answers_testing {
+
+inline std::string Cp(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        const tui::Utf8Step step = tui::DecodeUtf8(utf8);
+        out += static_cast<char>(tui::ToCp866(step.codePoint).value_or('?'));
+        utf8.remove_prefix(step.length == 0 ? utf8.size() : step.length);
+    }
+    return out;
+}
+
+inline std::string Hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+inline std::uint32_t Crc(std::string_view bytes) {
+    exam::Crc32 crc;
+    crc.Add(bytes);
+    return crc.Value();
+}
+
+// A record line; `items` as " 1:1+ 2:4- ...", texts in UTF-8.
+inline std::string RecordLine(const std::string& surname, const std::string& className, int section,
+                              const std::string& items, bool timeUp, const std::string& used, std::uint32_t checksum,
+                              const std::string& stamp = "25.12.2026 10:15:00") {
+    const std::string name = Cp(surname);
+    std::string head(name.size() < 20 ? 20 - name.size() : 0, ' ');
+    head += name + "   ";
+    const std::string cls = Cp(className);
+    head += std::string(cls.size() < 5 ? 5 - cls.size() : 0, ' ') + cls;
+    return stamp + "  " + head + Cp("  тема: ") + std::to_string(section) + Cp("  ответы:") + items +
+           Cp("  время вышло: ") + Cp(timeUp ? "да" : "нет") + Cp("  затрачено: ") + used +
+           Cp("  контрольная сумма: ") + Hex(checksum) + "\r\n";
+}
+
+// Ten questions "Вопрос k" with the given keys, as vopros2.txt.
+inline std::string QuestionFile(const std::vector<int>& keys) {
+    std::string file;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        file += Cp("Вопрос ") + std::to_string(k + 1) + "\r\n#" + std::to_string(keys[k]) + "\r\n";
+    return file;
+}
+
+// The analysis fixture, section 2: ten tests T1 (strongest) to T10 of ten
+// questions whose file keys are 1 2 3 4 5 1 2 3 4 5. Question 1 everyone
+// gets right; question 2's key is planted wrong (the five strongest choose
+// 4, three of the weaker ones the key 2); question 8 is hard; nobody
+// reached question 10, as the time ran out in every test. Questions 3 to 9
+// follow the rows of Pattern, a wrong answer being the option after the key.
+inline const std::vector<int> FixtureKeys = {1, 2, 3, 4, 5, 1, 2, 3, 4, 5};
+inline const std::vector<std::string> Pattern = {"1111111", "1111110", "1111101", "1111000", "1110100",
+                                                 "1101000", "1010000", "1000001", "0100000", "0000000"};
+inline const std::vector<int> SecondAnswer = {4, 4, 4, 4, 4, 2, 2, 1, 2, 3};
+
+inline std::string FixtureRecord() {
+    const std::uint32_t checksum = Crc(QuestionFile(FixtureKeys));
+    std::string record;
+    for (std::size_t t = 0; t < Pattern.size(); ++t) {
+        std::string items = " 1:1+";
+        items += " 2:" + std::to_string(SecondAnswer[t]) + (SecondAnswer[t] == 2 ? "+" : "-");
+        for (int q = 3; q <= 9; ++q) {
+            const int key = FixtureKeys[static_cast<std::size_t>(q - 1)];
+            const bool right = Pattern[t][static_cast<std::size_t>(q - 3)] == '1';
+            items += " " + std::to_string(q) + ":" + std::to_string(right ? key : key % 5 + 1) + (right ? "+" : "-");
+        }
+        items += " 10:-";
+        record += RecordLine("Ученик" + std::to_string(t + 1), "9А", 2, items, true, "15:00", checksum);
+    }
+    return record;
+}
+
+}  // namespace answers_testing

@@ -1,0 +1,283 @@
+// The answers record as exam-journal reads it: against the program's own
+// writer, lines that are not record lines, and the item analysis against a
+// table computed by hand (answers_fixture.h).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/answers_record.h"
+#include "core/exam_state.h"
+#include "core/question_bank.h"
+#include "tests/support/folder.h"
+#include "tests/support/program_state.h"
+#include "tests/support/scripted_backend.h"
+#include "tests/support/tool_run.h"
+#include "tests/tools/exam-journal/answers_fixture.h"
+#include "tools/exam-journal/answers_lines.h"
+#include "tools/exam-journal/item_analysis.h"
+#include "tools/exam-journal/questions_report.h"
+
+namespace {
+
+using answers_testing::Cp;
+using answers_testing::Crc;
+using answers_testing::RecordLine;
+using examjournal::Flag;
+using test_support::WriteFile;
+
+class AnswersRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_support::ResetEverything();
+        tui::UseBackend(backend_);
+    }
+    void TearDown() override { test_support::ResetEverything(); }
+    scripted::ScriptedBackend backend_;  // the loader reads the break key between blocks
+    test_support::TempFolder folder_;
+};
+
+// The program's line for a test of section 2 whose i-th question asked is
+// in slot i, read back by the tool.
+TEST_F(AnswersRecordTest, TheReaderTakesBackWhatTheProgramWrites) {
+    const std::string bank = answers_testing::QuestionFile({1, 2, 3, 4, 5, 1, 2, 3, 4, 5});
+    WriteFile("vopros2.txt", bank);
+    const std::vector<std::int16_t> order = {3, 1, 2, 10, 9, 8, 7, 6, 5, 4};  // Order[i]: the slot of block i
+    const std::vector<std::string> surnames = {"Иванов", "", "Очень-длинная-фамилия-ученика", "Ли Ань",
+                                               "  тема: 9", "a   b"};
+    for (const std::string& surname : surnames) {
+        SCOPED_TRACE(surname);
+        test_support::ResetEverything();
+        tui::UseBackend(backend_);
+        exam::Candidate.surname.Assign(Cp(surname));
+        exam::Candidate.className.Assign(Cp("10Б"));
+        exam::QuestionCount = 10;
+        for (std::size_t i = 1; i <= 10; ++i) exam::Order[i] = order[i - 1];
+        ASSERT_EQ(exam::OpenQuestionBank(2), 0);
+        exam::LoadQuestionBank(10, exam::Order);
+        // Slots 1 to 8 answered: the right answer in the odd ones; 9 and 10 not reached.
+        for (std::int16_t slot = 1; slot <= 8; ++slot) {
+            std::int16_t right = 1;
+            while (!exam::IsRightAnswer(slot, right)) ++right;
+            exam::Answers[static_cast<std::size_t>(slot)] = slot % 2 == 1 ? right : static_cast<std::int16_t>(right % 5 + 1);
+        }
+        exam::AnswersEnd end;
+        end.ended.tm_year = 126;
+        end.ended.tm_mon = 11;
+        end.ended.tm_mday = 5;
+        end.ended.tm_hour = 9;
+        end.ended.tm_min = 7;
+        end.ended.tm_sec = 3;
+        end.section = 2;
+        end.timeUp = true;
+        end.minutes = 15;
+        end.seconds = 0;
+        end.checksum = exam::QuestionBankChecksum();
+        EXPECT_EQ(end.checksum, Crc(bank));
+        const exam::AnswersLine line = exam::ComposeAnswersLine(end);
+
+        const examjournal::RecordContents read = examjournal::ReadRecord(line.View());
+        ASSERT_EQ(read.badLines.size(), 0u) << read.badLines.front().reason;
+        ASSERT_EQ(read.exams.size(), 1u);
+        const examjournal::AnsweredExam& exam = read.exams.front();
+        std::string trimmed = surname;
+        while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(trimmed.begin());
+        EXPECT_EQ(exam.surname, trimmed);
+        EXPECT_EQ(exam.className, "10Б");
+        EXPECT_EQ(exam.section, 2);
+        EXPECT_EQ(exam.Stamp(), "05.12.2026 09:07:03");
+        EXPECT_TRUE(exam.timeUp);
+        EXPECT_EQ(exam.minutes, 15);
+        EXPECT_EQ(exam.checksum, Crc(bank));
+        ASSERT_EQ(exam.count, 10);
+        for (std::int16_t slot = 1; slot <= 10; ++slot) {
+            const examjournal::RecordedAnswer& a = exam.answers[static_cast<std::size_t>(slot - 1)];
+            std::size_t block = 1;
+            while (order[block - 1] != slot) ++block;
+            EXPECT_EQ(a.block, block) << slot;
+            EXPECT_EQ(a.answer, exam::Answers[static_cast<std::size_t>(slot)]) << slot;
+            EXPECT_EQ(a.right, slot <= 8 && slot % 2 == 1) << slot;
+        }
+        EXPECT_EQ(exam.Correct(), 4);
+    }
+}
+
+struct BadCase {
+    const char* name;
+    std::string line;
+    std::string reason;  // the start of it
+};
+
+TEST_F(AnswersRecordTest, LinesThatAreNotRecordLinesAreNamedAndSkipped) {
+    const std::string ten = " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+";
+    const auto line = [&](const std::string& items, const std::string& used = "3:07") {
+        std::string text = RecordLine("Иванов", "9А", 2, items, false, used, 0x1A2B3C4D);
+        return text.substr(0, text.size() - 2);
+    };
+    std::string noStamp = line(ten);
+    noStamp.replace(0, 2, "xx");
+    std::string badSum = line(ten);
+    badSum.replace(badSum.size() - 8, 8, "1a2b3c4d");
+    const std::vector<BadCase> cases = {
+        {"Journal", Cp("              Иванов      9А  тема: 1  правильно  17 ,,балл: 5"), "не строка записи ответов"},
+        {"TooFew", line(" 1:1+ 2:2+"), "ответов 2, а в разделе 10 вопросов"},
+        {"Twice", line(" 1:1+ 1:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+"), "вопрос 1 записан дважды"},
+        {"BlockTooHigh", line(" 11:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+"), "ответ «11:1+»"},
+        {"OptionSix", line(" 1:6+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+"), "ответ «1:6+»"},
+        {"Used", line(ten, "3:7"), "затраченное время «3:7»"},
+        {"NoStamp", noStamp, "в начале строки нет даты"},
+        {"LowerCaseChecksum", badSum, "контрольная сумма «1a2b3c4d»"},
+    };
+    std::string record;
+    for (const BadCase& c : cases) record += c.line + "\r\n";
+    record += line(ten) + "\r\n";
+    const examjournal::RecordContents read = examjournal::ReadRecord(record);
+    ASSERT_EQ(read.badLines.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(read.badLines[i].line, static_cast<int>(i + 1));
+        EXPECT_TRUE(read.badLines[i].reason.starts_with(cases[i].reason)) << read.badLines[i].reason;
+    }
+    ASSERT_EQ(read.exams.size(), 1u);
+    EXPECT_EQ(read.exams.front().line, static_cast<int>(cases.size() + 1));
+    EXPECT_EQ(read.exams.front().Correct(), 10);
+}
+
+// The figures of the fixture, computed by hand. The upper 27% of ten tests
+// are 2.7 tests: T1 (score 8) and T2, T3 (7) at 0.85 each; the lower are T10
+// (1) and T8, T9 (3) at 0.85 each.
+struct Expected {
+    int block, answered, right, notReached;
+    std::array<int, 5> chosen;
+    int key;
+    double facility, discrimination;
+    std::vector<Flag> flags;
+};
+
+TEST_F(AnswersRecordTest, TheItemAnalysisMatchesTheFiguresWorkedOutByHand) {
+    const std::string file = answers_testing::QuestionFile(answers_testing::FixtureKeys);
+    const examjournal::RecordContents read = examjournal::ReadRecord(answers_testing::FixtureRecord());
+    ASSERT_TRUE(read.badLines.empty());
+    const auto source = [&](int section, std::string& name, std::string& bytes) {
+        EXPECT_EQ(section, 2);
+        name = "vopros2.txt";
+        bytes = file;
+        return true;
+    };
+    const std::vector<examjournal::SectionAnalysis> analyses = examjournal::AnalyseItems(read.exams, source);
+    ASSERT_EQ(analyses.size(), 1u);
+    const examjournal::SectionAnalysis& a = analyses.front();
+    EXPECT_EQ(a.section, 2);
+    EXPECT_EQ(a.exams, 10);
+    EXPECT_DOUBLE_EQ(a.groupSize, 2.7);
+    EXPECT_TRUE(a.fileMatches);
+    const std::vector<Expected> expected = {
+        {1, 10, 10, 0, {10, 0, 0, 0, 0}, 1, 1.0, 0.0, {Flag::TooEasy}},
+        {2, 10, 3, 0, {1, 3, 1, 5, 0}, 2, 0.3, -0.85 / 2.7, {Flag::WrongKey}},
+        {3, 10, 8, 0, {0, 0, 8, 2, 0}, 3, 0.8, 1.85 / 2.7, {}},
+        {4, 10, 7, 0, {0, 0, 0, 7, 3}, 4, 0.7, 1.85 / 2.7, {}},
+        {5, 10, 6, 0, {4, 0, 0, 0, 6}, 5, 0.6, 1.0, {}},
+        {6, 10, 5, 0, {5, 5, 0, 0, 0}, 1, 0.5, 1.0, {}},
+        {7, 10, 4, 0, {0, 4, 6, 0, 0}, 2, 0.4, 1.0, {}},
+        {8, 10, 2, 0, {0, 0, 2, 8, 0}, 3, 0.2, 1.85 / 2.7, {Flag::TooHard}},
+        {9, 10, 3, 0, {0, 0, 0, 3, 7}, 4, 0.3, 1.0 / 2.7, {}},
+        {10, 0, 0, 10, {0, 0, 0, 0, 0}, 5, 0.0, 0.0, {Flag::FewAnswers}},
+    };
+    ASSERT_EQ(a.questions.size(), expected.size());
+    for (const Expected& e : expected) {
+        SCOPED_TRACE("question " + std::to_string(e.block));
+        const examjournal::QuestionFigures& q = a.questions[static_cast<std::size_t>(e.block - 1)];
+        EXPECT_EQ(q.block, e.block);
+        EXPECT_EQ(q.asked, 10);
+        EXPECT_EQ(q.answered, e.answered);
+        EXPECT_EQ(q.right, e.right);
+        EXPECT_EQ(q.notReached, e.notReached);
+        EXPECT_EQ(q.chosen, e.chosen);
+        EXPECT_EQ(q.key, e.key);
+        EXPECT_NEAR(q.facility, e.facility, 1e-9);
+        EXPECT_NEAR(q.discrimination, e.discrimination, 1e-9);
+        EXPECT_EQ(q.flags, e.flags);
+        EXPECT_EQ(q.firstLine, "Вопрос " + std::to_string(e.block));
+    }
+    const std::string text = examjournal::QuestionsText(analyses);
+    EXPECT_NE(text.find("     2     10        10      3   30%       -0,31       1      *3       1       5       0"
+                        "         0  возможно, неверный ключ  Вопрос 2\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    10     10         0      0     —        0,00       0       0       0       0      *0"
+                        "        10  мало ответов             Вопрос 10\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(AnswersRecordTest, AChangedQuestionFileIsNamedAndItsTextNotShown) {
+    const std::string record = answers_testing::FixtureRecord();
+    const examjournal::RecordContents read = examjournal::ReadRecord(record);
+    std::vector<int> keys = answers_testing::FixtureKeys;
+    keys[1] = 4;  // the teacher mended the key after the tests
+    const std::string mended = answers_testing::QuestionFile(keys);
+    const auto source = [&](int, std::string& name, std::string& bytes) {
+        name = "vopros2.txt";
+        bytes = mended;
+        return true;
+    };
+    const auto analyses = examjournal::AnalyseItems(read.exams, source);
+    ASSERT_EQ(analyses.size(), 1u);
+    EXPECT_FALSE(analyses.front().fileMatches);
+    EXPECT_EQ(analyses.front().questions[1].key, 2) << "the key the tests were scored by";
+    EXPECT_EQ(analyses.front().questions[9].key, 0) << "nobody got question 10: its key is not known";
+    EXPECT_EQ(analyses.front().questions[1].firstLine, "");
+    EXPECT_EQ(examjournal::QuestionFileNote(analyses.front()),
+              "Внимание: файл вопросов vopros2.txt изменён после этих тестов (контрольная сумма сейчас " +
+                  answers_testing::Hex(Crc(mended)) +
+                  "): текст вопросов не показан, ключ взят из записанных ответов.");
+}
+
+TEST_F(AnswersRecordTest, TwoVersionsOfAFileAreAnalysedApart) {
+    std::string record = answers_testing::FixtureRecord();
+    record += RecordLine("Новый", "9Б", 2, " 1:1+ 2:4+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+", false, "7:30", 0xDEADBEEF);
+    const auto analyses = examjournal::AnalyseItems(examjournal::ReadRecord(record).exams);
+    ASSERT_EQ(analyses.size(), 2u);
+    EXPECT_EQ(analyses[0].exams, 10);
+    EXPECT_EQ(analyses[1].exams, 1);
+    EXPECT_EQ(analyses[1].checksum, 0xDEADBEEFU);
+    EXPECT_EQ(analyses[1].questions[1].key, 4);
+    EXPECT_FALSE(analyses[1].fileRead);
+}
+
+// The program itself: --questions in the lesson folder, --student, the
+// selection, a record that is not there.
+TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    WriteFile("otvety.txt", answers_testing::FixtureRecord() + "rubbish\r\n");
+    const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "otvety.txt:11: не строка записи ответов: нет «контрольная сумма:»\n");
+    EXPECT_NE(run.out.find("2. Алгоритмы и их запись."), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("возможно, неверный ключ  Вопрос 2\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nИтого: 10 тестов.\n"), std::string::npos) << run.out;
+
+    const auto some = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--surname", "ученик1", "."});
+    EXPECT_NE(some.out.find("Тестов: 2;"), std::string::npos) << some.out;  // Ученик1 and Ученик10
+    EXPECT_NE(some.out.find("\nИтого: 2 теста из 10.\n"), std::string::npos) << some.out;
+
+    const auto student = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--student", "УЧЕНИК8", "otvety.txt"});
+    EXPECT_EQ(student.out,
+              "25.12.2026 10:15:00  Ученик8, 9А, раздел 2: верно 3 из 10, время вышло\n"
+              "  вопрос 2: выбран вариант 1, верный 2 — Вопрос 2\n"
+              "  вопрос 4: выбран вариант 5, верный 4 — Вопрос 4\n"
+              "  вопрос 5: выбран вариант 1, верный 5 — Вопрос 5\n"
+              "  вопрос 6: выбран вариант 2, верный 1 — Вопрос 6\n"
+              "  вопрос 7: выбран вариант 3, верный 2 — Вопрос 7\n"
+              "  вопрос 8: выбран вариант 4, верный 3 — Вопрос 8\n"
+              "  вопрос 10: не дошёл — Вопрос 10\n");
+
+    ::unlink("otvety.txt");
+    const auto none = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(none.err.starts_with("otvety.txt: не удаётся открыть")) << none.err;
+}
+
+}  // namespace
