@@ -1,5 +1,5 @@
-// The answers record "otvety.txt": its name and the form of its lines, in
-// code page 866. The program writes one line per finished test right after
+// The form of the lines of the answers record "otvety.txt" (its name is in
+// core/lesson_name_match.h), in code page 866. The program writes one line per finished test right after
 // the journal's line, when the file is in the lesson folder; exam-journal
 // reads the lines by these literal parts for its item analysis. Both take
 // the form from here, so they always agree on what a line is.
@@ -28,12 +28,10 @@
 #include <cstddef>
 #include <string_view>
 
+
 #include "tui/cp866.h"
 
 namespace exam {
-
-// The record's file in the lesson folder. The program writes it only when it is there.
-inline constexpr std::string_view AnswersName = "otvety.txt";
 
 // "ДД.ММ.ГГГГ ЧЧ:ММ:СС"
 inline constexpr std::size_t AnswersStampWidth = 19;

@@ -111,7 +111,7 @@ AnswersLine ComposeAnswersLine(const AnswersEnd& end) {
         line.Append(std::string_view(&AnswersItemSeparator, 1));
         line.Append(tui::Decimal(BlockOfSlot(slot)));
         line.Append(std::string_view(&AnswersBlockMark, 1));
-        if (answer >= 1 && answer <= 5) {
+        if (answer >= 1 && answer <= AnswerCount) {
             line.Append(tui::Decimal(answer));
             line.Append(std::string_view(IsRightAnswer(slot, answer) ? &AnswersRightMark : &AnswersWrongMark, 1));
         } else {

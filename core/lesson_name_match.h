@@ -18,6 +18,9 @@ using LessonFileName = tui::Text<32>;
 // The journal's file in the lesson folder.
 inline constexpr std::string_view JournalName = "ball.txt";
 
+// The answers record's file (core/answers_format.h): written only when it is there.
+inline constexpr std::string_view AnswersName = "otvety.txt";
+
 // The question file of section N is "vopros<N>.txt", for N from 1 to
 // SectionCount; "vopros*.txt" is the shell's word for all of them.
 inline constexpr std::string_view QuestionFilesPattern = "vopros*.txt";

@@ -74,7 +74,7 @@ std::string ParseItems(std::string_view text, AnsweredExam& exam) {
         RecordedAnswer answer;
         if (given.size() == 1 && given[0] == exam::AnswersWrongMark) {
             answer.answer = 0;
-        } else if (given.size() == 2 && given[0] >= '1' && given[0] <= '5' &&
+        } else if (given.size() == 2 && given[0] >= '1' && given[0] < '1' + exam::AnswerCount &&
                    (given[1] == exam::AnswersRightMark || given[1] == exam::AnswersWrongMark)) {
             answer.answer = static_cast<std::uint8_t>(given[0] - '0');
             answer.right = given[1] == exam::AnswersRightMark;

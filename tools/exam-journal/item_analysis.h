@@ -21,11 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "core/limits.h"
 #include "tools/exam-journal/answers_lines.h"
 
 namespace examjournal {
 
-inline constexpr int OptionCount = 5;
+inline constexpr int OptionCount = exam::AnswerCount;
 inline constexpr double GroupShare = 0.27;
 // Below this many answers the figures mean little: only "мало ответов" is said.
 inline constexpr int FewAnswers = 10;

@@ -8,7 +8,6 @@
 #include <optional>
 #include <thread>
 
-#include "core/answers_format.h"
 #include "core/journal_format.h"
 #include "core/lesson_name_match.h"
 #include "tools/common/installed_group.h"

@@ -17,6 +17,7 @@
 #include "tests/support/tool_run.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tools/exam-journal/answers_lines.h"
+#include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/questions_report.h"
 
@@ -102,6 +103,14 @@ TEST_F(AnswersRecordTest, TheReaderTakesBackWhatTheProgramWrites) {
         }
         EXPECT_EQ(exam.Correct(), 4);
     }
+}
+
+TEST(AnswersCsvTest, ANegativeFigureStaysANumberAndAFormulaStaysText) {
+    EXPECT_EQ(examjournal::CsvField("-0,31"), "-0,31");
+    EXPECT_EQ(examjournal::CsvField("-7"), "-7");
+    EXPECT_EQ(examjournal::CsvField("-1+2"), "'-1+2");
+    EXPECT_EQ(examjournal::CsvField("-0,3,1"), "'-0,3,1");
+    EXPECT_EQ(examjournal::CsvField("-"), "'-");
 }
 
 struct BadCase {
@@ -273,6 +282,19 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
               "  вопрос 7: выбран вариант 3, верный 2 — Вопрос 7\n"
               "  вопрос 8: выбран вариант 4, верный 3 — Вопрос 8\n"
               "  вопрос 10: не дошёл — Вопрос 10\n");
+
+    const auto csv = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--csv", "-"});
+    EXPECT_TRUE(csv.out.starts_with("\xEF\xBB\xBFРаздел;Тема;Контрольная сумма;Вопрос;Задан;Ответили;Верно;"
+                                    "Доля верных (%);Различение;Вариант 1;Вариант 2;Вариант 3;Вариант 4;Вариант 5;"
+                                    "Верный вариант;Не дошли;Отметки;Текст\r\n"))
+        << csv.out;
+    EXPECT_NE(csv.out.find("\r\n2;Алгоритмы и их запись. Исполнители. Этапы решения задач.;" +
+                           answers_testing::Hex(Crc(answers_testing::QuestionFile(answers_testing::FixtureKeys))) +
+                           ";2;10;10;3;30;-0,31;1;3;1;5;0;2;0;возможно, неверный ключ;Вопрос 2\r\n"),
+              std::string::npos)
+        << csv.out;
+    EXPECT_NE(csv.out.find(";10;10;0;0;;0,00;0;0;0;0;0;5;10;мало ответов;Вопрос 10\r\n"), std::string::npos);
+    EXPECT_EQ(csv.out.find("Итого"), std::string::npos) << "nothing but the CSV on standard output";
 
     ::unlink("otvety.txt");
     const auto none = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions"});
