@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -317,6 +318,58 @@ TEST_F(ProtectedInstallTest, StudentsWholeExamAppendsItsLineAndTheGroupIsGoneAft
     EXPECT_TRUE(seat.Run().TerminalRestored());
     constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), before + std::string(Line.view()));
+}
+
+// The answers record in a protected lesson: a lesson file like the journal.
+// The student's line goes in through the group, the student cannot read
+// it; one not of the group is refused, and the result is recorded all the
+// same.
+TEST_F(ProtectedInstallTest, StudentsAnswersGoIntoTheLessonsRecordOnlyThroughTheGroup) {
+    const Account& student = classroom_->Student();
+    const std::string record = ShellQuoted((Lesson() / "otvety.txt").string());
+    // The folder's group passes to the new file (the folder is setgid).
+    ASSERT_EQ(Classroom::As(classroom_->Teacher(), "touch " + record + " && chmod 660 " + record), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat((Lesson() / "otvety.txt").c_str(), &info), 0);
+    ASSERT_EQ(info.st_gid, classroom_->Gid());
+    constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    const std::string head = std::string(Line.view()).substr(0, 36);  // surname, class and "  тема: 2"
+    for (const bool ofTheGroup : {true, false}) {
+        SCOPED_TRACE(ofTheGroup ? "the record of the lesson's group" : "a record of another group, open to all");
+        if (!ofTheGroup) {
+            // Open to all to write, so that the open succeeds and the file is looked at.
+            ASSERT_EQ(::chown((Lesson() / "otvety.txt").c_str(), static_cast<uid_t>(-1), classroom_->Teacher().gid), 0);
+            ASSERT_EQ(::chmod((Lesson() / "otvety.txt").c_str(), 0666), 0);
+        }
+        const std::string journalBefore = ReadBytes(Lesson() / "ball.txt");
+        const std::string recordBefore = ReadBytes(Lesson() / "otvety.txt");
+        ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
+        ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+        seat.Press(SectionButton(2));
+        AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [] {});
+        if (HasFatalFailure()) return;
+        Leave(seat);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(seat.Run().Status(), 0);
+        EXPECT_EQ(seat.Run().StandardOutput(), "");
+        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore + std::string(Line.view()));
+        const std::string after = ReadBytes(Lesson() / "otvety.txt");
+        if (ofTheGroup) {
+            EXPECT_EQ(seat.Run().StandardError(), "");
+            ASSERT_GT(after.size(), 21 + head.size());
+            EXPECT_EQ(after.substr(21, head.size()), head) << after;
+            EXPECT_EQ(after.find(std::string(tui::Cp866(":1-").view())), std::string::npos) << "all answers right";
+            EXPECT_NE(Classroom::As(student, "cat " + record), 0) << "the student read the record";
+        } else {
+            EXPECT_EQ(after, recordBefore);
+            const std::string message = seat.Run().StandardError();
+            EXPECT_TRUE(message.starts_with("otvety.txt: ответы этого теста не сохранены (результат в журнал "
+                                            "записан) — нет права на запись в файл, или это не обычный файл (ошибка 5); "
+                                            "otvety.txt: файл не группы " + classroom_->Group()))
+                << message;
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        }
+    }
 }
 
 struct PrivateFolderCase {

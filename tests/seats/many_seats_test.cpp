@@ -64,6 +64,8 @@ constexpr std::array<ClassName, 4> Classes = {{
 constexpr auto TopicLabel = tui::Cp866("  тема: ");
 constexpr auto RightLabel = tui::Cp866("  правильно ");
 constexpr auto GradeLabel = tui::Cp866(" ,,балл: ");
+constexpr auto AnswersLabel = tui::Cp866("  ответы:");
+constexpr auto TimeUpLabel = tui::Cp866("  время вышло: ");
 
 std::string TwoDigits(int n) { return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10); }
 
@@ -347,7 +349,11 @@ protected:
     std::vector<Student> students_;
 };
 
+// With the answers record in the folder as well: its line goes in after
+// the journal's by the same rules, so it holds thirty whole lines too, one
+// per result, each with the answers the student gave.
 TEST_F(ManySeatsTest, ThirtyExamsAtOnceLeaveThirtyWholeJournalLines) {
+    e2e::WriteBytes(lab_.Path() / "otvety.txt", "");
     BeginTests();
     if (HasFatalFailure()) return;
 
@@ -379,6 +385,37 @@ TEST_F(ManySeatsTest, ThirtyExamsAtOnceLeaveThirtyWholeJournalLines) {
             ExpectLineOf(s, line);
         }
         EXPECT_EQ(found, 1) << "seat " << s.number << " in the journal:\n" << journal;
+    }
+
+    const std::string record = e2e::ReadBytes(lab_.Path() / "otvety.txt");
+    std::vector<std::string> answers;
+    ASSERT_TRUE(SplitWholeLines(record, answers)) << "the record";
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(SeatCount)) << record;
+    for (const Student& s : students_) {
+        SCOPED_TRACE("seat " + std::to_string(s.number));
+        std::vector<const std::string*> own;
+        for (const std::string& line : answers)
+            if (line.find(s.JournalHead() + std::string(AnswersLabel.view())) != std::string::npos) own.push_back(&line);
+        ASSERT_EQ(own.size(), 1u) << record;
+        // Question k was answered AnswerTo(k): " B:A+" or " B:A-" in place k.
+        const std::string& line = *own.front();
+        std::size_t at = line.find(AnswersLabel.view()) + AnswersLabel.size();
+        int right = 0;
+        for (int question = 1; question <= QuestionsPerTest; ++question) {
+            ASSERT_EQ(line[at], ' ') << line;
+            const std::size_t colon = line.find(':', at);
+            ASSERT_NE(colon, std::string::npos) << line;
+            EXPECT_EQ(line[colon + 1], static_cast<char>('0' + s.AnswerTo(question))) << line;
+            ASSERT_TRUE(line[colon + 2] == '+' || line[colon + 2] == '-') << line;
+            right += line[colon + 2] == '+';
+            at = colon + 3;
+        }
+        EXPECT_TRUE(line.substr(at).starts_with(TimeUpLabel.view())) << line;
+        // The journal's count of right answers for this student agrees.
+        for (const std::string& journalLine : lines) {
+            if (journalLine.find(s.surname) == std::string::npos) continue;
+            EXPECT_EQ(std::stoi(journalLine.substr(49, 3)), right) << journalLine << "\n" << line;
+        }
     }
 }
 

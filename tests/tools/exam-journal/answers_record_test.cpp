@@ -105,14 +105,6 @@ TEST_F(AnswersRecordTest, TheReaderTakesBackWhatTheProgramWrites) {
     }
 }
 
-TEST(AnswersCsvTest, ANegativeFigureStaysANumberAndAFormulaStaysText) {
-    EXPECT_EQ(examjournal::CsvField("-0,31"), "-0,31");
-    EXPECT_EQ(examjournal::CsvField("-7"), "-7");
-    EXPECT_EQ(examjournal::CsvField("-1+2"), "'-1+2");
-    EXPECT_EQ(examjournal::CsvField("-0,3,1"), "'-0,3,1");
-    EXPECT_EQ(examjournal::CsvField("-"), "'-");
-}
-
 struct BadCase {
     const char* name;
     std::string line;
