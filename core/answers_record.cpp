@@ -9,6 +9,7 @@
 #include "core/error_numbers.h"
 #include "core/journal_format.h"
 #include "core/lesson_file_lookup.h"
+#include "core/lesson_file_open.h"
 #include "core/question_bank.h"
 #include "core/exam_state.h"
 #include "tui/program_exit.h"
@@ -21,7 +22,7 @@ static_assert(decltype(CandidateRecord::surname)::MaxSize() + decltype(Candidate
 
 namespace {
 
-LessonAppend RecordFile({AnswersName,
+LessonAppend RecordFile({AnswersName, LessonFile::Answers,
                          ": файловая система не даёт блокировок, строка ответов записана без блокировки", false});
 AnswersLine Line;
 bool WasThere = false;
@@ -61,12 +62,11 @@ std::int16_t BlockOfSlot(std::int16_t slot) {
     return 0;
 }
 
+// Looked at as the record would be opened: in the lesson folder, a link
+// not followed where files are checked.
 bool RecordIsThere() {
-    const LessonFileName name = FindLessonFile(AnswersName);
-    tui::Text<LessonFileName::MaxSize() + 1> path(name);
-    path.Append(std::string_view("\0", 1));
     struct stat info {};
-    return ::lstat(path.View().data(), &info) == 0 || errno != ENOENT;
+    return LessonFileIdentity(FindLessonFile(AnswersName), info) != ENOENT;
 }
 
 // Why the line is not in the record, after the name.

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                    NotKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
         RecordCase{"ReplacedByAFifoDuringTheTest", Record::FifoDuringTest, "",
                    NotKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: не обычный "
-                             "файл (папка или канал)\n",
+                             "файл (папка, канал или устройство)\n",
                    false},
         RecordCase{"NoLockService", Record::Present, WithFault("EXAM_FAULT_FLOCK", "ENOLCK"),
                    "ball.txt: файловая система не даёт блокировок, строка журнала записана без блокировки\n"

@@ -402,7 +402,7 @@ TEST_F(DriverTest, QuestionsNotReachedAreMarkedSoInTheRecord) {
 
 // Whatever becomes of the record, the journal and the run are as without it;
 // a record that cannot take the line costs one line on standard error.
-enum class RecordState { Absent, Present, Folder, Fifo, DeletedDuringTest, MadeDuringTest };
+enum class RecordState { Absent, Present, Folder, Fifo, LinkToJournal, DeletedDuringTest, MadeDuringTest };
 
 struct RecordCase {
     const char* name;
@@ -420,7 +420,12 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
          notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5)\n", false},
         {"Fifo", RecordState::Fifo,
          notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: не обычный файл "
-                   "(папка или канал)\n",
+                   "(папка, канал или устройство)\n",
+         false},
+        // Answer lines in the journal would be lines no reader of it takes.
+        {"LinkToJournal", RecordState::LinkToJournal,
+         notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: это журнал урока, а "
+                   "не запись ответов\n",
          false},
         {"DeletedDuringTest", RecordState::DeletedDuringTest,
          notKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
@@ -436,6 +441,7 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
         if (c.state == RecordState::Present || c.state == RecordState::DeletedDuringTest) WriteFile(RecordName, "");
         if (c.state == RecordState::Folder) ::mkdir(RecordName.c_str(), 0755);
         if (c.state == RecordState::Fifo) ::mkfifo(RecordName.c_str(), 0644);
+        if (c.state == RecordState::LinkToJournal) ::symlink("ball.txt", RecordName.c_str());
         stand_in::Script script = RightForFirst(3, 7);
         script.whileAsked = [&c](std::int16_t slot, int attempt) {
             if (slot != 2 || attempt != 1) return;
