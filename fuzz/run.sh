@@ -13,7 +13,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=$top/build-fuzz
-targets=(fuzz_question_bank fuzz_input_decoder fuzz_console_present fuzz_journal_lines fuzz_bank_check)
+targets=(fuzz_question_bank fuzz_input_decoder fuzz_console_present fuzz_journal_lines fuzz_answers_lines fuzz_bank_check)
 
 command -v clang++ >/dev/null || { echo "fuzz/run.sh: clang++ is needed" >&2; exit 2; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
