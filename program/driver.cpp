@@ -98,9 +98,9 @@ AnswersEnd EndOfTest(std::int16_t section) {
     const std::time_t now = std::time(nullptr);
     ::localtime_r(&now, &end.ended);
     end.section = section;
-    end.timeUp = TestClock.TimeUp.load(std::memory_order_relaxed);
-    end.minutes = TestClock.Minutes.load(std::memory_order_relaxed);
-    end.seconds = TestClock.Seconds.load(std::memory_order_relaxed);
+    end.timeUp = TestClock.TimeUp;
+    end.minutes = TestClock.Minutes;
+    end.seconds = TestClock.Seconds;
     end.checksum = QuestionBankChecksum();
     return end;
 }

@@ -344,8 +344,8 @@ std::string ExpectedRecordRest(int section, const stand_in::Script& script, std:
         line += std::to_string(answer) + (answer == stand_in::RightAnswer(slot) ? "+" : "-");
     }
     line += std::string(tui::Cp866("  время вышло: ").view()) + (timeUp ? std::string(tui::Cp866("да").view()) : std::string(tui::Cp866("нет").view()));
-    const unsigned minutes = exam::TestClock.Minutes.load();
-    const unsigned seconds = exam::TestClock.Seconds.load();
+    const unsigned minutes = exam::TestClock.Minutes;
+    const unsigned seconds = exam::TestClock.Seconds;
     char used[16];
     std::snprintf(used, sizeof used, "%u:%02u", minutes, seconds);
     line += std::string(tui::Cp866("  затрачено: ").view()) + used;

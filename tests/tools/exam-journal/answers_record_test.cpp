@@ -282,7 +282,7 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
         << csv.out;
     EXPECT_NE(csv.out.find("\r\n2;Алгоритмы и их запись. Исполнители. Этапы решения задач.;" +
                            answers_testing::Hex(Crc(answers_testing::QuestionFile(answers_testing::FixtureKeys))) +
-                           ";2;10;10;3;30;-0,31;1;3;1;5;0;2;0;возможно, неверный ключ;Вопрос 2\r\n"),
+                           ";2;10;10;3;30;-0,31;1;3;1;5;0;2;0;\"возможно, неверный ключ\";Вопрос 2\r\n"),
               std::string::npos)
         << csv.out;
     EXPECT_NE(csv.out.find(";10;10;0;0;;0,00;0;0;0;0;0;5;10;мало ответов;Вопрос 10\r\n"), std::string::npos);
