@@ -204,29 +204,25 @@ std::string ReadToTheEnd(int fd) {
 }
 
 // Started where there is no terminal at all (a service, a cron job), the
-// program says so on standard error and ends with status 1, touching nothing.
+// program says so on standard error and ends with status 1, touching nothing;
+// an argument other than --help and --version changes nothing in that.
 TEST(NoTerminal, SaysSoAndEndsWithStatusOne) {
-    const ScratchFolder folder("no-terminal");
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setsid();  // no controlling terminal from here on
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        if (::chdir(folder.Path().c_str()) != 0) ::_exit(99);
-        ::execl(EXAM_PROGRAM_PATH, EXAM_PROGRAM_PATH, static_cast<char*>(nullptr));
-        ::_exit(98);
+    for (const char* argument : {static_cast<const char*>(nullptr), "lesson"}) {
+        SCOPED_TRACE(argument != nullptr ? argument : "(no argument)");
+        const ScratchFolder folder("no-terminal");
+        const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
+            ::setsid();  // no controlling terminal from here on
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            if (::chdir(folder.Path().c_str()) != 0) return 99;
+            ::execl(EXAM_PROGRAM_PATH, EXAM_PROGRAM_PATH, argument, static_cast<char*>(nullptr));
+            return 98;
+        });
+        ASSERT_TRUE(end.exited);
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.written.find("/dev/tty"), std::string::npos) << end.written;
+        EXPECT_EQ(ListFolder(folder.Path()), "");
     }
-    ::close(out[1]);
-    const std::string said = ReadToTheEnd(out[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(said.find("/dev/tty"), std::string::npos) << said;
-    EXPECT_EQ(ListFolder(folder.Path()), "");
 }
 
 // A terminal that cannot place the cursor is as good as none: TERM=dumb (an

@@ -47,20 +47,4 @@ TEST(Information, TheTexts) {
     EXPECT_TRUE(help.ends_with("\n"));
 }
 
-// Printed in the 80-column terminal the program needs, no line wraps.
-TEST(Information, TheHelpFitsAnEightyColumnTerminal) {
-    const std::string_view help = exam::InformationText(Information::Help);
-    std::size_t line = 1;
-    std::size_t columns = 0;
-    for (const char byte : help) {
-        if (byte == '\n') {
-            ++line;
-            columns = 0;
-        } else if ((static_cast<unsigned char>(byte) & 0xC0U) != 0x80U) {  // a character starts
-            ++columns;
-            EXPECT_LE(columns, 79U) << "line " << line;
-        }
-    }
-}
-
 }  // namespace

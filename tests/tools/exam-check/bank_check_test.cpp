@@ -36,20 +36,22 @@ TEST(BankCheckTest, FindsEachFaultAtItsLine) {
 }
 
 TEST(BankCheckTest, AnswersTheAmountsInItsMessages) {
-    const auto lines = toolstest::BankCases();
-    const auto find = [&](std::string_view name) {
-        for (const auto& c : lines)
-            if (c.name == name) return examcheck::CheckBank(c.file, c.asked);
-        ADD_FAILURE() << name;
-        return examcheck::BankCheck{};
-    };
-    EXPECT_EQ(find("Line256").problems.at(0).amount, 256u);
-    EXPECT_EQ(find("Utf8LengthsInCharacters").problems.at(1).amount, 69u);
-    EXPECT_EQ(find("DigitSeven").problems.at(0).answer, '7');
-    EXPECT_EQ(find("FewerQuestionsThanAsked").Missing(), 2);
-    EXPECT_EQ(find("SeventeenTextLines").Missing(), 0) << "a refused file has no blank questions";
-    EXPECT_TRUE(find("SeventeenTextLines").refused);
-    EXPECT_FALSE(find("UnfinishedQuestionNeverRead").refused) << "the test stops reading before it";
+    std::size_t measured = 0;
+    for (const toolstest::BankCase& c : toolstest::BankCases()) {
+        SCOPED_TRACE(c.name);
+        const examcheck::BankCheck check = examcheck::CheckBank(c.file, c.asked);
+        for (const toolstest::ExpectedAmount& expected : c.amounts) {
+            ASSERT_LT(expected.problem, check.problems.size());
+            const examcheck::Problem& problem = check.problems[expected.problem];
+            if (expected.amount != 0) { EXPECT_EQ(problem.amount, expected.amount); }
+            if (expected.answer != 0) { EXPECT_EQ(problem.answer, expected.answer); }
+            ++measured;
+        }
+        if (c.missing) { EXPECT_EQ(check.Missing(), *c.missing); }
+        if (c.refused) { EXPECT_EQ(check.refused, *c.refused); }
+        measured += c.missing.has_value() + c.refused.has_value();
+    }
+    EXPECT_EQ(measured, 7u) << "every measure of the table is looked at";
 }
 
 TEST(BankCheckTest, SummaryCountsQuestionsAgainstTheExam) {

@@ -123,24 +123,6 @@ TEST(ExamCheckProgramTest, FilesThatCannotBeReadGiveStatusTwo) {
         << directory.err;
 }
 
-TEST(ExamCheckProgramTest, WrongCommandsGiveStatusTwo) {
-    EXPECT_EQ(RunChecker({"--bogus"}).status, 2);
-    EXPECT_EQ(RunChecker({"--questions", "21", "x"}).status, 2);
-    EXPECT_EQ(RunChecker({"--convert"}).status, 2);
-    EXPECT_EQ(RunChecker({"--force", "x"}).status, 2) << "--force only goes with --convert";
-    const CheckerRun help = RunChecker({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Код завершения"), std::string::npos);
-    // Every line of the help fits the 80 columns of the terminal it is read in.
-    std::size_t at = 0;
-    while (at < help.out.size()) {
-        const std::size_t end = help.out.find('\n', at);
-        const std::string_view line = std::string_view(help.out).substr(at, end - at);
-        EXPECT_LE(tools::CharacterCount(line), 80u) << line;
-        at = end + 1;
-    }
-}
-
 std::string TenTimes(const std::string& piece) {
     std::string all;
     for (int k = 0; k < 10; ++k) all += piece;

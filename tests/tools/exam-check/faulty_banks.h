@@ -3,6 +3,8 @@
 // by the tests of the check itself and of the program's output.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,14 @@ struct ExpectedProblem {
     friend bool operator==(const ExpectedProblem&, const ExpectedProblem&) = default;
 };
 
+// A measure the message of a problem names: the problem's place in the list,
+// its amount and, for a terminator, the character after the '#' (0: any).
+struct ExpectedAmount {
+    std::size_t problem;
+    std::size_t amount;
+    char answer = 0;
+};
+
 struct BankCase {
     const char* name;
     std::string file;
@@ -26,6 +36,9 @@ struct BankCase {
     int questions;                          // complete questions found
     bool sound;
     std::string phrase;                     // a piece of the first problem's message ("" for none)
+    std::vector<ExpectedAmount> amounts = {};  // measures the messages name, where they matter
+    std::optional<int> missing = {};           // questions shown blank, where it matters
+    std::optional<bool> refused = {};          // the program refuses the file, where it matters
 };
 
 std::vector<BankCase> BankCases();

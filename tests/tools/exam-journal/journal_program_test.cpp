@@ -162,17 +162,11 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
     }
-    EXPECT_EQ(Journal({"--version"}).out, "exam-journal " EXAM_VERSION "\n");
+    // The version and the help's form are tested with the other programs'.
     const auto help = Journal({"--help"});
     EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
     for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
-    // Every line of the help fits the 80 columns of the terminal it is read in.
-    for (std::size_t at = 0, end = 0; at < help.out.size(); at = end + 1) {
-        end = help.out.find('\n', at);
-        const std::string_view line = std::string_view(help.out).substr(at, end - at);
-        EXPECT_LE(tools::CharacterCount(line), 80u) << line;
-    }
 }
 
 // A protected lesson's journal is of the group the installed exam is setgid

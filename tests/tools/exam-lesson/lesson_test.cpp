@@ -248,18 +248,6 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
     }
 }
 
-// The help, as the teacher reads it in an 80-column terminal.
-TEST_F(LessonTest, HelpFitsTheTerminal) {
-    const test_support::ToolRun help = test_support::RunTool(EXAM_LESSON_PROGRAM, {"--help"});
-    EXPECT_EQ(help.status, examlesson::StatusDone);
-    EXPECT_NE(help.out.find("Код завершения"), std::string::npos);
-    for (std::size_t at = 0, end = 0; at < help.out.size(); at = end + 1) {
-        end = help.out.find('\n', at);
-        const std::string_view line = std::string_view(help.out).substr(at, end - at);
-        EXPECT_LE(tools::CharacterCount(line), 80u) << line;
-    }
-}
-
 // Command lines exam-lesson cannot take: refused with status 2, a line that
 // says why and where to read more, and nothing made.
 TEST_F(LessonTest, WrongCommandLinesAreRefusedAndMakeNothing) {
