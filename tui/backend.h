@@ -1,7 +1,10 @@
 // The seam between the console services and whatever shows the screen and
 // delivers keys, mouse reports and time: the Linux terminal in the program,
-// a scripted stand-in with virtual time in the tests. Nothing above the
-// console services sees this interface.
+// a scripted stand-in with virtual time in the tests. Above the console
+// services only the program's start uses the interface, to plug its back
+// end in (UseBackend); the rest sees this header only through the kit's
+// headers, for its plain types (TimeOfDay, which GetTime gives the driver),
+// and calls none of it.
 #pragma once
 
 #include <chrono>

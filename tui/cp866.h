@@ -41,6 +41,14 @@ inline constexpr std::array<char32_t, 256> Cp866Glyphs = {
     U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў', U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0',
 };
 
+// The block glyphs the panels and buttons are drawn with. A full block shows
+// nothing but its text colour, as a space shows its background: the terminal
+// back end sends either as the other where that is shorter.
+inline constexpr std::uint8_t FullBlock = 0xDB;       // █
+inline constexpr std::uint8_t UpperHalfBlock = 0xDF;  // ▀
+inline constexpr std::uint8_t LowerHalfBlock = 0xDC;  // ▄
+static_assert(Cp866Glyphs[FullBlock] == U'█' && Cp866Glyphs[UpperHalfBlock] == U'▀' && Cp866Glyphs[LowerHalfBlock] == U'▄');
+
 // The code page 866 byte for a code point, if the code page has one.
 // ASCII stands for itself (also the control characters, which are data here).
 constexpr std::optional<std::uint8_t> ToCp866(char32_t codePoint) {

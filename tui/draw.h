@@ -11,10 +11,8 @@
 
 namespace tui {
 
-// Glyphs of the panels and buttons.
-inline constexpr std::uint8_t FullBlock = 0xDB;
-inline constexpr std::uint8_t UpperHalfBlock = 0xDF;
-inline constexpr std::uint8_t LowerHalfBlock = 0xDC;
+// The glyphs of the panels and buttons, FullBlock and the half blocks, are
+// in tui/cp866.h.
 
 // Frame characters, in this order: top-left, top-right, bottom-left,
 // bottom-right corner, horizontal edge, vertical edge.

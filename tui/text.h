@@ -29,6 +29,10 @@ public:
         std::copy_n(bytes.begin(), n, bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
         length_ += n;
     }
+    // Appends `c` if there is room.
+    constexpr void Append(char c) {
+        if (length_ < Capacity) bytes_[length_++] = c;
+    }
     constexpr void Clear() { length_ = 0; }
 
     constexpr std::string_view View() const { return {bytes_.data(), length_}; }

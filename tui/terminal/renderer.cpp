@@ -2,24 +2,39 @@
 
 #include <algorithm>
 
+#include "tui/cp866.h"
 #include "tui/terminal/escape_codes.h"
-#include "tui/text.h"
 
 namespace tui::terminal {
 
 namespace {
 
-constexpr std::uint8_t FullBlock = 0xDB;
-
-void AppendNumber(int value, std::string& out) { out += Decimal(value).View(); }
+void AppendNumber(int value, Sequence& out) { out.Append(Decimal(value)); }
 
 // CSI n final, with the number left out where it is 1 (every terminal takes
 // a missing number as 1 in these sequences).
-void AppendCsi(int n, char final, std::string& out) {
-    out += esc::Csi;
+void AppendCsi(int n, char final, Sequence& out) {
+    out.Append(esc::Csi);
     if (n != 1) AppendNumber(n, out);
-    out += final;
+    out.Append(final);
 }
+
+// The parameters of one SGR sequence, a ';' between each two.
+class SgrParameters {
+public:
+    explicit SgrParameters(Sequence& sgr) : sgr_(sgr) { sgr_.Append(esc::Csi); }
+    // Where the next parameter goes.
+    Sequence& Next() {
+        if (!first_) sgr_.Append(';');
+        first_ = false;
+        return sgr_;
+    }
+    void End() { sgr_.Append(esc::SgrFinal); }
+
+private:
+    Sequence& sgr_;
+    bool first_ = true;
+};
 
 bool PointerOn(const Frame& frame, int x, int y) {
     return frame.pointerVisible && frame.pointerX == x && frame.pointerY == y;
@@ -51,24 +66,23 @@ std::size_t BytesOf(const CellLook& look) {
 
 }  // namespace
 
-CellStyle StyleOf(const Frame& frame, int x, int y) {
-    const Cell cell = frame.cells[CellIndex(x, y)];
-    const auto foreground = static_cast<std::uint8_t>(cell.Foreground());
-    const auto background = static_cast<std::uint8_t>(cell.Background());
-    // The software pointer: the cell under it in swapped colours. A cell of
-    // one colour only (a panel's blocks are drawn in the panel's colour on
-    // itself) would not change by swapping, so it shows inverted instead.
-    if (PointerOn(frame, x, y)) {
-        if (foreground == background) {
-            const auto inverted = static_cast<std::uint8_t>(background ^ 0x07);
-            return {inverted, inverted, cell.Blinking()};
-        }
-        return {background, foreground, cell.Blinking()};
-    }
-    return {foreground, background, cell.Blinking()};
+namespace {
+
+// The colours of a cell as the cell alone has them.
+CellStyle ColoursOf(const Cell& cell) {
+    return {static_cast<std::uint8_t>(cell.Foreground()), static_cast<std::uint8_t>(cell.Background()), cell.Blinking()};
 }
 
-namespace {
+// The software pointer: the cell under it in swapped colours. A cell of one
+// colour only (a panel's blocks are drawn in the panel's colour on itself)
+// would not change by swapping, so it shows inverted instead.
+CellStyle UnderPointer(const CellStyle& style) {
+    if (style.foreground == style.background) {
+        const auto inverted = static_cast<std::uint8_t>(style.background ^ 0x07);
+        return {inverted, inverted, style.blinking};
+    }
+    return {style.background, style.foreground, style.blinking};
+}
 
 constexpr CellLook LookFrom(std::uint8_t glyph, const CellStyle& style, bool underCursor) {
     if (!style.blinking && !underCursor) {
@@ -83,38 +97,108 @@ CellLook LookOf(const Frame& frame, int x, int y) {
     return LookFrom(frame.cells[CellIndex(x, y)].ch, StyleOf(frame, x, y), underCursor);
 }
 
+bool OnScreen(int x, int y) { return x >= 1 && x <= ScreenWidth && y >= 1 && y <= ScreenHeight; }
+
+// CUP: CSI row ; column H, each number left out where it is 1.
+Sequence AbsoluteMove(int toX, int toY) {
+    Sequence move;
+    move.Append(esc::Csi);
+    if (toY != 1 || toX != 1) AppendNumber(toY, move);
+    if (toX != 1) {
+        move.Append(';');
+        AppendNumber(toX, move);
+    }
+    move.Append(esc::CursorPositionFinal);
+    return move;
+}
+
+// To row `toY` in the same column: line feeds down a few rows, else VPA.
+void AppendRowMove(int fromY, int toY, Sequence& path) {
+    Sequence row;
+    AppendCsi(toY, esc::RowFinal, row);
+    const int down = toY - fromY;
+    if (down > 0 && static_cast<std::size_t>(down) <= row.Size()) {
+        for (int i = 0; i < down; ++i) path.Append(esc::LineFeed);
+    } else {
+        path.Append(row);
+    }
+}
+
+// To column `toX` in the same row: a carriage return to column 1, else the
+// shorter of CHA and CUF or CUB.
+void AppendColumnMove(int fromX, int toX, Sequence& path) {
+    if (toX == 1) {
+        path.Append(esc::CarriageReturn);
+        return;
+    }
+    Sequence absolute;
+    AppendCsi(toX, esc::ColumnFinal, absolute);
+    Sequence relative;
+    AppendCsi(toX > fromX ? toX - fromX : fromX - toX, toX > fromX ? esc::CursorForwardFinal : esc::CursorBackFinal,
+              relative);
+    path.Append(relative.Size() < absolute.Size() ? relative : absolute);
+}
+
+// The shortest of: the absolute position (CUP); or a carriage return where
+// a wrap is pending, then the row, then the column. Only CUP when the
+// position (x or y 0) is not known.
+void AppendShortestMove(int fromX, int fromY, bool pending, int toX, int toY, Sequence& out) {
+    const Sequence absolute = AbsoluteMove(toX, toY);
+    if (fromY == 0 || fromX == 0) {
+        out.Append(absolute);
+        return;
+    }
+    Sequence path;
+    int column = fromX;
+    if (pending) {
+        path.Append(esc::CarriageReturn);
+        column = 1;
+    }
+    if (toY != fromY) AppendRowMove(fromY, toY, path);
+    if (toX != column) AppendColumnMove(column, toX, path);
+    out.Append(path.Size() < absolute.Size() ? path : absolute);
+}
+
 }  // namespace
 
+CellStyle StyleOf(const Frame& frame, int x, int y) {
+    const CellStyle style = ColoursOf(frame.cells[CellIndex(x, y)]);
+    return PointerOn(frame, x, y) ? UnderPointer(style) : style;
+}
+
 void Renderer::Render(const Frame& next, Redraw redraw, std::string& out) {
-    std::array<Row, ScreenHeight> want;
-    for (int y = 1; y <= ScreenHeight; ++y) {
-        Row& row = want[static_cast<std::size_t>(y - 1)];
-        for (int x = 1; x <= ScreenWidth; ++x) {
-            const Cell cell = next.cells[CellIndex(x, y)];
-            row[static_cast<std::size_t>(x - 1)] =
-                LookFrom(cell.ch,
-                         {static_cast<std::uint8_t>(cell.Foreground()), static_cast<std::uint8_t>(cell.Background()), cell.Blinking()},
-                         false);
-        }
-    }
-    // The two cells that are not as the cells alone say.
-    const auto recheck = [&](bool shown, int x, int y) {
-        if (shown && x >= 1 && x <= ScreenWidth && y >= 1 && y <= ScreenHeight)
-            want[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] = LookOf(next, x, y);
-    };
-    recheck(next.pointerVisible, next.pointerX, next.pointerY);
-    recheck(next.cursorVisible, next.cursorX, next.cursorY);
-    if (redraw == Redraw::Full) Clear(want.data(), out);
+    const Looks want = WantedLooks(next);
+    if (redraw == Redraw::Full) Clear(want, out);
     for (int y = 1; y <= ScreenHeight; ++y) DrawRow(y, want[static_cast<std::size_t>(y - 1)], out);
     PlaceCursor(next, out);
 }
 
+// What every cell of `next` is to look like. The cells alone say it for all
+// but two, which are looked at again: the pointer's, in the colours it
+// swaps, and the text cursor's, which is always written as its glyph.
+Renderer::Looks Renderer::WantedLooks(const Frame& next) {
+    Looks want;
+    for (int y = 1; y <= ScreenHeight; ++y) {
+        Row& row = want[static_cast<std::size_t>(y - 1)];
+        for (int x = 1; x <= ScreenWidth; ++x) {
+            const Cell cell = next.cells[CellIndex(x, y)];
+            row[static_cast<std::size_t>(x - 1)] = LookFrom(cell.ch, ColoursOf(cell), false);
+        }
+    }
+    const auto lookAgain = [&](int x, int y) {
+        if (OnScreen(x, y)) want[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)] = LookOf(next, x, y);
+    };
+    if (next.pointerVisible) lookAgain(next.pointerX, next.pointerY);
+    if (next.cursorVisible) lookAgain(next.cursorX, next.cursorY);
+    return want;
+}
+
 // Clears the whole terminal in the colour most blanks of the frame have, so
 // that only the other cells need sending.
-void Renderer::Clear(const Row* rows, std::string& out) {
+void Renderer::Clear(const Looks& want, std::string& out) {
     std::array<int, 16> blanks{};
-    for (int y = 0; y < ScreenHeight; ++y)
-        for (const CellLook& look : rows[y])
+    for (const Row& row : want)
+        for (const CellLook& look : row)
             if (look.kind == CellLook::Kind::Blank) ++blanks[look.style.background];
     const int colour = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
     pen_.reset();
@@ -161,7 +245,7 @@ void Renderer::DrawRow(int y, const Row& want, std::string& out) {
             std::size_t bridge = 0;
             bool drawable = true;
             for (int column = resume; column < next && drawable; ++column) {
-                drawable = PenDraws(want[at(column)]);
+                drawable = PenMatchesLook(want[at(column)]);
                 bridge += BytesOf(want[at(column)]);
             }
             if (drawable && bridge <= MoveCost(atX_, false, next)) {
@@ -191,11 +275,11 @@ void Renderer::EraseOrFill(int y, const Row& want, const std::array<bool, Screen
     const int count = last - x + 1;
 
     const std::size_t spaces = static_cast<std::size_t>(count) + (more ? MoveCost(last + 1, false, next) : 0);
-    std::string erase;
+    Sequence erase;
     AppendCsi(count, esc::EraseCharactersFinal, erase);
     const bool erases = erasesInBackground_;
     const std::size_t characters =
-        erases && count >= 2 ? erase.size() + (more ? MoveCost(x, false, next) : 0) : spaces + 1;
+        erases && count >= 2 ? erase.Size() + (more ? MoveCost(x, false, next) : 0) : spaces + 1;
     const std::size_t line = erases && end == ScreenWidth ? esc::EraseToEndOfLine.size() : spaces + 1;
 
     SetBlankColour(blank.style.background, out);
@@ -204,7 +288,7 @@ void Renderer::EraseOrFill(int y, const Row& want, const std::array<bool, Screen
         for (int column = x; column <= ScreenWidth; ++column) shown_[CellIndex(column, y)] = blank;
         x = ScreenWidth + 1;
     } else if (characters < spaces) {
-        out += erase;
+        out += erase.View();
         for (int column = x; column <= last; ++column) shown_[CellIndex(column, y)] = blank;
         x = last + 1;
     } else {
@@ -242,7 +326,9 @@ void Renderer::PlaceCursor(const Frame& next, std::string& out) {
 
 void Renderer::MoveTo(int x, int y, std::string& out) {
     if (!wrapPending_ && x == atX_ && y == atY_) return;
-    AppendMove(atX_, atY_, wrapPending_, x, y, out);
+    Sequence move;
+    AppendShortestMove(atX_, atY_, wrapPending_, x, y, move);
+    out += move.View();
     atX_ = x;
     atY_ = y;
     wrapPending_ = false;
@@ -250,61 +336,30 @@ void Renderer::MoveTo(int x, int y, std::string& out) {
 
 // The bytes of the shortest move along the row the cursor is on.
 std::size_t Renderer::MoveCost(int fromX, bool pending, int toX) const {
-    std::string move;
-    AppendMove(fromX, atY_, pending, toX, atY_, move);
-    return move.size();
+    Sequence move;
+    AppendShortestMove(fromX, atY_, pending, toX, atY_, move);
+    return move.Size();
 }
 
-// The shortest of: the absolute position (CUP); or a carriage return where
-// a wrap is pending, then the row by line feeds or VPA, then the column by
-// a carriage return, CHA, CUF or CUB. Only CUP when the position is unknown.
-void Renderer::AppendMove(int fromX, int fromY, bool pending, int toX, int toY, std::string& out) const {
-    std::string best;
-    best += esc::Csi;
-    if (toY != 1 || toX != 1) AppendNumber(toY, best);
-    if (toX != 1) {
-        best += ';';
-        AppendNumber(toX, best);
-    }
-    best += esc::CursorPositionFinal;
-    if (fromY != 0 && fromX != 0) {
-        std::string path;
-        int column = fromX;
-        if (pending) {
-            path += esc::CarriageReturn;
-            column = 1;
-        }
-        if (toY != fromY) {
-            std::string row;
-            AppendCsi(toY, esc::RowFinal, row);
-            const int down = toY - fromY;
-            if (down > 0 && static_cast<std::size_t>(down) <= row.size()) path.append(static_cast<std::size_t>(down), esc::LineFeed);
-            else path += row;
-        }
-        if (toX != column) {
-            std::string across;
-            if (toX == 1) {
-                across = esc::CarriageReturn;
-            } else {
-                AppendCsi(toX, esc::ColumnFinal, across);
-                std::string relative;
-                AppendCsi(toX > column ? toX - column : column - toX,
-                          toX > column ? esc::CursorForwardFinal : esc::CursorBackFinal, relative);
-                if (relative.size() < across.size()) across = relative;
-            }
-            path += across;
-        }
-        if (path.size() < best.size()) best = path;
-    }
-    out += best;
-}
-
-// The pen shows a glyph in `style`: its colours as they are, or swapped in
-// reverse video.
-bool Renderer::PenShows(const CellStyle& style) const {
+// The pen draws a glyph in `style` as it is: with its colours, or with
+// them swapped in reverse video.
+bool Renderer::PenMatchesStyle(const CellStyle& style) const {
     if (!pen_ || pen_->blinking != style.blinking) return false;
     return pen_->reversed ? pen_->foreground == style.background && pen_->background == style.foreground
                           : pen_->foreground == style.foreground && pen_->background == style.background;
+}
+
+// The pen draws `look` as it is: a blank needs its background without
+// blinking or reverse video, a glyph its style.
+bool Renderer::PenMatchesLook(const CellLook& look) const {
+    if (!pen_) return false;
+    switch (look.kind) {
+        case CellLook::Kind::Blank:
+            return pen_->background == look.style.background && !pen_->blinking && !pen_->reversed;
+        case CellLook::Kind::Glyph: return PenMatchesStyle(look.style);
+        case CellLook::Kind::Unknown: return false;
+    }
+    return false;
 }
 
 // The colours as they are, or where shorter (the pointer cell, next to its
@@ -312,104 +367,74 @@ bool Renderer::PenShows(const CellStyle& style) const {
 // Reverse video shows a colour asked as text in the background and the
 // other way round, which every colour is asked alike for (AskedColour).
 void Renderer::SetStyle(const CellStyle& style, std::string& out) {
-    if (PenShows(style)) return;
-    plain_.clear();
-    Pen pen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain_);
-    std::string_view sgr = plain_;
-    swapped_.clear();
-    const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped_);
-    if (swapped_.size() < plain_.size()) {
-        sgr = swapped_;
-        pen = swappedPen;
-    }
-    out += sgr;
-    pen_ = pen;
+    if (PenMatchesStyle(style)) return;
+    Sequence plain;
+    Sequence swapped;
+    const Pen plainPen = PenChange({style.foreground, style.background, style.blinking, false}, true, plain);
+    const Pen swappedPen = PenChange({style.background, style.foreground, style.blinking, true}, true, swapped);
+    const bool swap = swapped.Size() < plain.Size();
+    out += swap ? swapped.View() : plain.View();
+    pen_ = swap ? swappedPen : plainPen;
 }
 
 // A blank needs only its background, no blinking and no reverse video (in
 // which terminals erase differently).
 void Renderer::SetBlankColour(int colour, std::string& out) {
     if (pen_ && pen_->background == colour && !pen_->blinking && !pen_->reversed) return;
-    pen_ = PenChange({pen_ ? pen_->foreground : -1, colour, false, false}, false, out);
+    Sequence sgr;
+    pen_ = PenChange({pen_ ? pen_->foreground : -1, colour, false, false}, false, sgr);
+    out += sgr.View();
 }
 
-bool Renderer::PenDraws(const CellLook& look) const {
-    if (!pen_) return false;
-    switch (look.kind) {
-        case CellLook::Kind::Blank:
-            return pen_->background == look.style.background && !pen_->blinking && !pen_->reversed;
-        case CellLook::Kind::Glyph: return PenShows(look.style);
-        case CellLook::Kind::Unknown: return false;
+// Appends the shorter of two ways to the colours `wanted`: the changes from
+// the current pen, or a reset followed by the colours wanted (the only way
+// from a pen not known); gives the pen that results. Without
+// `exactForeground` the text colour may stay what it is, or become the
+// default after a reset.
+Renderer::Pen Renderer::PenChange(const Pen& wanted, bool exactForeground, Sequence& out) const {
+    Pen result = wanted;
+    Sequence reset;
+    AppendSgr(std::nullopt, wanted, exactForeground, reset);
+    if (!pen_) {
+        if (!exactForeground) result.foreground = -1;
+        out.Append(reset);
+        return result;
     }
-    return false;
-}
-
-// Appends the shorter of the changes from the current colours and a reset
-// followed by the colours wanted; gives the pen that results. Without
-// `exactForeground` the text colour may stay what it is (or become the
-// default).
-Renderer::Pen Renderer::PenChange(const Pen& pen, bool exactForeground, std::string& out) const {
-    const auto build = [&](bool reset, std::string& sgr) {
-        const Pen from = reset || !pen_ ? Pen{} : *pen_;
-        bool first = true;
-        const auto separate = [&] {
-            if (!first) sgr += ';';
-            first = false;
-        };
-        sgr += esc::Csi;
-        if (reset || !pen_) {
-            sgr += esc::SgrReset;
-            first = false;
-        }
-        if (exactForeground && from.foreground != pen.foreground) {
-            separate();
-            AppendColour(pen.foreground, false, sgr);
-        }
-        if (from.background != pen.background) {
-            separate();
-            AppendColour(pen.background, true, sgr);
-        }
-        if (from.blinking != pen.blinking) {
-            separate();
-            sgr += pen.blinking ? esc::SgrBlinkOn : esc::SgrBlinkOff;
-        }
-        if (from.reversed != pen.reversed) {
-            separate();
-            sgr += pen.reversed ? esc::SgrReverseOn : esc::SgrReverseOff;
-        }
-        sgr += esc::SgrFinal;
-    };
-    changes_.clear();
-    build(false, changes_);
-    Pen result{exactForeground ? pen.foreground : (pen_ ? pen_->foreground : -1), pen.background, pen.blinking,
-               pen.reversed};
-    std::string_view sgr = changes_;
-    if (pen_) {
-        reset_.clear();
-        build(true, reset_);
-        if (reset_.size() < changes_.size()) {
-            sgr = reset_;
-            if (!exactForeground) result.foreground = -1;
-        }
-    }
-    out += sgr;
+    Sequence changes;
+    AppendSgr(*pen_, wanted, exactForeground, changes);
+    const bool resets = reset.Size() < changes.Size();
+    if (!exactForeground) result.foreground = resets ? -1 : pen_->foreground;
+    out.Append(resets ? reset : changes);
     return result;
 }
 
-void Renderer::AppendColour(int colour, bool background, std::string& out) const {
+// The SGR sequence from pen `from` to `to`, or with `from` empty a reset and
+// then `to`. Without `exactForeground` the text colour is left out.
+void Renderer::AppendSgr(std::optional<Pen> from, const Pen& to, bool exactForeground, Sequence& sgr) const {
+    SgrParameters parameters(sgr);
+    if (!from) parameters.Next().Append(esc::SgrReset);
+    const Pen base = from.value_or(Pen{});
+    if (exactForeground && base.foreground != to.foreground) AppendColour(to.foreground, false, parameters.Next());
+    if (base.background != to.background) AppendColour(to.background, true, parameters.Next());
+    if (base.blinking != to.blinking) parameters.Next().Append(to.blinking ? esc::SgrBlinkOn : esc::SgrBlinkOff);
+    if (base.reversed != to.reversed) parameters.Next().Append(to.reversed ? esc::SgrReverseOn : esc::SgrReverseOff);
+    parameters.End();
+}
+
+void Renderer::AppendColour(int colour, bool background, Sequence& out) const {
     switch (mode_) {
         case ColourMode::TrueColour: {
             const Rgb rgb = VgaPalette[static_cast<std::size_t>(colour)];
-            out += background ? esc::SgrBackgroundRgb : esc::SgrForegroundRgb;
+            out.Append(background ? esc::SgrBackgroundRgb : esc::SgrForegroundRgb);
             AppendNumber(rgb.red, out);
-            out += ';';
+            out.Append(';');
             AppendNumber(rgb.green, out);
-            out += ';';
+            out.Append(';');
             AppendNumber(rgb.blue, out);
             return;
         }
         case ColourMode::Palette256:
-            out += background ? esc::SgrBackgroundIndexed : esc::SgrForegroundIndexed;
+            out.Append(background ? esc::SgrBackgroundIndexed : esc::SgrForegroundIndexed);
             AppendNumber(VgaToXterm256[static_cast<std::size_t>(colour)], out);
             return;
         case ColourMode::Ansi16:

@@ -18,6 +18,7 @@
 #include "tui/cp866.h"
 #include "tui/screen.h"
 #include "tui/terminal/terminal_colours.h"
+#include "tui/text.h"
 
 namespace tui::terminal {
 
@@ -62,6 +63,13 @@ struct CellLook {
     friend constexpr bool operator==(const CellLook&, const CellLook&) = default;
 };
 
+// One escape sequence being built. Every sequence the renderer weighs
+// against another is built in one of these on the stack, and only the one
+// chosen is appended to the frame's bytes: the renderer keeps no strings and
+// allocates none of its own. The longest (a reset, two RGB colours, blinking
+// and reverse video) takes under 48 bytes.
+using Sequence = Text<64>;
+
 enum class Redraw : std::uint8_t {
     Changes,  // the terminal shows what was rendered last: send the differences
     Full,     // the terminal shows anything: clear it and send everything
@@ -89,8 +97,10 @@ private:
         friend constexpr bool operator==(const Pen&, const Pen&) = default;
     };
     using Row = std::array<CellLook, ScreenWidth>;
+    using Looks = std::array<Row, ScreenHeight>;
 
-    void Clear(const Row* rows, std::string& out);
+    static Looks WantedLooks(const Frame& next);
+    void Clear(const Looks& want, std::string& out);
     void DrawRow(int y, const Row& want, std::string& out);
     void EraseOrFill(int y, const Row& want, const std::array<bool, ScreenWidth>& dirty, int& x, std::string& out);
     void Put(int y, const CellLook& look, std::string& out);
@@ -98,14 +108,14 @@ private:
 
     void MoveTo(int x, int y, std::string& out);
     std::size_t MoveCost(int fromX, bool pending, int toX) const;
-    void AppendMove(int fromX, int fromY, bool pending, int toX, int toY, std::string& out) const;
 
+    bool PenMatchesStyle(const CellStyle& style) const;
+    bool PenMatchesLook(const CellLook& look) const;
     void SetStyle(const CellStyle& style, std::string& out);
     void SetBlankColour(int colour, std::string& out);
-    Pen PenChange(const Pen& pen, bool exactForeground, std::string& out) const;
-    bool PenShows(const CellStyle& style) const;
-    bool PenDraws(const CellLook& look) const;
-    void AppendColour(int colour, bool background, std::string& out) const;
+    Pen PenChange(const Pen& wanted, bool exactForeground, Sequence& out) const;
+    void AppendSgr(std::optional<Pen> from, const Pen& to, bool exactForeground, Sequence& sgr) const;
+    void AppendColour(int colour, bool background, Sequence& out) const;
 
     ColourMode mode_;
     bool erasesInBackground_;
@@ -115,9 +125,6 @@ private:
     int atY_ = 0;
     bool wrapPending_ = false;         // a glyph went into the last column: the next one would wrap
     std::optional<bool> cursorShown_;  // whether the text cursor is shown, when known
-    // Colour codes being weighed against each other; kept so their room is reused.
-    std::string plain_, swapped_;
-    mutable std::string changes_, reset_;
 };
 
 // The text of the size notice, UTF-8.
