@@ -44,7 +44,8 @@ constexpr std::string_view HelpText = R"(exam — тест с выбором о�
 Проверка файлов вопросов: exam-check. Подробнее: man exam и руководство учителя
 )";
 
-const std::string Help = std::string(HelpText) + "  " + std::string(GuidePath) + "\n";
+const std::string Help = std::string(HelpText) + "  " + std::string(GuidePath) + "\n  " + std::string(GuidePagePath) +
+                         " — страница для браузера и печати\n";
 const std::string VersionLine = "exam " + std::string(Version) + "\n";
 
 }  // namespace

@@ -27,7 +27,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep
 echo "$listing" | grep -v -e '^/usr$' -e '^/usr/' && fail "files outside /usr"
 expected=(/usr/bin/exam /usr/bin/exam-check /usr/bin/exam-lesson /usr/bin/exam-journal
           /usr/share/exam/ball.txt
-          /usr/share/doc/exam/teacher-guide.md /usr/share/doc/exam/README.md
+          /usr/share/doc/exam/teacher-guide.md /usr/share/doc/exam/teacher-guide.html /usr/share/doc/exam/README.md
           /usr/share/doc/exam/changelog.gz /usr/share/doc/exam/copyright)
 for n in 1 2 3 4 5 6 7; do expected+=("/usr/share/exam/vopros$n.txt"); done
 # Every program has its manual page in English and in Russian, and every page
@@ -51,6 +51,8 @@ $sudo dpkg -i "$deb"
 [ "$(exam-check --version)" = "exam-check $version" ] || fail "exam-check --version"
 exam --help </dev/null | grep -q "vopros1.txt" || fail "exam --help"
 exam --help | grep -qF "/usr/share/doc/exam/teacher-guide.md" || fail "exam --help does not name the installed guide"
+exam --help | grep -qF "/usr/share/doc/exam/teacher-guide.html" || fail "exam --help does not name the guide's page"
+grep -q '<h2 id="защищённая-установка">' /usr/share/doc/exam/teacher-guide.html || fail "the guide's page has no section on the protected install"
 exam-check --help >/dev/null || fail "exam-check --help"
 # A protected lab install: the group, and exam setgid to it through dpkg-statoverride.
 getent group exam >/dev/null || fail "postinst made no group exam"

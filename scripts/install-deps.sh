@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev tmux)
 # The manual page test (groff), the Debian package (dpkg-shlibdeps) and its check (man).
 packages+=(groff-base dpkg-dev man-db)
+# The teacher's guide as an HTML page, made at build time (docs/guide-page.py).
+packages+=(python3-markdown)
 # The protected install: the package's group (adduser), the tests' temporary
 # group and users (passwd) and the student's runs (setpriv, runuser: util-linux).
 packages+=(adduser passwd util-linux)

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/browser.h"
 #include "tests/support/folder.h"
 #include "tests/support/tool_run.h"
 #include "tui/cp866.h"
@@ -27,36 +28,16 @@ using test_support::ReadFile;
 using test_support::RunTool;
 using test_support::WriteFile;
 
-std::optional<std::string> Chromium() {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    for (std::size_t at = 0; at <= folders.size();) {
-        const std::size_t end = std::min(folders.find(':', at), folders.size());
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const fs::path candidate = fs::path(folders.substr(at, end - at)) / name;
-            if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-        at = end + 1;
-    }
-    return std::nullopt;
-}
-
 class PageInBrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        browser_ = Chromium();
+        browser_ = test_support::Chromium();
         if (!browser_) GTEST_SKIP() << "Chromium is not installed (Debian package chromium): the page is not opened";
     }
 
-    // Chromium without a window, a profile of its own, nothing fetched.
+    // A profile of its own for each run.
     test_support::ToolRun Browse(const std::vector<std::string>& what) {
-        std::vector<std::string> args = {"90", *browser_, "--headless", "--disable-gpu", "--no-first-run",
-                                         "--disable-background-networking", "--disable-component-update",
-                                         "--disable-sync", "--user-data-dir=" + folder_.Path() + "/profile-" +
-                                                               std::to_string(++profiles_)};
-        if (::geteuid() == 0) args.emplace_back("--no-sandbox");
-        args.insert(args.end(), what.begin(), what.end());
-        return RunTool("/usr/bin/timeout", args);
+        return test_support::Browse(*browser_, folder_.Path() + "/profile-" + std::to_string(++profiles_), what);
     }
 
     std::string PageUrl() const { return "file://" + folder_.Path() + "/page.html"; }
@@ -161,13 +142,11 @@ TEST_F(PageInBrowserTest, PrintedThePageIsA4) {
     const std::string pdf = folder_.Path() + "/page.pdf";
     const auto print = Browse({"--no-pdf-header-footer", "--print-to-pdf=" + pdf, PageUrl()});
     ASSERT_EQ(print.status, 0) << print.err;
-    const std::string bytes = ReadFile(pdf);
-    const std::regex mediaBox(R"re(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])re");
-    std::smatch box;
-    ASSERT_TRUE(std::regex_search(bytes, box, mediaBox)) << "no page size in the printed file";
+    const auto size = test_support::PdfPageSize(ReadFile(pdf));
+    ASSERT_TRUE(size) << "no page size in the printed file";
     // A4 is 595 x 842 points (US Letter would be 612 x 792).
-    EXPECT_NEAR(std::stod(box[1]), 595.3, 1.5);
-    EXPECT_NEAR(std::stod(box[2]), 841.9, 1.5);
+    EXPECT_NEAR(size->first, 595.3, 1.5);
+    EXPECT_NEAR(size->second, 841.9, 1.5);
 }
 
 }  // namespace
