@@ -39,6 +39,11 @@ inline constexpr std::size_t AnySize = static_cast<std::size_t>(-1);
 // reading it whole could exhaust the memory.
 inline constexpr std::size_t LargestQuestionFile = 16 * 1024 * 1024;
 
+// The largest journal exam-journal makes a report of (a line a test, some
+// 64 bytes: a million tests), reading it whole; exam-check names a larger
+// one, which only the archive moves. The program appends to any size.
+inline constexpr std::size_t LargestJournal = 64 * 1024 * 1024;
+
 struct FileRead {
     std::string bytes;
     int error = 0;  // errno, EISDIR for a directory, NotRegularFile or FileTooLarge

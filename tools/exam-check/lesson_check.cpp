@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -50,10 +51,10 @@ struct Findings {
     void Note(const std::string& path, const std::string& text) { out << path << ": замечание: " << text << "\n"; }
 };
 
-// The lines of a journal, when it can be read; a journal larger than any
-// question file is not counted.
+// The lines of a journal, when it can be read; a journal larger than
+// exam-journal reads is not counted.
 std::optional<std::size_t> JournalLines(const std::string& path) {
-    const tools::FileRead file = tools::ReadWholeFile(path, tools::LargestQuestionFile);
+    const tools::FileRead file = tools::ReadWholeFile(path, tools::LargestJournal);
     if (file.error != 0) return std::nullopt;
     return static_cast<std::size_t>(std::count(file.bytes.begin(), file.bytes.end(), '\n'));
 }
@@ -243,6 +244,10 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
     } else {
         CheckJournalWriters(folder, place, journal, info, findings);
     }
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > tools::LargestJournal)
+        findings.Note(journal, "журнал больше " + std::to_string(tools::LargestJournal / (1024 * 1024)) +
+                                   " МБ — exam-journal не составит по нему отчёт; перенесите его строки в архив "
+                                   "командой «exam-journal --archive " + ShellWord(journal) + "»");
     if (const std::optional<gid_t> lab = tools::SetgidExamGroup(); lab && !LabGroupOf(place))
         findings.Error(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
                                                 " (защищённая установка), а эта папка не подготовлена для неё "

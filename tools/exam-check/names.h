@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tools/common/files.h"
+#include "tools/common/shell_word.h"
 
 namespace examcheck {
 
@@ -25,8 +26,6 @@ using tools::InFolder;
 // A folder as the teacher knows it: "." is the current folder's full path.
 std::string ShownFolder(const std::string& folder);
 
-// The path as a word a shell takes as it is, for commands the teacher can
-// copy: in single quotes when it holds a space or a sign the shell reads.
-std::string ShellWord(std::string_view path);
+using tools::ShellWord;
 
 }  // namespace examcheck

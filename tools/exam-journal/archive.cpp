@@ -101,25 +101,35 @@ int SyncFolder(const std::string& path) {
     return 0;
 }
 
-// The lines to move, each ended by CR LF: the journal's lines as a reader
-// sees them, without the end-of-file marks among and after them, which
-// would end the archive there for a program that stops at a mark.
-struct Lines {
-    std::string text;
+// The journal's lines, counted before any is moved.
+struct LineCount {
     std::size_t stored = 0;   // lines, empty ones not counted
     std::size_t journal = 0;  // of them journal lines
 };
 
-Lines LinesOf(std::string_view bytes) {
-    Lines lines;
-    lines.text.reserve(bytes.size() + exam::JournalLineEnd.size());
-    ForEachStoredLine(bytes, [&](const StoredLine& line) {
-        ++lines.stored;
-        if (IsJournalLine(line.bytes)) ++lines.journal;
-        lines.text += line.bytes;
-        lines.text += exam::JournalLineEnd;
+// Appends the journal's lines to the archive, each ended by CR LF: the lines
+// as a reader sees them, without the end-of-file marks among and after them,
+// which would end the archive there for a program that stops at a mark.
+// Written a piece at a time, whatever the journal's size. 0, or the errno;
+// `reading` tells whether reading the journal failed.
+int MoveLines(const JournalFile& journal, const ArchiveFile& archive, bool& reading) {
+    constexpr std::size_t Piece = 1 << 20;
+    std::string moved;
+    if (archive.endsInsideLine) moved += exam::JournalLineEnd;
+    int error = 0;
+    const auto flush = [&] {
+        errno = 0;
+        if (error == 0 && !tui::WriteFully(archive.fd, moved)) error = errno != 0 ? errno : ENOSPC;
+        moved.clear();
+    };
+    const int readError = ReadJournalLines(journal, [&](const StoredLine& line) {
+        moved += line.bytes;
+        moved += exam::JournalLineEnd;
+        if (moved.size() >= Piece) flush();
     });
-    return lines;
+    flush();
+    reading = readError != 0;
+    return reading ? readError : error;
 }
 
 }  // namespace
@@ -145,12 +155,12 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     if (const int error = LockJournalFile(file, Lock::Exclusive); error != 0)
         return fail(journal, LockProblem(error));
     // From here on no test can append until the descriptor is closed.
-    std::string bytes;
-    if (const int error = ReadJournalFile(file, bytes); error != 0)
-        return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
-    const Lines lines = LinesOf(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    LineCount lines;
+    const int readError = ReadJournalLines(file, [&](const StoredLine& line) {
+        ++lines.stored;
+        if (IsJournalLine(line.bytes)) ++lines.journal;
+    });
+    if (readError != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(readError));
     if (lines.stored == 0) {
         out << journal << ": в журнале нет строк — переносить нечего\n";
         return StatusDone;
@@ -169,16 +179,13 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
         return fail(name, archive.problem.empty() ? "не удаётся открыть: " + FileErrorText(archive.error)
                                                   : archive.problem);
     }
-    std::string moved;
-    if (archive.endsInsideLine) moved += exam::JournalLineEnd;
-    moved += lines.text;
-
-    errno = 0;
-    int error = tui::WriteFully(archive.fd, moved) ? 0 : errno != 0 ? errno : ENOSPC;
+    bool reading = false;
+    int error = MoveLines(file, archive, reading);
     if (error == 0 && ::fsync(archive.fd) != 0) error = errno;
     if (error == 0 && archive.created) error = SyncFolder(name);
     if (error != 0) {
         UndoArchive(archive, name);
+        if (reading) return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
         return fail(name, "не удаётся записать: " + FileErrorText(error));
     }
     // The archive holds the lines on disk: now the journal is emptied in

@@ -4,13 +4,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <thread>
 
 #include "core/journal_format.h"
 #include "core/lesson_name_match.h"
 #include "tools/common/installed_group.h"
+#include "tools/common/shell_word.h"
 #include "tui/system_calls.h"
 
 namespace examjournal {
@@ -72,9 +75,9 @@ std::string OpenFailure(const std::string& name, int error) {
 
 }  // namespace
 
-JournalFile OpenJournalFile(const std::string& name, bool forWriting) {
+JournalFile OpenJournalFile(const std::string& name, bool forArchive) {
     JournalFile file;
-    const int access = forWriting ? O_RDWR : O_RDONLY;
+    const int access = forArchive ? O_RDWR : O_RDONLY;
     file.fd = tools::Descriptor(
         tui::RetryInterrupted([&] { return ::open(name.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
     if (file.fd.Get() < 0 || ::fstat(file.fd.Get(), &file.info) != 0) {
@@ -85,9 +88,10 @@ JournalFile OpenJournalFile(const std::string& name, bool forWriting) {
         file.problem = "не удаётся открыть: " + tools::FileErrorText(EISDIR);
     else if (!S_ISREG(file.info.st_mode))
         file.problem = "это не обычный файл журнала";
-    else if (file.info.st_size > LargestJournal)
-        file.problem = "файл больше " + std::to_string(LargestJournal / (1024 * 1024)) +
-                       " МБ — это не журнал программы exam";
+    else if (!forArchive && static_cast<std::uintmax_t>(file.info.st_size) > tools::LargestJournal)
+        file.problem = "файл больше " + std::to_string(tools::LargestJournal / (1024 * 1024)) +
+                       " МБ — отчёт по нему не составить; перенесите его строки в архив: exam-journal --archive " +
+                       name;
     return file;
 }
 
@@ -106,8 +110,32 @@ int ReadJournalFile(const JournalFile& file, std::string& bytes) {
     bytes.clear();
     if (::lseek(file.fd.Get(), 0, SEEK_SET) != 0) return errno;
     const int error = tools::ReadToEnd(file.fd.Get(), bytes);
-    if (error == 0 && bytes.size() > static_cast<std::size_t>(LargestJournal)) return EFBIG;
+    if (error == 0 && bytes.size() > tools::LargestJournal) return EFBIG;
     return error;
+}
+
+int ReadJournalLines(const JournalFile& file, const std::function<void(const StoredLine&)>& each) {
+    if (::lseek(file.fd.Get(), 0, SEEK_SET) != 0) return errno;
+    constexpr std::size_t Piece = 1 << 20;
+    std::string pending;          // whole lines read, and the start of the next
+    std::size_t wholeLines = 0;   // bytes of pending up to the last line end
+    std::array<char, 1 << 16> block{};
+    for (;;) {
+        const ssize_t got = tui::RetryInterrupted([&] { return ::read(file.fd.Get(), block.data(), block.size()); });
+        if (got < 0) return errno;
+        if (got == 0) {
+            ForEachStoredLine(pending, each);  // the rest, ended or not
+            return 0;
+        }
+        const std::string_view read(block.data(), static_cast<std::size_t>(got));
+        if (const std::size_t end = read.rfind('\n'); end != std::string_view::npos)
+            wholeLines = pending.size() + end + 1;
+        pending += read;
+        if (wholeLines < Piece) continue;
+        ForEachStoredLine(std::string_view(pending).substr(0, wholeLines), each);
+        pending.erase(0, wholeLines);
+        wholeLines = 0;
+    }
 }
 
 std::string LockProblem(int error) {

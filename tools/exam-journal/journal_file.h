@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "tools/common/files.h"
+#include "tools/exam-journal/journal_lines.h"
 
 namespace examjournal {
 
@@ -20,10 +22,6 @@ namespace examjournal {
 // trying again every LockRetry.
 inline constexpr std::chrono::milliseconds ReportLockWait{3000};
 inline constexpr std::chrono::milliseconds LockRetry{10};
-
-// Far beyond any journal (a line a test, some 64 bytes): a larger file is
-// refused before it is read.
-inline constexpr off_t LargestJournal = 64 * 1024 * 1024;
 
 enum class Lock { Shared, Exclusive };
 
@@ -49,8 +47,11 @@ std::string FolderOf(const std::string& path);
 // The path of the lesson file `name` in `folder`, found as the program finds it.
 std::string LessonFileIn(const std::string& folder, std::string_view name);
 
-// Opens the journal for reading (and writing when `forWriting`).
-JournalFile OpenJournalFile(const std::string& name, bool forWriting);
+// Opens the journal for reading a report from it, or for reading and
+// writing when `forArchive`. A report reads the journal whole, so a file
+// over tools::LargestJournal is refused for it; the archive moves a journal
+// of any size, a piece at a time.
+JournalFile OpenJournalFile(const std::string& name, bool forArchive);
 
 // 0 once the lock is held; EWOULDBLOCK when it stayed taken for the whole
 // patience; another errno when the file system refuses locks.
@@ -58,6 +59,10 @@ int LockJournalFile(const JournalFile& file, Lock lock);
 
 // All of the file from its start; 0, or the errno.
 int ReadJournalFile(const JournalFile& file, std::string& bytes);
+
+// Every line of the file from its start, as ForEachStoredLine gives them,
+// read a piece at a time; 0, or the errno.
+int ReadJournalLines(const JournalFile& file, const std::function<void(const StoredLine&)>& each);
 
 // "журнал занят: …" for a lock that could not be had, or a Russian reason.
 std::string LockProblem(int error);

@@ -14,6 +14,7 @@
 
 #include "tests/support/folder.h"
 #include "tests/support/tool_run.h"
+#include "tools/common/files.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -116,6 +117,16 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          "lesson/ball.txt: у папки урока нет права входа для всех (права 0750), и ученики не доберутся до журнала — "
          "тест не начнётся; исправьте командой «chmod o+x lesson»\n"
          "lesson/ball.txt: журнал на месте (в нём 1 строка), дописывать его могут все\n"},
+        {"OverWhatTheReportReads",
+         [] {
+             test_support::WriteFile("lesson/ball.txt", "");
+             ::chmod("lesson/ball.txt", 0666);
+             ::truncate("lesson/ball.txt", static_cast<off_t>(tools::LargestJournal) + 1);
+         },
+         0,
+         "lesson/ball.txt: журнал на месте, дописывать его могут все\n"
+         "lesson/ball.txt: замечание: журнал больше 64 МБ — exam-journal не составит по нему отчёт; перенесите его "
+         "строки в архив командой «exam-journal --archive lesson/ball.txt»\n"},
     };
     for (const JournalCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "tests/support/program_state.h"
 #include "tests/support/tool_run.h"
 #include "tests/support/wall_clock_backend.h"
+#include "tools/common/files.h"
 #include "tui/cp866.h"
 
 namespace {
@@ -143,6 +145,114 @@ TEST_F(ArchiveTest, AnEmptyJournalMakesNoArchive) {
         EXPECT_EQ(test_support::ListFolder(), "ball.txt ");
         EXPECT_EQ(ReadFile("ball.txt"), empty);
     }
+}
+
+// A journal line written as UTF-16 text (little-endian, with its byte-order
+// mark), as an editor saves it when told to.
+std::string Utf16Line() {
+    const std::u16string text = u"              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t ch : text) {
+        bytes += static_cast<char>(ch & 0xFF);
+        bytes += static_cast<char>(ch >> 8);
+    }
+    return bytes;
+}
+
+std::string RandomBytes(std::size_t count) {
+    std::mt19937 random(20);
+    std::string bytes;
+    while (bytes.size() < count) bytes += static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string journal;
+};
+
+TEST_F(ArchiveTest, AFileWithoutOneJournalLineIsRefusedAndLeftAsItWas) {
+    const std::vector<RefusalCase> cases = {
+        {"RandomBytes", RandomBytes(8192)},
+        {"AQuestionFile", Bytes(tui::Cp866("Столица Франции?"), "\r\n", tui::Cp866("1) Париж"), "\r\n",
+                                tui::Cp866("2) Лион"), "\r\n#1\r\n")},
+        {"Utf16Text", Utf16Line() + Utf16Line()},
+        {"MarksAndRubbish", Bytes("\x1A", tui::Cp866("это не строка журнала"), "\r\n\x1A")},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("ball.txt", c.journal);
+        const auto run = Archive();
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "ball.txt: ни одна строка не похожа на строку журнала — это не журнал программы exam\n"
+                           "ball.txt: журнал не изменён\n");
+        EXPECT_EQ(ReadFile("ball.txt"), c.journal);
+        EXPECT_EQ(test_support::ListFolder(), "ball.txt ");
+    }
+}
+
+TEST_F(ArchiveTest, LinesThatAreNotJournalLinesAreMovedAndCounted) {
+    // The UTF-16 line's end is "\r\0\n\0": its last zero byte is a line of its own.
+    WriteFile("ball.txt", Bytes(Ivanov, tui::Cp866("это не строка журнала\r\n"), Petrova, Utf16Line()));
+    const auto run = Archive();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ball.txt: в архив " + TodaysArchive() +
+                           " перенесено: 5 строк (из них не строки журнала: 3). Журнал пуст и готов к новому уроку.\n");
+    EXPECT_EQ(ReadFile("ball.txt"), "");
+}
+
+struct MarkCase {
+    const char* name;
+    std::string journal;
+};
+
+// A program that stops at the first end-of-file mark (as those of DOS do)
+// must find every line of the day's archive before it.
+TEST_F(ArchiveTest, EndOfFileMarksStayOutOfTheArchive) {
+    const std::vector<MarkCase> cases = {
+        {"EndsInAMark", Bytes(Ivanov, Petrova, "\x1A")},
+        {"MarksAmongLines", Bytes("\x1A", Ivanov, "\x1A\x1A\x1A", Petrova, "\x1A\x1A")},
+        {"MarkAtTheEndOfAnUnendedLine", Bytes(Ivanov, Petrova.view().substr(0, Petrova.size() - 2), "\x1A")},
+        {"RubbishAfterTheLastMark", Bytes(Ivanov, Petrova, "\x1A", "rubbish")},
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::TempFolder lesson;
+        // Two archives on one day: the second is appended to the first.
+        WriteFile("ball.txt", c.journal);
+        ASSERT_EQ(Archive().status, 0);
+        WriteFile("ball.txt", c.journal);
+        const auto second = Archive();
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_NE(second.out.find("перенесено: 2 строки."), std::string::npos) << second.out;
+        EXPECT_EQ(ReadFile(TodaysArchive()), Bytes(Ivanov, Petrova, Ivanov, Petrova));
+        EXPECT_EQ(ReadFile("ball.txt"), "");
+    }
+}
+
+// The report reads a journal whole and refuses one over its limit; the
+// archive, which moves it, takes it all the same.
+TEST_F(ArchiveTest, AJournalOverWhatTheReportReadsIsMovedWhole) {
+    WriteFile("ball.txt", Bytes(Ivanov));
+    const auto size = static_cast<off_t>(tools::LargestJournal) + 1;
+    ASSERT_EQ(::truncate("ball.txt", size), 0);  // a line of zero bytes follows
+    {
+        const tools::Descriptor journal(::open("ball.txt", O_WRONLY | O_APPEND));
+        const std::string rest = Bytes("\r\n", Petrova);
+        ASSERT_EQ(::write(journal.Get(), rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    }
+    const auto report = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {});
+    EXPECT_EQ(report.status, 2);
+
+    const auto run = Archive();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("перенесено: 3 строки (из них не строки журнала: 1)"), std::string::npos) << run.out;
+    const std::string archive = ReadFile(TodaysArchive());
+    EXPECT_EQ(archive.size(), static_cast<std::size_t>(size) + 2 + Petrova.size());
+    EXPECT_TRUE(archive.starts_with(Ivanov.view()));
+    EXPECT_TRUE(archive.ends_with(Bytes("\r\n", Petrova)));
+    EXPECT_EQ(ReadFile("ball.txt"), "");
 }
 
 struct FailureCase {

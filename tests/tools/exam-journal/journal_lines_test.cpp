@@ -124,6 +124,11 @@ TEST_F(JournalLinesTest, LineEndsAndEndOfFileMarks) {
         {"MarkInTheUnendedLastLine", Bytes(Line1, "\r\n", Line2, "\x1A" "rubbish\x1A"), {1, 2}},
         {"LinesAppendedAfterAnOldMark", Bytes(Line1, "\r\n\x1A", Line2, "\r\n"), {1, 2}},
         {"EmptyLinesPassedOver", Bytes("\r\n", Line1, "\r\n\r\n\n", Line2, "\r\n"), {2, 5}},
+        // Marks another program left in place when it appended.
+        {"MarksLeftAmongLines", Bytes(Line1, "\r\n\x1A\x1A\x1A", Line2, "\r\n\x1A\x1A"), {1, 2}},
+        {"AMarkOnALineOfItsOwn", Bytes(Line1, "\r\n\x1A\r\n", Line2, "\r\n"), {1, 3}},
+        {"AMarkBetweenTheLineEndsBytes", Bytes(Line1, "\r\x1A\n", Line2, "\x1A\r\n"), {1, 2}},
+        {"AMarkAfterAnUnendedLineThenALine", Bytes(Line1, "\x1A\r\n", Line2, "\r\n"), {1, 2}},
     };
     for (const EndsCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -147,7 +147,9 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
         {"FolderWithoutJournal", {"folder"}, 2, "folder/ball.txt: не удаётся открыть: нет такого файла\n"},
         {"JournalIsAFifo", {"fifo"}, 2, "fifo: это не обычный файл журнала\n"},
-        {"JournalTooLarge", {"huge.txt"}, 2, "huge.txt: файл больше 64 МБ — это не журнал программы exam\n"},
+        {"JournalTooLarge", {"huge.txt"}, 2,
+         "huge.txt: файл больше 64 МБ — отчёт по нему не составить; перенесите его строки в архив: "
+         "exam-journal --archive huge.txt\n"},
         {"OneOfTwoMissing", {"ball.txt", "nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
         {"UnknownOption", {"--colour"}, 2, "exam-journal: неизвестный ключ --colour\n(подробнее: exam-journal --help)\n"},
         {"SectionOutOfRange", {"--section", "8"}, 2, "exam-journal: --section: нужен номер раздела от 1 до 7\n"},

@@ -1,0 +1,13 @@
+// Paths in the commands the tools print for the teacher to copy.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tools {
+
+// The path as a word a shell takes as it is: in single quotes when it holds
+// a space or a sign the shell reads.
+std::string ShellWord(std::string_view path);
+
+}  // namespace tools
