@@ -26,8 +26,6 @@ namespace exam {
 
 namespace {
 
-constexpr std::int16_t ExitChoice = 8;
-constexpr std::int16_t Accepted = 1;  // "Да" in the confirmation
 constexpr int Transpositions = 100;
 
 
@@ -86,7 +84,7 @@ void AskQuestions() {
         std::int16_t answer = 0;  // 1 to 5
         do {
             answer = screens::AskQuestion(i);
-        } while (screens::ConfirmAnswer(answer) != Accepted);
+        } while (screens::ConfirmAnswer(answer) != screens::YesButton);
         Answers[static_cast<std::size_t>(i)] = answer;
         if (IsRightAnswer(i, answer)) ++CorrectCount;
     }
@@ -116,8 +114,8 @@ AnswersEnd EndOfTest(std::int16_t section) {
 
 void RunExam() {
     tui::MouseCall(tui::ShowPointer);
-    const std::int16_t section = screens::ChooseSection();  // 1 to 7, or 8 for "Выход"
-    if (section == ExitChoice) {
+    const std::int16_t section = screens::ChooseSection();  // 1 to 7, or "Выход"
+    if (section == screens::ExitButton) {
         GiveUpLabGroup();
         EndRun();
     }

@@ -2,6 +2,7 @@
 // repeats the chosen answer and asks "Да" or "Нет".
 #include <cstdint>
 
+#include "screens/button_sets.h"
 #include "screens/screens.h"
 #include "tui/buttons.h"
 #include "tui/colours.h"
@@ -33,8 +34,8 @@ std::int16_t ConfirmAnswer(std::int16_t answer) {
     tui::WriteText(Variant);
     tui::MoveCursor(TextColumn, 9);
     tui::WriteText(IsThatRight);
-    tui::DrawButtonSet(tui::ConfirmButtons, tui::LightGrey);
-    return tui::PickButton(tui::ConfirmButtons, tui::LightGrey);
+    tui::DrawButtonSet(ConfirmButtons, tui::LightGrey);
+    return tui::PickButton(ConfirmButtons, tui::LightGrey);
 }
 
 }  // namespace screens

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "screens/button_sets.h"
 #include "screens/screens.h"
 #include "core/question_bank.h"
 #include "core/exam_state.h"
@@ -76,8 +77,8 @@ std::int16_t AskQuestion(std::int16_t slot) {
     WriteHeader(slot);
     tui::DrawPanel(PanelLeft, PanelTop, PanelRight, PanelBottom, tui::Blue, tui::White);
     WriteQuestionLines(slot);
-    tui::DrawButtonSet(tui::AnswerButtons, tui::Cyan);
-    return tui::PickButton(tui::AnswerButtons, tui::Cyan);
+    tui::DrawButtonSet(AnswerButtons, tui::Cyan);
+    return tui::PickButton(AnswerButtons, tui::Cyan);
 }
 
 }  // namespace screens

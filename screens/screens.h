@@ -6,14 +6,21 @@
 
 namespace screens {
 
+// What the numbers of the buttons picked mean (screens/button_sets.h holds
+// the buttons themselves).
+inline constexpr std::int16_t ExitButton = 8;  // of the start screen, after the sections 1 to 7
+inline constexpr std::int16_t YesButton = 1;   // of the confirmation
+inline constexpr std::int16_t NoButton = 2;
+
 // Start screen: reads surname and class into Candidate; returns the button
-// picked, 1 to 7 a section, 8 "Выход".
+// picked, 1 to 7 a section, ExitButton for "Выход".
 std::int16_t ChooseSection();
 
 // Question screen for `slot`; returns the answer button picked, 1 to 5.
 std::int16_t AskQuestion(std::int16_t slot);
 
-// Confirmation dialog over the question screen: 1 "Да", 2 "Нет".
+// Confirmation dialog over the question screen: YesButton for "Да", NoButton
+// for "Нет".
 std::int16_t ConfirmAnswer(std::int16_t answer);
 
 // Result screen: score and grade, until Q has been pressed twice.

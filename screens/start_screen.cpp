@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "screens/button_sets.h"
 #include "screens/screens.h"
 #include "core/sections.h"
 #include "core/exam_state.h"
@@ -99,9 +100,9 @@ std::int16_t ChooseSection() {
     tui::MouseCall(tui::HidePointer);
     DrawTitleLine();
     ReadCandidate();
-    tui::DrawButtonSet(tui::MenuButtons, tui::Cyan);
+    tui::DrawButtonSet(MenuButtons, tui::Cyan);
     DrawSectionTitles();
-    return tui::PickButton(tui::MenuButtons, tui::Cyan);
+    return tui::PickButton(MenuButtons, tui::Cyan);
 }
 
 }  // namespace screens

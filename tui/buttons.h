@@ -1,11 +1,11 @@
-// The program's three constant button sets, and the loop that lets the user
-// pick one button of a set with the mouse or the keyboard.
+// Sets of buttons, drawn raised all at once, and the loop that lets the user
+// pick one button of a set with the mouse or the keyboard. The sets, with
+// their captions, are kept by whoever shows them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "tui/cp866.h"
 #include "tui/one_based.h"
 #include "tui/text.h"
 
@@ -26,28 +26,6 @@ struct ButtonSet {
     std::int16_t count = 0;
     OneBased<ButtonBox, MaxButtons> boxes{};
     OneBased<Caption, MaxButtons> labels{};
-};
-
-inline constexpr ButtonSet MenuButtons = {
-    8,
-    {{{{64, 8, 76, 9}, {64, 10, 76, 11}, {64, 12, 76, 13}, {64, 14, 76, 15},
-       {64, 16, 76, 17}, {64, 18, 76, 19}, {64, 20, 76, 21}, {64, 24, 76, 25}}}},
-    {{{Caption(Cp866("Раздел 1")), Caption(Cp866("Раздел 2")), Caption(Cp866("Раздел 3")),
-       Caption(Cp866("Раздел 4")), Caption(Cp866("Раздел 5")), Caption(Cp866("Раздел 6")),
-       Caption(Cp866("Раздел 7")), Caption(Cp866("Выход"))}}},
-};
-
-inline constexpr ButtonSet ConfirmButtons = {
-    2,
-    {{{{29, 11, 37, 12}, {41, 11, 49, 12}}}},
-    {{{Caption(Cp866("Да")), Caption(Cp866("Нет"))}}},
-};
-
-inline constexpr ButtonSet AnswerButtons = {
-    5,
-    {{{{4, 23, 16, 24}, {19, 23, 31, 24}, {34, 23, 46, 24}, {49, 23, 61, 24}, {64, 23, 76, 24}}}},
-    {{{Caption(Cp866("Вариант 1")), Caption(Cp866("Вариант 2")), Caption(Cp866("Вариант 3")),
-       Caption(Cp866("Вариант 4")), Caption(Cp866("Вариант 5"))}}},
 };
 
 // Draws every button of the set raised, in order.

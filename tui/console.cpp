@@ -8,7 +8,6 @@
 
 #include "tui/console_state.h"
 #include "tui/mouse_driver.h"
-#include "tui/readback.h"
 
 namespace tui {
 
@@ -105,11 +104,8 @@ void Present() {
     CurrentBackend().Present(frame);
 }
 
-Cell CellAt(int x, int y) { return Console.cells[CellIndex(x, y)]; }
-const CellGrid& ScreenCells() { return Console.cells; }
 int CursorX() { return Console.cursorX; }
 int CursorY() { return Console.cursorY; }
-std::uint8_t TextAttr() { return Console.attr; }
 
 void ResetConsole() { Console = detail::ConsoleState{}; }
 

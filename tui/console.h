@@ -57,9 +57,6 @@ void Delay(unsigned ms);
 // else typed is taken. For long work that reads no key, such as a file read.
 void BreakIfPressed();
 
-// Waits until input arrives or `limit` has passed, whichever comes first.
-void IdleUntilInput(Milliseconds limit);
-
 // The number of input events delivered so far (keys into the queue, pointer
 // reports to the mouse driver), and a wait with no timeout that sleeps until
 // input arrives, unless a key waits or an event has been delivered since the

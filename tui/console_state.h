@@ -1,7 +1,8 @@
 // The console's own data, shared by the files that implement the console
 // services (console.cpp, keyboard.cpp, line_input.cpp, program_exit.cpp).
-// Outside tui/ only the console's own tests include it, to run the input pump
-// by itself and to compare with a blank screen.
+// Outside them only tests include it: the console's own, to run the input
+// pump by itself and to compare with a blank screen, and every test that
+// reads the screen back (tui/readback.h).
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "tui/backend.h"
+#include "tui/console.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -61,7 +63,7 @@ struct ConsoleState {
     // Events delivered so far, for a wait that must not sleep past one.
     std::uint32_t delivered = 0;
     // The last line read, which Ctrl-D and Ctrl-F can enter again.
-    Text<126> lineBuffer;
+    InputLine lineBuffer;
 
     static CellGrid BlankCells() {
         CellGrid grid;

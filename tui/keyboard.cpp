@@ -108,10 +108,4 @@ void SleepUntilInput(std::uint32_t seen) {
     detail::PumpInput(std::nullopt);
 }
 
-void IdleUntilInput(Milliseconds limit) {
-    if (!Console.keys.Empty()) return;
-    Present();
-    detail::PumpInput(limit);
-}
-
 }  // namespace tui

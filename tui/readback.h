@@ -5,14 +5,15 @@
 
 #include <cstdint>
 
+#include "tui/console_state.h"
 #include "tui/screen.h"
 
 namespace tui {
 
 // The console's screen and current colours, as written so far.
-Cell CellAt(int x, int y);
-const CellGrid& ScreenCells();
-std::uint8_t TextAttr();
+inline Cell CellAt(int x, int y) { return detail::Console.cells[CellIndex(x, y)]; }
+inline const CellGrid& ScreenCells() { return detail::Console.cells; }
+inline std::uint8_t TextAttr() { return detail::Console.attr; }
 
 // The ticks the machine's own handler (MachineTick) has counted.
 std::uint32_t MachineTickCount();

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "screens/button_sets.h"
 #include "tests/tui/kit_fixture.h"
 #include "tui/buttons.h"
 #include "tui/draw.h"
@@ -13,7 +14,7 @@ using scripted::Rows;
 using scripted::ScreenText;
 
 // The colour around the buttons, as the screens pass it.
-int BackgroundOf(const tui::ButtonSet& set) { return &set == &tui::ConfirmButtons ? 7 : 3; }
+int BackgroundOf(const tui::ButtonSet& set) { return &set == &screens::ConfirmButtons ? 7 : 3; }
 
 class Picking : public KitTest {
 protected:
@@ -34,7 +35,7 @@ protected:
 };
 
 TEST_F(Picking, SetsKeepTheirButtonsApartAndOnTheScreen) {
-    for (const tui::ButtonSet* set : {&tui::MenuButtons, &tui::ConfirmButtons, &tui::AnswerButtons}) {
+    for (const tui::ButtonSet* set : {&screens::MenuButtons, &screens::ConfirmButtons, &screens::AnswerButtons}) {
         for (std::size_t i = 1; i <= static_cast<std::size_t>(set->count); ++i) {
             const tui::ButtonBox& a = set->boxes[i];
             EXPECT_EQ(a.y2, a.y1 + 1);
@@ -56,7 +57,7 @@ TEST_F(Picking, SetsKeepTheirButtonsApartAndOnTheScreen) {
 
 TEST_F(Picking, ASetIsDrawnButtonByButtonRaised) {
     MarkUntouched();
-    tui::DrawButtonSet(tui::AnswerButtons, 3);
+    tui::DrawButtonSet(screens::AnswerButtons, 3);
     EXPECT_EQ(ScreenText(3, 23, 20, 24), Rows({" ██Вариант 1██▄ ██",
                                                "  ▀▀▀▀▀▀▀▀▀▀▀▀▀  ▀"}));
     EXPECT_EQ(ColourMap(3, 23, 20, 24, {{'.', 7, 5}, {'b', 1, 3}, {'W', 15, 1}, {'s', 9, 3}}),
@@ -65,8 +66,8 @@ TEST_F(Picking, ASetIsDrawnButtonByButtonRaised) {
     const tui::CellGrid drawn = tui::ScreenCells();
     MarkUntouched();
     for (std::size_t i = 1; i <= 5; ++i) {
-        const tui::ButtonBox& b = tui::AnswerButtons.boxes[i];
-        tui::DrawButton(b.x1, b.y1, b.x2, b.y2, 3, tui::AnswerButtons.labels[i]);
+        const tui::ButtonBox& b = screens::AnswerButtons.boxes[i];
+        tui::DrawButton(b.x1, b.y1, b.x2, b.y2, 3, screens::AnswerButtons.labels[i]);
     }
     EXPECT_EQ(tui::ScreenCells(), drawn);
     EXPECT_EQ(tui::TextAttr(), 0x1F);
@@ -82,34 +83,34 @@ struct HitCase {
 // Where a click lands. Every click is followed by one on a button far from
 // it: after a miss that button must be picked, after a hit it stays unused.
 const HitCase HitCases[] = {
-    {"(600, 56) is cell (76, 8)", tui::MenuButtons, 600, 56, 1},
-    {"(607, 63) is still cell (76, 8)", tui::MenuButtons, 607, 63, 1},
-    {"(608, 56) is cell (77, 8), the shadow column", tui::MenuButtons, 608, 56, 0},
-    {"(504, 56) is cell (64, 8)", tui::MenuButtons, 504, 56, 1},
-    {"column 63 is left of the face", tui::MenuButtons, 496, 56, 0},
-    {"shadow row under the face's left end", tui::MenuButtons, 504, 64, 1},
-    {"shadow row under the face's right end", tui::MenuButtons, 600, 64, 1},
-    {"shadow column beside the shadow row", tui::MenuButtons, 608, 64, 0},
-    {"shadow row of section 7", tui::MenuButtons, 560, 160, 7},
-    {"row 22 in the menu column", tui::MenuButtons, 560, 168, 0},
-    {"row 23 in the menu column", tui::MenuButtons, 560, 176, 0},
-    {"row 24 is the exit face", tui::MenuButtons, 560, 184, 8},
-    {"row 25 is the exit shadow", tui::MenuButtons, 560, 192, 8},
-    {"answer 1 right end", tui::AnswerButtons, 120, 176, 1},
-    {"column 17, row 23", tui::AnswerButtons, 128, 176, 0},
-    {"column 18, row 24", tui::AnswerButtons, 136, 184, 0},
-    {"answer 2 left end of the shadow row", tui::AnswerButtons, 144, 184, 2},
-    {"answer 5 shadow row", tui::AnswerButtons, 600, 184, 5},
-    {"row 22 above the answers", tui::AnswerButtons, 200, 168, 0},
-    {"yes: the cell under its face's left end", tui::ConfirmButtons, 224, 88, 1},
-    {"yes: shadow column 38", tui::ConfirmButtons, 296, 80, 0},
-    {"no: left end", tui::ConfirmButtons, 320, 80, 2},
-    {"no: shadow column 50", tui::ConfirmButtons, 392, 88, 0},
+    {"(600, 56) is cell (76, 8)", screens::MenuButtons, 600, 56, 1},
+    {"(607, 63) is still cell (76, 8)", screens::MenuButtons, 607, 63, 1},
+    {"(608, 56) is cell (77, 8), the shadow column", screens::MenuButtons, 608, 56, 0},
+    {"(504, 56) is cell (64, 8)", screens::MenuButtons, 504, 56, 1},
+    {"column 63 is left of the face", screens::MenuButtons, 496, 56, 0},
+    {"shadow row under the face's left end", screens::MenuButtons, 504, 64, 1},
+    {"shadow row under the face's right end", screens::MenuButtons, 600, 64, 1},
+    {"shadow column beside the shadow row", screens::MenuButtons, 608, 64, 0},
+    {"shadow row of section 7", screens::MenuButtons, 560, 160, 7},
+    {"row 22 in the menu column", screens::MenuButtons, 560, 168, 0},
+    {"row 23 in the menu column", screens::MenuButtons, 560, 176, 0},
+    {"row 24 is the exit face", screens::MenuButtons, 560, 184, 8},
+    {"row 25 is the exit shadow", screens::MenuButtons, 560, 192, 8},
+    {"answer 1 right end", screens::AnswerButtons, 120, 176, 1},
+    {"column 17, row 23", screens::AnswerButtons, 128, 176, 0},
+    {"column 18, row 24", screens::AnswerButtons, 136, 184, 0},
+    {"answer 2 left end of the shadow row", screens::AnswerButtons, 144, 184, 2},
+    {"answer 5 shadow row", screens::AnswerButtons, 600, 184, 5},
+    {"row 22 above the answers", screens::AnswerButtons, 200, 168, 0},
+    {"yes: the cell under its face's left end", screens::ConfirmButtons, 224, 88, 1},
+    {"yes: shadow column 38", screens::ConfirmButtons, 296, 80, 0},
+    {"no: left end", screens::ConfirmButtons, 320, 80, 2},
+    {"no: shadow column 50", screens::ConfirmButtons, 392, 88, 0},
 };
 
 std::size_t FarButton(const tui::ButtonSet& set, std::int16_t x) {
-    if (&set == &tui::MenuButtons) return 4;
-    if (&set == &tui::AnswerButtons) return x < 272 ? 5 : 1;
+    if (&set == &screens::MenuButtons) return 4;
+    if (&set == &screens::AnswerButtons) return x < 272 ? 5 : 1;
     return x < 320 ? 2 : 1;
 }
 
@@ -146,35 +147,35 @@ TEST_F(Picking, AnyMouseButtonPicks) {
         script = scripted::ScriptedBackend{};
         SetUp();
         ClickAt(328, 80, button);
-        EXPECT_EQ(Pick(tui::ConfirmButtons), 2) << int{button};
+        EXPECT_EQ(Pick(screens::ConfirmButtons), 2) << int{button};
     }
 }
 
 TEST_F(Picking, EnterPicksTheButtonUnderThePointer) {
     script.MouseAt(240, 80).Key(13);
-    EXPECT_EQ(Pick(tui::ConfirmButtons), 1);
+    EXPECT_EQ(Pick(screens::ConfirmButtons), 1);
 }
 
 TEST_F(Picking, OtherKeysAndRestsArePassedOver) {
     // A rest of the pointer ends a wait with nothing; the loop just waits again.
     script.Key('x').Key(';').ScanKey(0x3B).Pause(60s);
-    ClickOn(tui::AnswerButtons, 4);
-    EXPECT_EQ(Pick(tui::AnswerButtons), 4);
+    ClickOn(screens::AnswerButtons, 4);
+    EXPECT_EQ(Pick(screens::AnswerButtons), 4);
 }
 
 TEST_F(Picking, AMissChangesNothingOnTheScreen) {
     ClickAt(608, 56);  // the shadow column of section 1
-    ClickOn(tui::MenuButtons, 4);
+    ClickOn(screens::MenuButtons, 4);
     MarkUntouched();
-    tui::DrawButtonSet(tui::MenuButtons, 3);
+    tui::DrawButtonSet(screens::MenuButtons, 3);
     const tui::CellGrid raised = tui::ScreenCells();
-    const tui::ButtonBox& b = tui::MenuButtons.boxes[4];
-    tui::DrawButtonPressed(b.x1, b.y1, b.x2, b.y2, 3, tui::MenuButtons.labels[4]);
+    const tui::ButtonBox& b = screens::MenuButtons.boxes[4];
+    tui::DrawButtonPressed(b.x1, b.y1, b.x2, b.y2, 3, screens::MenuButtons.labels[4]);
     const tui::CellGrid pressed4 = tui::ScreenCells();
-    tui::DrawButton(b.x1, b.y1, b.x2, b.y2, 3, tui::MenuButtons.labels[4]);
+    tui::DrawButton(b.x1, b.y1, b.x2, b.y2, 3, screens::MenuButtons.labels[4]);
     recorder.frames.clear();
 
-    EXPECT_EQ(tui::PickButton(tui::MenuButtons, 3), 4);
+    EXPECT_EQ(tui::PickButton(screens::MenuButtons, 3), 4);
     for (const auto& shown : recorder.frames)
         EXPECT_TRUE(shown.frame.cells == raised || shown.frame.cells == pressed4) << "at " << shown.at.count();
 }
@@ -184,19 +185,19 @@ TEST_F(Picking, APointerPastTheLeftEdgeIsColumnOneAndPicksNothing) {
     // wait gives x = -4. The held button then clicks again at the driver's
     // place, still column 1, until it is let go.
     script.MouseAt(0, 80, tui::LeftButton).Key('K').MouseAt(0, 80, 0);
-    ClickOn(tui::ConfirmButtons, 2);
-    EXPECT_EQ(Pick(tui::ConfirmButtons), 2);
+    ClickOn(screens::ConfirmButtons, 2);
+    EXPECT_EQ(Pick(screens::ConfirmButtons), 2);
     EXPECT_TRUE(script.ScriptDone());
 }
 
 TEST_F(Picking, TheClickIsShownPressedThenRaisedAndThePointerStaysShown) {
-    ClickOn(tui::ConfirmButtons, 2);
+    ClickOn(screens::ConfirmButtons, 2);
     MarkUntouched();
-    tui::DrawButtonSet(tui::ConfirmButtons, 7);
+    tui::DrawButtonSet(screens::ConfirmButtons, 7);
     const tui::CellGrid raised = tui::ScreenCells();
     recorder.frames.clear();
 
-    EXPECT_EQ(tui::PickButton(tui::ConfirmButtons, 7), 2);
+    EXPECT_EQ(tui::PickButton(screens::ConfirmButtons, 7), 2);
     const auto end = Now();
 
     ASSERT_GE(recorder.frames.size(), 2U);
@@ -220,12 +221,12 @@ TEST_F(Picking, TheClickIsShownPressedThenRaisedAndThePointerStaysShown) {
 
 TEST_F(Picking, TheHitTestWaitsHalfASecondAfterTheClick) {
     // The click is already there when the wait begins, so no turn pauses.
-    ClickOn(tui::ConfirmButtons, 1);
+    ClickOn(screens::ConfirmButtons, 1);
     MarkUntouched();
-    tui::DrawButtonSet(tui::ConfirmButtons, 7);
+    tui::DrawButtonSet(screens::ConfirmButtons, 7);
     recorder.frames.clear();
     const auto start = Now();
-    tui::PickButton(tui::ConfirmButtons, 7);
+    tui::PickButton(screens::ConfirmButtons, 7);
     ASSERT_GE(recorder.frames.size(), 2U);
     const ShownFrame& press = recorder.frames[recorder.frames.size() - 2];
     EXPECT_EQ(press.at - start, 500ms);
@@ -234,12 +235,12 @@ TEST_F(Picking, TheHitTestWaitsHalfASecondAfterTheClick) {
 
 TEST_F(Picking, AnEnterTypedDuringAPressCountsAtTheNextPickLoop) {
     // The Enter arrives while the first pick shows its press; it stays waiting.
-    ClickOn(tui::ConfirmButtons, 2);
+    ClickOn(screens::ConfirmButtons, 2);
     script.Pause(200ms).Key(13);
-    EXPECT_EQ(Pick(tui::ConfirmButtons), 2);
+    EXPECT_EQ(Pick(screens::ConfirmButtons), 2);
     EXPECT_FALSE(script.ScriptDone()) << "the first pick loop must not take the Enter";
     // The pointer still rests on "Нет", so the Enter clicks it.
-    EXPECT_EQ(tui::PickButton(tui::ConfirmButtons, 7), 2);
+    EXPECT_EQ(tui::PickButton(screens::ConfirmButtons, 7), 2);
     EXPECT_TRUE(script.ScriptDone());
 }
 
@@ -252,16 +253,16 @@ namespace {
 TEST_F(Picking, OneClickWhoseReleaseComesLaterPicksOnce) {
     // A terminal sends the release of a click a little after its press; it
     // arrives while the pick loop shows the press.
-    const tui::ButtonBox& yes = tui::ConfirmButtons.boxes[1];
+    const tui::ButtonBox& yes = screens::ConfirmButtons.boxes[1];
     const auto x = static_cast<std::int16_t>(yes.x1 * 8);
     const auto y = static_cast<std::int16_t>((yes.y1 - 1) * 8);
     script.MouseAt(x, y, 0).MouseAt(x, y, tui::LeftButton).Pause(100ms).MouseAt(x, y, 0);
-    EXPECT_EQ(Pick(tui::ConfirmButtons), 1);
+    EXPECT_EQ(Pick(screens::ConfirmButtons), 1);
     // The next pick waits for a click of its own instead of taking a phantom one.
     script.Pause(5s);
-    ClickOn(tui::ConfirmButtons, 2);
+    ClickOn(screens::ConfirmButtons, 2);
     const auto before = Now();
-    EXPECT_EQ(Pick(tui::ConfirmButtons), 2);
+    EXPECT_EQ(Pick(screens::ConfirmButtons), 2);
     EXPECT_GE(Now() - before, 5s);
 }
 
@@ -272,10 +273,10 @@ namespace kit_test {
 namespace {
 
 TEST_F(Picking, TheBreakKeyDuringThePressEndsTheProgramBeforeThePickReturns) {
-    ClickOn(tui::ConfirmButtons, 1);
+    ClickOn(screens::ConfirmButtons, 1);
     script.Pause(100ms).BreakKey();
     try {
-        Pick(tui::ConfirmButtons);
+        Pick(screens::ConfirmButtons);
         FAIL() << "the pick returned after the break key";
     } catch (const scripted::ProgramEnded& end) {
         EXPECT_EQ(end.status, 255);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/scripted_test.h"
+#include "tests/tui/input_wait.h"
 #include "tui/console.h"
 #include "tui/console_state.h"
 #include "tui/mouse_driver.h"

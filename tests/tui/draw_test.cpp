@@ -1,6 +1,7 @@
 #include <array>
 #include <string_view>
 
+#include "screens/button_sets.h"
 #include "tests/tui/kit_fixture.h"
 #include "tui/buttons.h"
 #include "tui/draw.h"
@@ -98,7 +99,7 @@ TEST_F(Drawing, PressedThenRaisedLeavesExactlyTheRaisedPicture) {
         const tui::ButtonSet& set;
         int background;
     };
-    const SetOnScreen sets[] = {{tui::MenuButtons, 3}, {tui::ConfirmButtons, 7}, {tui::AnswerButtons, 3}};
+    const SetOnScreen sets[] = {{screens::MenuButtons, 3}, {screens::ConfirmButtons, 7}, {screens::AnswerButtons, 3}};
     for (const auto& [set, background] : sets) {
         for (std::size_t i = 1; i <= static_cast<std::size_t>(set.count); ++i) {
             const tui::ButtonBox& b = set.boxes[i];

@@ -38,10 +38,10 @@ TEST_F(Keyboard, DelayLetsTimePassAndKeepsTypedKeys) {
 }
 
 TEST_F(Keyboard, AwaitInputReturnsAtTheLimitOrWhenInputArrives) {
-    tui::IdleUntilInput(10ms);
+    console_test::IdleUntilInput(10ms);
     EXPECT_EQ(backend.Now(), 10ms);
     backend.Pause(3ms).Key('k');
-    tui::IdleUntilInput(10ms);
+    console_test::IdleUntilInput(10ms);
     EXPECT_EQ(backend.Now(), 13ms);
     EXPECT_TRUE(tui::KeyWaiting());
 }

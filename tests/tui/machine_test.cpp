@@ -76,7 +76,7 @@ TEST_F(MouseDriver, AClickIsTakenWithItsReleaseSoTheButtonDoesNotStayDown) {
     // Press and release arrived together; the program then pauses (as the pick
     // loop does) before it reads the driver again.
     backend.MouseAt(80, 16, tui::LeftButton).MouseAt(80, 16, 0).Key('a');
-    tui::IdleUntilInput(std::chrono::milliseconds(10));
+    console_test::IdleUntilInput(std::chrono::milliseconds(10));
     tui::Delay(1100);
     EXPECT_EQ(Call(3).bx, tui::LeftButton);  // the click itself
     EXPECT_EQ(Call(3).bx, 0);                // and no phantom second one

@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "tests/tui/kit_fixture.h"
+#include "tests/tui/input_wait.h"
 #include "tui/pointer.h"
 
 namespace kit_test {
@@ -190,14 +191,14 @@ TEST_F(PointerInput, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDow
     };
     // The release comes 100 ms after the press, while the program pauses.
     script.MouseAt(80, 16, tui::LeftButton).Pause(100ms).MouseAt(80, 16, 0);
-    tui::IdleUntilInput(10ms);
+    console_test::IdleUntilInput(10ms);
     EXPECT_EQ(buttons(), tui::LeftButton);
     tui::Delay(1100);
     EXPECT_EQ(buttons(), 0) << "a button let go is not a held one";
 
     // A button really held through the pause still reads as down.
     script.MouseAt(80, 16, tui::RightButton);
-    tui::IdleUntilInput(10ms);
+    console_test::IdleUntilInput(10ms);
     EXPECT_EQ(buttons(), tui::RightButton);
     tui::Delay(1100);
     EXPECT_EQ(buttons(), tui::RightButton);

@@ -1,5 +1,7 @@
 #include "tui/terminal/terminal_session.h"
 
+#include "tui/terminal/session_readback.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>

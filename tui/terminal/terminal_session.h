@@ -41,9 +41,4 @@ void ResumeSession();
 // foreground: from the background the terminal is not the program's to change.
 bool SessionInForeground();
 
-bool SessionActive();
-
-// What RestoreSessionFromSignal writes, for tests.
-std::string_view PreparedRestoreString();
-
 }  // namespace tui::terminal

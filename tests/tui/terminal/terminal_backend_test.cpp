@@ -20,6 +20,7 @@
 #include "tui/cp866.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/signals.h"
+#include "tui/terminal/session_readback.h"
 #include "tui/terminal/terminal_session.h"
 
 namespace {
