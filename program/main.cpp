@@ -6,6 +6,20 @@
 #include "tui/backend.h"
 #include "tui/terminal/start_terminal.h"
 
+namespace {
+
+// What the terminal's start may have to say on standard error.
+constexpr tui::TerminalMessages TerminalMessages = {
+    .noTerminal = "exam: нет терминала, в котором можно работать (/dev/tty не открывается)\n",
+    .cannotPlaceCursor = "exam: нет терминала, в котором можно работать (терминал TERM не ставит курсор в нужное место)\n",
+    .handlerRefusedBefore = "exam: сигнал ",
+    .handlerRefusedAfter = ": обработчик не установлен (sigaction), при этом сигнале терминал может остаться не восстановленным",
+    .noCrashStack = "exam: отдельный стек для сбоев не выделен (sigaltstack), при переполнении стека терминал "
+                    "может остаться не восстановленным",
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // Before anything else: a protected install's group only around two opens.
     exam::LeaveLabGroup();
@@ -13,6 +27,6 @@ int main(int argc, char** argv) {
     if (const exam::Information information = exam::RequestedInformation(arguments);
         information != exam::Information::None)
         return exam::PrintInformation(information);
-    tui::UseBackend(tui::StartTerminal());
+    tui::UseBackend(tui::StartTerminal(TerminalMessages));
     exam::RunExam();
 }

@@ -38,7 +38,8 @@ bool PointerVisible();
 int PointerColumn();
 int PointerRow();
 
-// Back to the state at program start: hidden, at (0, 0), no button.
+// Back to the state at program start: hidden, in the middle of the screen
+// (320, 100) as a PC driver puts it after a reset, no button.
 void ResetMouse();
 
 }  // namespace tui

@@ -1,8 +1,8 @@
 // The program's ways out: the normal end, the run-time error report of a
 // failed file operation, and the break key. Each gives the terminal back
-// before the process ends; the report and the break first release a tick
-// handler of the program's (through the release hook), as the normal end
-// comes after the program has put back the handlers it attached.
+// before the process ends; the report and the break, which may come while a
+// tick handler of the program's is attached, first release it (through the
+// release hook).
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,7 @@ constexpr char Continued = 'c';
 // gives the terminal back.
 alignas(16) std::array<char, 64 * 1024> crashStack{};
 
+SignalSetupNotes setupNotes;
 int wakeWriteFd = -1;
 std::atomic<int> askedStop{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the stop asked for is set in a signal handler");
@@ -46,9 +47,9 @@ void OnFatalSignal(int signal) {
     ::raise(signal);
 }
 
-void Wake(char news) {
+void Wake(char what) {
     const int savedErrno = errno;
-    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &news, 1);  // a full pipe already wakes the wait
+    [[maybe_unused]] const ssize_t n = ::write(wakeWriteFd, &what, 1);  // a full pipe already wakes the wait
     errno = savedErrno;
 }
 
@@ -80,24 +81,25 @@ bool SetSignalHandler(int signal, void (*handler)(int), int flags) {
     sigemptyset(&action.sa_mask);
     action.sa_flags = flags;
     if (::sigaction(signal, &action, nullptr) == 0) return true;
-    Text<160> note;
-    note.Append("exam: сигнал ");
-    note.Append(Decimal(signal));
-    note.Append(": обработчик не установлен (sigaction), при этом сигнале терминал может остаться не восстановленным");
-    NoteOnLeaving(note);
+    if (!setupNotes.handlerRefusedBefore.empty()) {
+        Text<256> note;
+        note.Append(setupNotes.handlerRefusedBefore);
+        note.Append(Decimal(signal));
+        note.Append(setupNotes.handlerRefusedAfter);
+        NoteOnLeaving(note);
+    }
     return false;
 }
 
-int InstallSignalHandlers() {
+int InstallSignalHandlers(const SignalSetupNotes& notes) {
+    setupNotes = notes;
     const int wakeFd = MakeWakePipe();
     stack_t alternate{};
     alternate.ss_sp = crashStack.data();
     alternate.ss_size = crashStack.size();
     // Without a stack of its own a crash handler runs on the program's stack,
     // which serves for every crash but an overflow of that stack.
-    if (::sigaltstack(&alternate, nullptr) != 0)
-        NoteOnLeaving("exam: отдельный стек для сбоев не выделен (sigaltstack), при переполнении стека терминал "
-                      "может остаться не восстановленным");
+    if (::sigaltstack(&alternate, nullptr) != 0) NoteOnLeaving(notes.noCrashStack);
     for (const int signal : EndingSignals) SetSignalHandler(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
     for (const int signal : CrashSignals) SetSignalHandler(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK);
     for (const int signal : IgnoredSignals) SetSignalHandler(signal, SIG_IGN, 0);
@@ -112,22 +114,22 @@ int InstallSignalHandlers() {
     return wakeFd;
 }
 
-SignalNews TakeSignalNews(int wakeFd) {
-    SignalNews news;
-    if (wakeFd < 0) return news;
+ArrivedSignals TakeArrivedSignals(int wakeFd) {
+    ArrivedSignals arrived;
+    if (wakeFd < 0) return arrived;
     std::array<char, 64> bytes{};
     for (ssize_t n; (n = ::read(wakeFd, bytes.data(), bytes.size())) > 0;) {
         for (ssize_t i = 0; i < n; ++i) {
             switch (bytes[static_cast<std::size_t>(i)]) {
                 case StopRequested:
-                    if (const int signal = askedStop.exchange(0)) news.stop = signal;
+                    if (const int signal = askedStop.exchange(0)) arrived.stop = signal;
                     break;
-                case Continued: news.continued = true; break;
-                default: news.windowChanged = true; break;
+                case Continued: arrived.continued = true; break;
+                default: arrived.windowChanged = true; break;
             }
         }
     }
-    return news;
+    return arrived;
 }
 
 bool StopAsked() { return askedStop.load() != 0; }

@@ -14,28 +14,41 @@
 
 #include <signal.h>
 
+#include <string_view>
+
 namespace tui::terminal {
+
+// The notes for standard error at the end (NoteOnLeaving) when the system
+// refuses a part of the signal handling: the program's words, given by the
+// caller, in views that live as long as the program.
+struct SignalSetupNotes {
+    // For a handler refused: this, the signal's number, then `handlerRefusedAfter`.
+    std::string_view handlerRefusedBefore;
+    std::string_view handlerRefusedAfter;
+    // For no stack of its own for the crash handler.
+    std::string_view noCrashStack;
+};
 
 // Installs the handlers. Returns the read end of the wake pipe
 // (non-blocking), or -1 when no pipe could be made; without one, window
 // changes go unseen and stops keep their default action. What the system
-// refuses is noted for standard error at the end (NoteOnLeaving); the
-// program runs on.
-int InstallSignalHandlers();
+// refuses is noted for standard error at the end in the words of `notes`;
+// the program runs on.
+int InstallSignalHandlers(const SignalSetupNotes& notes);
 
 // Sets the handler of one signal; false, with a note for standard error at
-// the end, when the system refuses it.
+// the end (once the handlers are installed), when the system refuses it.
 bool SetSignalHandler(int signal, void (*handler)(int), int flags);
 
 // What the handlers have said through the wake pipe since it was last read.
-struct SignalNews {
+struct ArrivedSignals {
     bool windowChanged = false;
     int stop = 0;            // the stop signal asked for, or 0
     bool continued = false;  // the process was stopped and continued
 };
 
 // Empties the wake pipe and gives what it said.
-SignalNews TakeSignalNews(int wakeFd);
+ArrivedSignals TakeArrivedSignals(int wakeFd);
 
 // True while a stop asked for is not yet taken, without taking it.
 bool StopAsked();

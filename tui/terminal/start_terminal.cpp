@@ -19,10 +19,6 @@ namespace tui {
 
 namespace {
 
-constexpr std::string_view NoTerminalMessage = "exam: нет терминала, в котором можно работать (/dev/tty не открывается)\n";
-constexpr std::string_view DumbTerminalMessage =
-    "exam: нет терминала, в котором можно работать (терминал TERM не ставит курсор в нужное место)\n";
-
 [[noreturn]] void NoTerminal(std::string_view message) {
     [[maybe_unused]] const ssize_t n = ::write(2, message.data(), message.size());
     ::_exit(1);
@@ -36,10 +32,10 @@ bool CannotPlaceCursor(const char* term) {
     return std::string_view(term) == "dumb" || terminal::TerminfoCanPlaceCursor(term) == false;
 }
 
-int OpenTerminal() {
-    if (CannotPlaceCursor(std::getenv("TERM"))) NoTerminal(DumbTerminalMessage);
+int OpenTerminal(const TerminalMessages& messages) {
+    if (CannotPlaceCursor(std::getenv("TERM"))) NoTerminal(messages.cannotPlaceCursor);
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) NoTerminal(NoTerminalMessage);
+    if (fd < 0) NoTerminal(messages.noTerminal);
     return fd;
 }
 
@@ -51,10 +47,11 @@ bool IsLinuxConsole(int fd) {
 
 }  // namespace
 
-Backend& StartTerminal() {
+Backend& StartTerminal(const TerminalMessages& messages) {
     using namespace tui::terminal;
-    const int fd = OpenTerminal();
-    const int wakeFd = InstallSignalHandlers();
+    const int fd = OpenTerminal(messages);
+    const int wakeFd = InstallSignalHandlers(
+        {messages.handlerRefusedBefore, messages.handlerRefusedAfter, messages.noCrashStack});
     const TerminalEnvironment environment = EnvironmentOfProcess(IsLinuxConsole(fd));
     const ColourSetup colours = ChooseColours(environment);
     {

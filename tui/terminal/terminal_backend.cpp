@@ -125,10 +125,10 @@ void TerminalBackend::Show(Redraw redraw) {
 // is taken again and redrawn whole. A continue without a stop of the
 // program's own follows a stop it could not see (SIGSTOP), after which the
 // shell may have set the terminal its own way: it is taken again too.
-void TerminalBackend::OnSignalNews() {
-    const SignalNews news = TakeSignalNews(channels_.wake);
-    if (!news.windowChanged && news.stop == 0 && !news.continued) return;
-    if (news.stop != 0 || news.continued) StopForShell(news.stop);
+void TerminalBackend::ActOnArrivedSignals() {
+    const ArrivedSignals arrived = TakeArrivedSignals(channels_.wake);
+    if (!arrived.windowChanged && arrived.stop == 0 && !arrived.continued) return;
+    if (arrived.stop != 0 || arrived.continued) StopForShell(arrived.stop);
     ReadWindowSize();
     Show(Redraw::Full);
 }
@@ -149,9 +149,9 @@ void TerminalBackend::StopForShell(int signal) {
             ResumeSession();
         }
         // The continue of this stop is known; another stop asked for meanwhile is not.
-        const SignalNews news = TakeSignalNews(channels_.wake);
-        if (news.stop == 0) return;
-        signal = news.stop;
+        const ArrivedSignals arrived = TakeArrivedSignals(channels_.wake);
+        if (arrived.stop == 0) return;
+        signal = arrived.stop;
     }
 }
 
@@ -188,7 +188,7 @@ void TerminalBackend::PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now)
         if (errno == EINTR) return;
         EndOnHangUp();
     }
-    if (count == 2 && (watched[1].revents & POLLIN)) OnSignalNews();
+    if (count == 2 && (watched[1].revents & POLLIN)) ActOnArrivedSignals();
     if ((watched[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !ReadInput(std::chrono::steady_clock::now()))
         EndOnHangUp();
 }

@@ -38,7 +38,7 @@ public:
 private:
     bool WindowTooSmall() const;
     void ReadWindowSize();
-    void OnSignalNews();
+    void ActOnArrivedSignals();
     void StopForShell(int signal);
     void Show(Redraw redraw);
     void PollOnce(std::optional<SteadyTime> wakeAt, SteadyTime now);

@@ -54,7 +54,7 @@ std::string RestoreString() {
 // The child: takes the terminal as the program does and presents frames, the
 // two busy frames in turn for ever when `endless`, else one and then waits.
 [[noreturn]] void RunProgram(int terminal, bool endless) {
-    const int wake = tui::terminal::InstallSignalHandlers();
+    const int wake = tui::terminal::InstallSignalHandlers({});
     {
         const tui::terminal::SignalsHeld held;
         tui::terminal::EnterSession(terminal);

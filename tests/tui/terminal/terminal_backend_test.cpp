@@ -227,7 +227,7 @@ TEST_F(PseudoTerminal, AWaitWithoutTimeoutWakesForAWindowChangeAndGoesOn) {
 // there fails the test.)
 TEST_F(PseudoTerminal, AWindowChangeSignalWakesTheWaitThroughItsHandler) {
     MakeRaw();
-    const int wake = tui::terminal::InstallSignalHandlers();
+    const int wake = tui::terminal::InstallSignalHandlers({});
     ASSERT_GE(wake, 0);
     TerminalBackend backend({slave_, slave_, wake}, ColourMode::Palette256);
     backend.Present(TextFrame("wait"));

@@ -13,7 +13,13 @@
 #include "tui/terminal/start_terminal.h"
 
 int main(int argc, char** argv) {
-    tui::UseBackend(tui::StartTerminal());
+    tui::UseBackend(tui::StartTerminal({
+        .noTerminal = "terminal_probe: no terminal (/dev/tty does not open)\n",
+        .cannotPlaceCursor = "terminal_probe: no terminal (TERM cannot place the cursor)\n",
+        .handlerRefusedBefore = "terminal_probe: no handler for signal ",
+        .handlerRefusedAfter = "",
+        .noCrashStack = "terminal_probe: no stack for the crash handler",
+    }));
     tui::SetTextColor(14);
     tui::SetBackground(1);
     tui::ClearScreen();
