@@ -13,6 +13,7 @@
 #include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
 #include "core/question_bank.h"
+#include "core/system_error_words.h"
 #include "core/version.h"
 
 namespace exam {
@@ -202,25 +203,34 @@ std::string Filled(std::string_view text, std::string_view file, std::string_vie
     return line;
 }
 
+// The system's answer after a line that has no words for it.
+std::string WithSystemError(std::string line, std::uint16_t number, int systemError) {
+    if (number == HardwareFailure && systemError != 0) line += " (ответ системы: " + SystemErrorText(systemError) + ")";
+    return line;
+}
+
 // The report of `number` at `place` with `text` filled in for the file of
 // the place in the current folder.
-[[noreturn]] void StopWithLine(std::uint16_t number, tui::ErrorPlace place, std::string_view text) {
+[[noreturn]] void StopWithLine(std::uint16_t number, tui::ErrorPlace place, std::string_view text,
+                               int systemError = 0) {
     std::array<char, PATH_MAX> folder{};
     const bool known = ::getcwd(folder.data(), folder.size()) != nullptr;
     const LessonFileName file = FileOf(place);
-    tui::RunError(number, place, Filled(text, file, known ? folder.data() : UnknownFolder));
+    tui::RunError(number, place,
+                  WithSystemError(Filled(text, file, known ? folder.data() : UnknownFolder), number, systemError));
 }
 
 }  // namespace
 
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
-                          std::string_view folder, bool protectedInstall) {
-    return Filled(TextFor(number, KindOfPlace(place), protectedInstall), file, folder);
+                          std::string_view folder, bool protectedInstall, int systemError) {
+    return WithSystemError(Filled(TextFor(number, KindOfPlace(place), protectedInstall), file, folder), number,
+                           systemError);
 }
 
-void StopOnFileError(std::uint16_t number, tui::ErrorPlace place) {
+void StopOnFileError(std::uint16_t number, tui::ErrorPlace place, int systemError) {
     if (number == AccessDenied && OutsideALessonFolder()) StopWithLine(number, place, OutsideLessonText);
-    StopWithLine(number, place, TextFor(number, KindOfPlace(place), ProtectedInstall()));
+    StopWithLine(number, place, TextFor(number, KindOfPlace(place), ProtectedInstall()), systemError);
 }
 
 void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }

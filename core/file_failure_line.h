@@ -17,13 +17,15 @@ namespace exam {
 // line end; in a protected install the advice keeps the lesson's files
 // closed to students. Bytes of the folder's name that could act on a
 // terminal (control characters, bytes that are not UTF-8) are shown as '?'.
+// The system's answer `systemError` (an errno, 0 when not known) is named in
+// Russian where the number alone says nothing of it (error 162).
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
-                          std::string_view folder, bool protectedInstall = false);
+                          std::string_view folder, bool protectedInstall = false, int systemError = 0);
 
 // Stops the program with the report of `number` at `place` and that line, for
 // the file of the place (the question file of the test or the journal) in the
 // current folder.
-[[noreturn]] void StopOnFileError(std::uint16_t number, tui::ErrorPlace place);
+[[noreturn]] void StopOnFileError(std::uint16_t number, tui::ErrorPlace place, int systemError = 0);
 
 // Stops the program with error 162 at `place` and the line that says the
 // journal is held by another program and the result not recorded.

@@ -44,7 +44,7 @@ void ForgetFile() {
 // Reads one line; a failed read stops the program.
 std::string_view ReadBankLine() {
     if (const int err = File.reader.ReadLine(); err != 0)
-        StopOnFileError(ErrorNumber(err, Transfer::Read), places::BankRead);
+        StopOnFileError(ErrorNumber(err, Transfer::Read), places::BankRead, err);
     return File.reader.Line().text;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,31 @@ TEST(FileErrorLine, EveryErrorNamesTheFileTheFolderAndWhatToDo) {
     }
     EXPECT_EQ(FileErrorLine(exam::FileNotFound, places::JournalOpen, "ball.txt", Folder),
               "ball.txt: журнала нет в папке /home/u/lesson — создайте пустой файл ball.txt");
+}
+
+struct SystemAnswerCase {
+    std::uint16_t number;
+    int systemError;
+    std::string ending;  // of the line; empty: the line without the system's answer
+};
+
+// Error 162 says nothing of what the system answered: its line names it in
+// Russian, from the one table of the tools and the program.
+TEST(FileErrorLine, AnUnexpectedErrorNamesTheSystemsAnswerInRussian) {
+    const std::vector<SystemAnswerCase> cases = {
+        {exam::HardwareFailure, ENOLCK, " (ответ системы: в системе не хватает блокировок файлов)"},
+        {exam::HardwareFailure, ESTALE, " (ответ системы: файл на сетевом диске больше недоступен — откройте его снова)"},
+        {exam::HardwareFailure, 4000, " (ответ системы: системная ошибка 4000)"},
+        {exam::HardwareFailure, 0, ""},
+        {exam::FileNotFound, ENOENT, ""},  // the number's own line says it all
+    };
+    for (const SystemAnswerCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.systemError));
+        const std::string bare = FileErrorLine(c.number, places::BankRead, "vopros1.txt", Folder);
+        const std::string line = FileErrorLine(c.number, places::BankRead, "vopros1.txt", Folder, false, c.systemError);
+        EXPECT_EQ(line, bare + c.ending);
+        EXPECT_EQ(line.find("No locks"), std::string::npos);
+    }
 }
 
 // In a protected install the advice keeps the lesson closed: no file is

@@ -9,8 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
+#include "core/system_error_words.h"
 #include "tui/system_calls.h"
 
 namespace tools {
@@ -69,20 +69,10 @@ FileRead ReadWholeFile(const std::string& path, std::size_t largest) {
 
 std::string FileErrorText(int error) {
     switch (error) {
-        case ENOENT: return "нет такого файла";
-        case EACCES:
-        case EPERM: return "нет права доступа";
-        case EISDIR: return "это папка, а не файл";
-        case ENOTDIR: return "в пути не папка";
-        case ENOSPC: return "диск заполнен";
-        case EDQUOT: return "исчерпана квота на диске";
-        case EFBIG: return "файл больше, чем разрешено";
-        case EROFS: return "диск только для чтения";
         case NotRegularFile: return "это не обычный файл, а устройство, канал или сокет";
         case FileTooLarge: return "файл слишком большой";
-        default: break;
+        default: return exam::SystemErrorText(error);
     }
-    return std::strerror(error);
 }
 
 namespace {

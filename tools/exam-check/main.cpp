@@ -5,9 +5,11 @@
 #include <iostream>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <variant>
 
 #include "core/limits.h"
+#include "core/system_error_words.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
 #include "tools/common/number.h"
@@ -189,6 +191,9 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::cout.flush();
         std::cerr << "exam-check: не хватило памяти; закройте другие программы или проверяйте файлы по одному\n";
+    } catch (const std::system_error& error) {
+        std::cout.flush();
+        std::cerr << "exam-check: сбой: " << exam::SystemErrorText(error.code().value()) << "\n";
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "exam-check: сбой: " << error.what() << "\n";
