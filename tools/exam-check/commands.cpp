@@ -192,7 +192,7 @@ bool ReportConversion(const ConvertRequest& request, const Conversion& conversio
     if (conversion.refused.size() > shown)
         out << request.input << ": и ещё " << tools::Counted(conversion.refused.size() - shown, tools::nouns::Character)
             << ", которые не переводятся\n";
-    out << output << ": файл не записан — исправьте названные места в " << request.input
+    out << output << ": файл не записан — исправьте указанные места в " << request.input
         << " и повторите перевод\n";
     return true;
 }

@@ -146,8 +146,8 @@ void CheckProtectedFile(const std::string& path, const struct stat& info, gid_t 
         findings.Error(path, "файл не группы " + GroupName(lab) + " (а группы " +
                                  GroupName(info.st_gid) + ")" + refused + mend);
     else if ((info.st_mode & S_IRGRP) == 0 || (journal && (info.st_mode & S_IWGRP) == 0))
-        findings.Error(path, std::string("группе ") + GroupName(lab) +
-                                 (journal ? " не дано право читать и писать файл" : " не дано право читать файл") +
+        findings.Error(path, "у группы " + GroupName(lab) +
+                                 (journal ? " нет права на чтение и запись этого файла" : " нет права на чтение этого файла") +
                                  " (права " + Octal(info.st_mode) + ")" + refused + mend);
     else if (info.st_mode & S_IWOTH)
         findings.Error(path, "файл могут менять все (права " + Octal(info.st_mode) + ")" + refused + mend);

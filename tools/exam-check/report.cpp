@@ -56,6 +56,9 @@ std::string HexByte(std::uint8_t byte) {
 }
 
 std::string Quoted(std::string_view text) {
+    // A quotation mark is shown bare: «"» would read as three of them.
+    for (const std::string_view mark : {"«", "»", "\"", "“", "”", "„"})
+        if (text == mark) return std::string(text);
     std::string quoted = "«";
     quoted += text;
     quoted += "»";

@@ -213,7 +213,7 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
          "командой «chmod 2751 lesson»\n"
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"JournalTheGroupCannotWrite", 02751, 0640, 0640, sys->gr_gid, 1,
-         "lesson/ball.txt: группе sys не дано право читать и писать файл (права 0640) — программа его не откроет, и "
+         "lesson/ball.txt: у группы sys нет права на чтение и запись этого файла (права 0640) — программа его не откроет, и "
          "тест не начнётся (ошибка 5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n"
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
     };
