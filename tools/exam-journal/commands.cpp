@@ -144,7 +144,7 @@ void PrintReport(const ReportRequest& request, const std::vector<ExamResult>& se
         return;
     }
     if (selected.empty()) {
-        out << "Ни один тест не подходит под отбор; всего в журнале: " << Counted(all, tools::nouns::Test) << ".\n";
+        out << "Ни один тест не подходит под условия отбора; всего в журнале: " << Counted(all, tools::nouns::Test) << ".\n";
         return;
     }
     if (request.summary)

@@ -158,7 +158,7 @@ void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& sum
     out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<title>Результаты тестов: "
         << HtmlEscaped(journals) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n";
-    out << "<h1>Результаты тестов</h1>\n<p class=\"facts\">Журнал: " << HtmlEscaped(journals) << " · "
+    out << "<h1>Результаты тестов</h1>\n<p class=\"facts\">" << (facts.journals.size() > 1 ? "Журналы: " : "Журнал: ") << HtmlEscaped(journals) << " · "
         << tools::Counted(results.size(), tools::nouns::Test) << " · составлено " << HtmlEscaped(facts.madeAt)
         << "</p>\n";
     if (results.empty()) {

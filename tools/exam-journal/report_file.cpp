@@ -17,7 +17,7 @@ int OpenReport(const std::string& path, const std::vector<FileIdentity>& journal
     if (::stat(path.c_str(), &info) == 0) {
         for (const FileIdentity& journal : journals)
             if (info.st_dev == journal.device && info.st_ino == journal.inode) {
-                problem = "это журнал, который читается, — отчёт поверх него не пишется";
+                problem = "это читаемый журнал; записать отчёт поверх него нельзя";
                 return -1;
             }
         if (!S_ISREG(info.st_mode)) {

@@ -134,8 +134,8 @@ private:
                           "Выйдите из системы и войдите снова (или выполните newgrp " + request_.group +
                           ") и повторите команду.");
         return Refuse("вы (" + name + ") не состоите в группе " + request_.group +
-                      ", поэтому файлы урока нельзя отдать этой группе и спрятать от учеников.\n"
-                      "Администратор добавляет вас в группу командой:\n"
+                      ", поэтому файлы урока нельзя передать этой группе и скрыть от учеников.\n"
+                      "Попросите администратора добавить вас в группу командой:\n"
                       "  " + tools::AddUserCommand(request_.group) +
                       "\nзатем выйдите из системы, войдите снова и повторите команду.");
     }
@@ -148,7 +148,7 @@ private:
         for (const std::string& path : paths) {
             const auto target = QuestionFileName(fs::path(path).filename().string());
             if (!target)
-                return Refuse(path + ": файл вопросов должен называться vopros1.txt … vopros7.txt (по номеру темы)");
+                return Refuse(path + ": файл вопросов должен называться vopros1.txt … vopros7.txt (по номеру раздела)");
             for (const Source& other : sources_)
                 if (other.target == *target) return Refuse(path + " и " + other.path + " — оба " + *target);
             sources_.push_back({path, *target});

@@ -76,7 +76,7 @@ TEST_F(JournalProgramTest, FiltersAndSummary) {
 
     const auto none = Journal({"--surname", "Кузнецов"});
     EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "Ни один тест не подходит под отбор; всего в журнале: 4 теста.\n");
+    EXPECT_EQ(none.out, "Ни один тест не подходит под условия отбора; всего в журнале: 4 теста.\n");
 
     const auto summary = Journal({"--summary"});
     EXPECT_EQ(summary.status, 0);
@@ -123,7 +123,7 @@ TEST_F(JournalProgramTest, ExportsWriteFilesAndNeverOverTheJournal) {
     for (const char* option : {"--csv", "--html"}) {
         const auto overJournal = Journal({option, "ball.txt"});
         EXPECT_EQ(overJournal.status, 2) << option;
-        EXPECT_EQ(overJournal.err, "ball.txt: это журнал, который читается, — отчёт поверх него не пишется\n");
+        EXPECT_EQ(overJournal.err, "ball.txt: это читаемый журнал; записать отчёт поверх него нельзя\n");
         EXPECT_EQ(ReadFile("ball.txt"), journal);
     }
 }

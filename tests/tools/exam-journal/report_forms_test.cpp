@@ -110,6 +110,10 @@ TEST(ReportFormsTest, PageEscapesEverythingTypedAndHasNoScripts) {
     for (const char* outside : {"src=", "href=", "url(", "@import", "<link", "<img"})
         EXPECT_EQ(page.find(outside), std::string::npos) << outside;
     EXPECT_NE(page.find("@page { size: A4"), std::string::npos);
+    EXPECT_NE(page.find(">Журнал: ball.txt · "), std::string::npos);
+    const std::string two = examjournal::ResultsHtml(results, examjournal::Summarize(results),
+                                                     {{"9a/ball.txt", "9b/ball.txt"}, "24.12.2026 09:15"});
+    EXPECT_NE(two.find(">Журналы: 9a/ball.txt, 9b/ball.txt · "), std::string::npos);
 }
 
 }  // namespace
