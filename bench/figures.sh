@@ -5,7 +5,8 @@
 #     pointer move of one cell (Google Benchmark, each colour mode);
 #  3. start-up time to the first frame, time from a key to its echo frame,
 #     and peak memory of a run to "Выход" (the program on a pseudo-terminal);
-#  4. the timer tick's rate against the monotonic clock over 60 s;
+#  4. the timer ticks delivered by the back end's waits against those due by
+#     the monotonic clock, over 60 s;
 #  5. wake-ups a second at each screen where a student waits, and the CPU of
 #     thirty programs waiting at a question together (bench/wakeups.sh);
 #  6. bytes sent for the start screen, a pointer move and a whole test, the
