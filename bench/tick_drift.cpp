@@ -7,7 +7,7 @@
 //
 //   exam_tick_drift [SECONDS]
 //
-// Prints the ticks delivered and their rate, the most ticks a wait's end
+// Prints the ticks delivered against those due, the most ticks a wait's end
 // found missing or early, the drift in parts per million at the end, and how
 // long after its due time a tick reached the handler (the wait it fell due
 // in had to end first).
@@ -101,8 +101,8 @@ int main(int argc, char** argv) {
         worstLate = std::max(worstLate, late);
         sumLate += late;
     }
-    std::printf("ticks: %zu delivered in %.3f s (%.4f per second; the machine's rate is %.4f)\n", TickCount,
-                Seconds(look - after), static_cast<double>(TickCount) / Seconds(look - after), 1.0 / periodSeconds);
+    std::printf("ticks: %zu delivered in %.3f s; due in that time at the machine's rate of %.4f a second: %.0f\n",
+                TickCount, Seconds(look - after), 1.0 / periodSeconds, due);
     std::printf("at the end of each of %zu waits: at most %lld ticks due and not delivered, %lld delivered early\n",
                 waits, static_cast<long long>(mostMissing), static_cast<long long>(mostEarly));
     std::printf("drift against the monotonic clock: %+.2f ppm (ticks delivered against ticks due, at the end)\n",
