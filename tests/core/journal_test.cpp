@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <csignal>
 #include <map>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/exam_state.h"
+#include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/lock_holder.h"
@@ -56,15 +58,9 @@ std::uint16_t WriteResult(const exam::CandidateRecord& candidate, std::int16_t s
     return exam::CloseJournal();
 }
 
-// Runs `body` in a child process and gives its exit status.
-template <typename Body>
-int InChild(Body body) {
-    const pid_t child = ::fork();
-    if (child < 0) return -1;
-    if (child == 0) ::_exit(body());
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+// Runs `body` in a child process and gives its exit status (-1 when killed).
+int InChild(const std::function<int()>& body) {
+    return test_support::WaitForChild(test_support::StartChild(body)).status;
 }
 
 // Root may write anything, so the "may not be written" cases run as nobody.
@@ -422,21 +418,19 @@ TEST_F(JournalTest, ConcurrentExamsKeepEveryLineWhole) {
     tui::UseBackend(backend);
     std::vector<pid_t> children;
     for (int w = 0; w < Writers; ++w) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const pid_t child = test_support::StartChild([w] {
             const std::string surname = "Writer" + std::to_string(w);
             for (int n = 0; n < LinesEach; ++n)
                 if (WriteResult(Student(surname, std::to_string(n)), 1, static_cast<std::int16_t>(n), 2) != 0)
-                    ::_exit(1);
-            ::_exit(0);
-        }
+                    return 1;
+            return 0;
+        });
+        ASSERT_GE(child, 0);
         children.push_back(child);
     }
     for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const test_support::ChildEnd end = test_support::WaitForChild(child);
+        EXPECT_TRUE(end.exited && end.status == 0);
     }
     const std::string all = ReadFile("ball.txt");
     std::map<std::string, int> seen;

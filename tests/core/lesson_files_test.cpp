@@ -19,6 +19,7 @@
 #include "core/exam_state.h"
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
+#include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"

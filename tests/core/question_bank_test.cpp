@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +11,7 @@
 
 #include "core/exam_state.h"
 #include "tests/support/scripted_backend.h"
+#include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tui/cp866.h"
@@ -221,16 +221,12 @@ TEST_F(QuestionBankTest, OpenReportsMissingAndUnusableFiles) {
     test_support::WriteFile("vopros6.txt", "#1\r\n");
     ASSERT_EQ(::chmod("vopros6.txt", 0), 0);
     // Root reads any file, so the unreadable case runs as an ordinary user.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(99);
-        ::_exit(exam::OpenQuestionBank(6));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 5) << "a file that may not be read";
+    const test_support::ChildEnd end = test_support::WaitForChild(test_support::StartChild([] {
+        if (::geteuid() == 0 && ::setuid(65534) != 0) return 99;
+        return static_cast<int>(exam::OpenQuestionBank(6));
+    }));
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 5) << "a file that may not be read";
 }
 
 TEST_F(QuestionBankTest, FileNameCarriesTheSectionNumber) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <thread>
 #include <utility>
@@ -25,6 +26,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
+#include "tests/support/child_process.h"
 #include "tui/cp866.h"
 
 namespace e2e {
@@ -122,11 +124,7 @@ struct Reach {
 enum class Attempt { MemoryAndPtrace, MemoryOnly };
 
 Reach ReachAs(const Account& user, pid_t pid, Attempt attempt = Attempt::MemoryAndPtrace) {
-    int ends[2];
-    if (::pipe(ends) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
+    const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
         Reach reach;
         if (::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
             ::setresuid(user.uid, user.uid, user.uid) == 0) {
@@ -144,14 +142,11 @@ Reach ReachAs(const Account& user, pid_t pid, Attempt attempt = Attempt::MemoryA
                 }
             }
         }
-        [[maybe_unused]] const ssize_t n = ::write(ends[1], &reach, sizeof reach);
-        ::_exit(0);
-    }
-    ::close(ends[1]);
+        [[maybe_unused]] const ssize_t n = ::write(out, &reach, sizeof reach);
+        return 0;
+    });
     Reach reach;
-    if (child < 0 || ::read(ends[0], &reach, sizeof reach) != static_cast<ssize_t>(sizeof reach)) reach = {};
-    ::close(ends[0]);
-    if (child > 0) ::waitpid(child, nullptr, 0);
+    if (end.written.size() == sizeof reach) std::memcpy(&reach, end.written.data(), sizeof reach);
     return reach;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/version.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 
 namespace test_support {
 

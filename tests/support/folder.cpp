@@ -1,6 +1,5 @@
 #include "tests/support/folder.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
-
 
 namespace test_support {
 
@@ -68,28 +66,6 @@ std::string ListFolder(const std::filesystem::path& folder) {
     std::string list;
     for (const auto& name : names) list += name + " ";
     return list;
-}
-
-ChildEnd RunInChild(const std::function<int(int out)>& body) {
-    ChildEnd end;
-    std::array<int, 2> ends{};
-    if (::pipe(ends.data()) != 0) return end;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ends[0]);
-        ::_exit(body(ends[1]));
-    }
-    ::close(ends[1]);
-    std::array<char, 512> chunk{};
-    for (ssize_t n; (n = ::read(ends[0], chunk.data(), chunk.size())) > 0;)
-        end.written.append(chunk.data(), static_cast<std::size_t>(n));
-    ::close(ends[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return end;
-    end.exited = WIFEXITED(status);
-    end.status = end.exited ? WEXITSTATUS(status) : -1;
-    end.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return end;
 }
 
 }  // namespace test_support

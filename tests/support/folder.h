@@ -1,10 +1,9 @@
 // Helpers for the tests of the exam core and the tools: a fresh temporary
-// working directory per test, whole-file reads and writes and listings, a
-// child process, and byte fixtures.
+// working directory per test, whole-file reads and writes and listings, and
+// byte fixtures. Child processes: tests/support/child_process.h.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -61,18 +60,6 @@ bool Exists(const std::string& name);
 // Names of the entries of a folder (the current one by default), sorted,
 // each followed by a space.
 std::string ListFolder(const std::filesystem::path& folder = ".");
-
-// A child process's end and what it wrote into the pipe it was given.
-struct ChildEnd {
-    bool exited = false;  // false: killed by `signal`
-    int status = -1;
-    int signal = 0;
-    std::string written;
-};
-
-// Runs `body` in a child process, which ends with the status `body` returns;
-// `body` gets the write end of a pipe whose bytes come back in `written`.
-ChildEnd RunInChild(const std::function<int(int out)>& body);
 
 // Joins byte pieces (CP866 texts and control bytes) into one fixture.
 template <typename... Pieces>

@@ -8,23 +8,24 @@
 
 #include <thread>
 
+#include "tests/support/child_process.h"
+
 namespace test_support {
 
 LockHolder::LockHolder(const std::string& file, std::optional<std::chrono::milliseconds> hold) {
     int ready[2];
     if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
+    pid_ = StartChild([&] {
         ::close(ready[0]);
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-        if (::write(ready[1], "L", 1) != 1) ::_exit(1);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+        if (::write(ready[1], "L", 1) != 1) return 1;
         if (hold) {
             std::this_thread::sleep_for(*hold);
-            ::_exit(0);
+            return 0;
         }
         for (;;) ::pause();
-    }
+    });
     ::close(ready[1]);
     char got = 0;
     locked_ = pid_ > 0 && ::read(ready[0], &got, 1) == 1;
@@ -36,7 +37,7 @@ LockHolder::~LockHolder() { LetGo(); }
 void LockHolder::LetGo() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    WaitForChild(pid_);
     pid_ = -1;
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "tests/support/folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/common/plural.h"
 #include "tools/common/utf8.h"

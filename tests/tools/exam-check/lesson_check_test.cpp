@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tools/common/files.h"
 #include "tui/cp866.h"
 

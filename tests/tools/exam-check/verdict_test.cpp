@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tui/cp866.h"
 
 namespace {

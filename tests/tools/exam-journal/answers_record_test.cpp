@@ -14,7 +14,7 @@
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/csv_report.h"

@@ -26,7 +26,7 @@
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tools/common/files.h"
 #include "tui/cp866.h"
@@ -354,7 +354,7 @@ TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
 
 // A program finishing its test: the journal's own open, head, tail and
 // close, in a process of its own. 0, or the error number.
-int FinishTest(int number) {
+int FinishExam(int number) {
     exam::ResetJournal();
     exam::CandidateRecord candidate;
     const std::string surname = std::string(tui::Cp866("Ученик").view()) + std::to_string(number);
@@ -389,15 +389,14 @@ TEST_F(ArchiveTest, ThirtyExamsFinishingWhileTheArchiveRunsLoseNoLine) {
     ASSERT_EQ(::pipe(gate.data()), 0);
     std::vector<pid_t> programs;
     for (int n = 1; n <= Programs; ++n) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const pid_t child = test_support::StartChild([&gate, n] {
             ::close(gate[1]);
             char go = 0;
             [[maybe_unused]] const auto opened = ::read(gate[0], &go, 1);  // all start together
             std::this_thread::sleep_for(std::chrono::milliseconds(n * 13 % 400));
-            ::_exit(FinishTest(n));
-        }
+            return FinishExam(n);
+        });
+        ASSERT_GE(child, 0);
         programs.push_back(child);
     }
     ::close(gate[0]);
@@ -413,9 +412,9 @@ TEST_F(ArchiveTest, ThirtyExamsFinishingWhileTheArchiveRunsLoseNoLine) {
         std::this_thread::sleep_for(15ms);
     }
     for (const pid_t program : programs) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(program, &status, 0), program);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a program ended with " << status;
+        const test_support::ChildEnd end = test_support::WaitForChild(program);
+        EXPECT_TRUE(end.exited && end.status == 0)
+            << "a program ended with status " << end.status << ", signal " << end.signal;
     }
 
     std::string problems;
@@ -429,7 +428,7 @@ TEST_F(ArchiveTest, ThirtyExamsFinishingWhileTheArchiveRunsLoseNoLine) {
         exam::ResetJournal();
         test_support::TempFolder alone;
         WriteFile("ball.txt", "");
-        ASSERT_EQ(FinishTest(n), 0);
+        ASSERT_EQ(FinishExam(n), 0);
         const std::string expected = ReadFile("ball.txt").substr(0, ReadFile("ball.txt").size() - 2);
         EXPECT_EQ(seen[expected], 1) << "program " << n;
         seen.erase(expected);

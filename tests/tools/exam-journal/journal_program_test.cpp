@@ -14,7 +14,7 @@
 
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tools/common/utf8.h"
 #include "tui/cp866.h"
 

@@ -17,7 +17,7 @@
 
 #include "tests/support/browser.h"
 #include "tests/support/folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tui/cp866.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "tests/support/folder.h"
-#include "tests/support/tool_run.h"
+#include "tests/support/child_process.h"
 #include "tools/common/utf8.h"
 
 namespace {
