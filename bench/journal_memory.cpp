@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     const std::string journal = (folder / "ball.txt").string();
     const std::string page = (folder / "report.html").string();
     const std::string csv = (folder / "report.csv").string();
+    const std::string made = (folder / "made.txt").string();
 
     struct Form {
         const char* name;
@@ -142,14 +143,23 @@ int main(int argc, char** argv) {
     std::printf("%-6s %9s %-8s %9s %12s %8s %6s\n", "MiB", "tests", "form", "seconds", "peak MiB", "× input",
                 "status");
     for (const std::size_t mib : sizes) {
-        const std::string bytes = MakeJournal(mib);
-        const auto tests = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        // Made once and copied for each form, so that this process holds
+        // nothing of it while the child runs: the child's peak counts the
+        // image it was forked from.
+        std::size_t tests = 0;
+        std::size_t size = 0;
+        {
+            const std::string bytes = MakeJournal(mib);
+            tests = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+            size = bytes.size();
+            std::ofstream(made, std::ios::binary | std::ios::trunc) << bytes;
+        }
         for (const Form& form : forms) {
-            std::ofstream(journal, std::ios::binary | std::ios::trunc) << bytes;
+            std::filesystem::copy_file(made, journal, std::filesystem::copy_options::overwrite_existing);
             const Figures figures = Run(form.args);
             const double peakMib = static_cast<double>(figures.peakKib) / 1024;
             std::printf("%-6zu %9zu %-8s %9.2f %12.1f %8.2f %6d\n", mib, tests, form.name, figures.seconds, peakMib,
-                        peakMib / static_cast<double>(bytes.size()) * 1024 * 1024, figures.status);
+                        peakMib / static_cast<double>(size) * 1024 * 1024, figures.status);
             std::fflush(stdout);
         }
     }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/journal_format.h"
 #include "core/lesson_modes.h"
@@ -51,12 +52,22 @@ struct Findings {
     void Note(const std::string& path, const std::string& text) { out << path << ": замечание: " << text << "\n"; }
 };
 
-// The lines of a journal, when it can be read; a journal larger than
-// exam-journal reads is not counted.
+// The lines of a journal, when it can be read, counted as exam-journal
+// counts them: end-of-file marks and empty lines are none, and a mark in an
+// unended last line ends it. A journal larger than exam-journal reads is not
+// counted.
 std::optional<std::size_t> JournalLines(const std::string& path) {
     const tools::FileRead file = tools::ReadWholeFile(path, tools::LargestJournal);
     if (file.error != 0) return std::nullopt;
-    return static_cast<std::size_t>(std::count(file.bytes.begin(), file.bytes.end(), '\n'));
+    std::size_t lines = 0;
+    for (std::string_view rest = file.bytes; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        if (end == std::string_view::npos) line = line.substr(0, line.find(exam::EndOfFileMark));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (line.find_first_not_of(std::string_view("\r\x1A")) != std::string_view::npos) ++lines;
+    }
+    return lines;
 }
 
 std::string JournalContents(const std::string& path) {

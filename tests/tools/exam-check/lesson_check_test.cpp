@@ -117,6 +117,12 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          "lesson/ball.txt: у папки урока нет права входа для всех (права 0750), и ученики не доберутся до журнала — "
          "тест не начнётся; исправьте командой «chmod o+x lesson»\n"
          "lesson/ball.txt: журнал на месте (в нём 1 строка), дописывать его могут все\n"},
+        {"MarksAndEmptyLinesAreNoLines",
+         [] {
+             test_support::WriteFile("lesson/ball.txt", "\x1A" "a\r\n\x1A\r\n\r\nb\x1A\x1A" "rest");
+             ::chmod("lesson/ball.txt", 0664);
+         },
+         0, "lesson/ball.txt: журнал на месте (в нём 2 строки), дописывать его могут " + owner + " и группа " + group + "\n"},
         {"OverWhatTheReportReads",
          [] {
              test_support::WriteFile("lesson/ball.txt", "");
