@@ -41,7 +41,7 @@ TEST(Information, TheTexts) {
     EXPECT_EQ(exam::InformationText(Information::Version), "exam " + std::string(exam::Version) + "\n");
     EXPECT_EQ(exam::InformationText(Information::None), "");
     const std::string help(exam::InformationText(Information::Help));
-    for (const std::string part : {"vopros1.txt", "ball.txt", "Page Down", "Shift+Q даёт Й", "255", "Ctrl-C"})
+    for (const std::string part : {"vopros1.txt", "ball.txt", "Page Down", "Shift+Q даёт Й", "255", "Ctrl+C"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
     EXPECT_NE(help.find(std::string(exam::GuidePath) + "\n"), std::string::npos) << "names the installed guide";
     EXPECT_NE(help.find(std::string(exam::GuidePagePath) + " — "), std::string::npos) << "and its page";

@@ -128,6 +128,6 @@ private:
 };
 
 // The text of the size notice, UTF-8.
-inline constexpr std::string_view SizeNoticeText = "Увеличьте окно терминала до 80×25";
+inline constexpr std::string_view SizeNoticeText = "Увеличьте окно терминала: нужно не меньше 80×25";
 
 }  // namespace tui::terminal

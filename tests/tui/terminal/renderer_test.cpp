@@ -341,9 +341,11 @@ TEST(Renderer, SizeNoticeInTheMiddleOfTheWindow) {
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_FALSE(screen.CursorVisible());
     std::u32string row;
-    for (int x = 14; x < 14 + 33; ++x) row += screen.At(x, 10).glyph;
-    EXPECT_EQ(row, U"Увеличьте окно терминала до 80×25");
-    EXPECT_EQ(screen.At(13, 10).glyph, U' ');
+    // 47 characters centred in 60 columns: from column 7.
+    for (int x = 7; x < 7 + 47; ++x) row += screen.At(x, 10).glyph;
+    EXPECT_EQ(row, U"Увеличьте окно терминала: нужно не меньше 80×25");
+    EXPECT_EQ(screen.At(6, 10).glyph, U' ');
+    EXPECT_EQ(screen.At(7 + 47, 10).glyph, U' ');
 }
 
 // Screens as the program's are: panels of spaces and full blocks, some
