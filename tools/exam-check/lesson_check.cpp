@@ -136,9 +136,9 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
         if (!tools::SetgidExamGroup())
             findings.Note(journal, "журнал может дописывать только его " + owner +
                                        "; если ученики входят в систему под своими именами, тест у них не начнётся "
-                                       "(ошибка 5) — дайте право записи их группе: chgrp ucheniki " +
-                                       ShellWord(journal) + " и chmod 620 " + ShellWord(journal) +
-                                       " (вместо ucheniki — группа учеников)");
+                                       "(ошибка 5) — дайте право записи их группе командой «sudo chgrp ucheniki " +
+                                       ShellWord(journal) + " && chmod 620 " + ShellWord(journal) +
+                                       "» (вместо ucheniki — группа учеников)");
     }
     findings.out << journal << ": журнал на месте" << JournalContents(journal) << ", дописывать его " << writers << "\n";
 }

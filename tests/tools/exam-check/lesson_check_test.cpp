@@ -98,7 +98,7 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          0,
          "lesson/ball.txt: замечание: журнал может дописывать только его " + owner +
              "; если ученики входят в систему под своими именами, тест у них не начнётся (ошибка 5) — дайте право "
-             "записи их группе: chgrp ucheniki lesson/ball.txt и chmod 620 lesson/ball.txt (вместо ucheniki — "
+             "записи их группе командой «sudo chgrp ucheniki lesson/ball.txt && chmod 620 lesson/ball.txt» (вместо ucheniki — "
              "группа учеников)\n"
              "lesson/ball.txt: журнал на месте (пустой), дописывать его может только " + owner + "\n"},
         {"Group",
