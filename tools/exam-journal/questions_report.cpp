@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/lesson_name_match.h"
 #include "tools/common/plural.h"
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/summary.h"
@@ -48,7 +49,7 @@ std::string Heading(const SectionAnalysis& analysis) {
 
 std::string QuestionFileNote(const SectionAnalysis& analysis) {
     const std::string name = analysis.fileName.empty()
-                                 ? "vopros" + std::to_string(analysis.section) + ".txt"
+                                 ? std::string(exam::QuestionFileName(static_cast<std::size_t>(analysis.section)).View())
                                  : analysis.fileName;
     if (!analysis.fileRead) return "Файл вопросов " + name + " не прочитан: текст вопросов не показан.";
     if (analysis.fileMatches) return {};
