@@ -336,12 +336,12 @@ private:
         if (fields[0] == "4") {
             if (fields.size() != 3) return false;
             const int entry = Decimal(fields[1]);
-            const std::string_view spec = fields[2];
-            if (entry < 0 || entry > 15 || spec.size() != 12 || !spec.starts_with("rgb:") || spec[6] != '/' || spec[9] != '/')
+            const std::string_view rgb = fields[2];
+            if (entry < 0 || entry > 15 || rgb.size() != 12 || !rgb.starts_with("rgb:") || rgb[6] != '/' || rgb[9] != '/')
                 return false;
-            const int red = HexNumber(spec.substr(4, 2));
-            const int green = HexNumber(spec.substr(7, 2));
-            const int blue = HexNumber(spec.substr(10, 2));
+            const int red = HexNumber(rgb.substr(4, 2));
+            const int green = HexNumber(rgb.substr(7, 2));
+            const int blue = HexNumber(rgb.substr(10, 2));
             if (red < 0 || green < 0 || blue < 0) return false;
             if (rules_.takesOsc4)
                 palette_[static_cast<std::size_t>(entry)] = {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
