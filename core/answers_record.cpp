@@ -23,7 +23,7 @@ static_assert(decltype(CandidateRecord::surname)::MaxSize() + decltype(Candidate
 namespace {
 
 LessonAppend RecordFile({AnswersName, LessonFile::Answers,
-                         ": файловая система не даёт блокировок, строка ответов записана без блокировки", false});
+                         ": файловая система не поддерживает блокировки, строка ответов записана без блокировки", false});
 AnswersLine Line;
 bool WasThere = false;
 

@@ -25,7 +25,7 @@ using JournalLine = tui::Text<LongestLine>;
 
 JournalLine Line;
 
-LessonAppend JournalFile({JournalName, LessonFile::Journal, ": файловая система не даёт блокировок, строка журнала записана без блокировки",
+LessonAppend JournalFile({JournalName, LessonFile::Journal, ": файловая система не поддерживает блокировки, строка журнала записана без блокировки",
                           true});
 
 // The lock held by another program all the patience long: no result may be

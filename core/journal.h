@@ -7,8 +7,10 @@
 // the program holds nothing of it during the test: the start only checks
 // that the journal is there and may be written, and the line is appended at
 // the tail by the rules of a lesson file's append (core/lesson_append.h):
-// opened again by name, under the lock, one write, on disk before the test
-// is recorded. When the lock does not come within 10 s the program stops
+// opened again by name, under the shared lock, one write at the end, on disk
+// before the test is recorded; no byte of the journal is ever moved, so
+// neither an end of the program at any instant nor anything a student does
+// to their own program touches another's line. When the lock does not come within 10 s the program stops
 // with error 162 and a line naming the journal, so that no result is shown
 // that the holder might then remove.
 #pragma once
@@ -29,11 +31,10 @@ std::uint16_t OpenJournal();
 // Fields 1 to 5: surname, class and section. 0 (it only fills memory).
 std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section);
 
-// Fields 6 to 10 and the line end; opens the journal by name, takes the lock
-// (ending the program on the break key, or with the report at the tail's
-// place when the lock does not come), cuts end-of-file marks as the journal
-// can be read and cut, and appends the whole line in one write. A short
-// write leaves the file as it was and gives 101.
+// Fields 6 to 10 and the line end; opens the journal by name, takes the
+// shared lock (ending the program on the break key, or with the report at
+// the tail's place when the lock does not come), and appends the whole line
+// in one write, after end-of-file marks, which stay (see lesson_append.h).
 std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade);
 
 // Puts the line on disk and lets the journal go. A failed sync takes the line

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <iterator>
 
 #include "core/error_numbers.h"
@@ -22,7 +24,7 @@ namespace exam {
 
 namespace {
 
-constexpr off_t MarkWindow = 128;  // marks are looked for among the last bytes only
+constexpr off_t EndWindow = 128;  // the file's last bytes, looked at for how it ends
 
 constexpr unsigned LockPause = 50;         // ms between two tries of the lock
 constexpr unsigned LockWait = 10'000;  // ms of tries before the program gives up
@@ -83,12 +85,14 @@ std::uint16_t LessonAppend::OpenForTheLine() {
     return 0;
 }
 
-// Short tries that never wait, with the keyboard read in between (the break
-// key ends the program there). No error with the lock, or without one where
-// the file system has none; busy when it did not come.
+// The shared lock, in short tries that never wait, with the keyboard read in
+// between (the break key ends the program there). Only a program that
+// rewrites the file holds it exclusive, and not for long. No error with the
+// lock, or without one where the file system has none; busy when it did not
+// come.
 AppendOutcome LessonAppend::TakeLock() {
     for (unsigned waited = 0;; waited += LockPause) {
-        if (RetryInterrupted([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) {
+        if (RetryInterrupted([&] { return ::flock(fd_, LOCK_SH | LOCK_NB); }) == 0) {
             locked_ = true;
             return {};
         }
@@ -126,96 +130,94 @@ AppendOutcome LessonAppend::OpenAndLock() {
     return {HardwareFailure};
 }
 
-// End-of-file marks among the last 128 bytes, from the first of them on:
-// marks among whole lines (ended by a line feed) are taken out and the lines
-// kept; a mark in the unended rest cuts that rest from it on. Nothing else of
-// the file is touched, and no whole line is ever removed. A file that may
-// not be rewritten (append-only) keeps its marks.
-std::uint16_t LessonAppend::CutEndOfFileMarks() {
-    off_t size = 0;
-    if (!RegularFile(fd_, size)) return 0;
-    const off_t from = std::max<off_t>(0, size - MarkWindow);
-    std::array<char, MarkWindow> tail{};
-    const ssize_t got =
-        RetryInterrupted([&] { return ::pread(fd_, tail.data(), static_cast<std::size_t>(size - from), from); });
-    if (got < 0) return ErrorNumber(errno, Transfer::Read);
-    const auto end = tail.begin() + got;
-    const auto mark = std::find(tail.begin(), end, EndOfFileMark);
-    if (mark == end) return 0;
-
-    const auto lastLineFeed = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(mark), '\n');
-    const auto wholeEnd = lastLineFeed.base();  // just after the last line feed behind the mark, or the mark
-    std::array<char, MarkWindow> kept{};
-    auto out = std::remove_copy(mark, wholeEnd, kept.begin(), EndOfFileMark);
-    out = std::copy(wholeEnd, std::find(wholeEnd, end, EndOfFileMark), out);
-    const auto keptSize = static_cast<std::size_t>(out - kept.begin());
-    const off_t at = from + (mark - tail.begin());
-
-    // Rewriting in place needs the descriptor without O_APPEND, which an
-    // append-only file refuses: it then keeps its marks.
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) return 0;
-    std::uint16_t outcome = 0;
-    if (keptSize > 0 && RetryInterrupted([&] { return ::pwrite(fd_, kept.data(), keptSize, at); }) !=
-                            static_cast<ssize_t>(keptSize))
-        outcome = ErrorNumber(errno, Transfer::Write);
-    else if (RetryInterrupted([&] { return ::ftruncate(fd_, at + static_cast<off_t>(keptSize)); }) != 0)
-        outcome = ErrorNumber(errno, Transfer::Write);
-    ::fcntl(fd_, F_SETFL, flags);
-    return outcome;
-}
-
-// A file that ends inside a line (a teacher's last line typed without its
-// line end) gets one first, so that the two lines stay apart.
+// What goes in front of the line so that it starts a line of its own: a
+// line end when the file ends inside a line (a teacher's last line typed
+// without one, or rubbish after a mark), nothing after a line end or after
+// end-of-file marks that follow one (readers skip marks at a line's start).
+// A file that cannot be read (0622) gets nothing.
 std::string_view LessonAppend::LineEndNeeded() const {
     off_t size = 0;
     if (!readable_ || !RegularFile(fd_, size) || size == 0) return {};
-    char last = 0;
-    if (RetryInterrupted([&] { return ::pread(fd_, &last, 1, size - 1); }) != 1 || last == '\n') return {};
-    return last == '\r' ? JournalLineEnd.substr(1) : JournalLineEnd;
+    const off_t from = std::max<off_t>(0, size - EndWindow);
+    std::array<char, EndWindow> tail{};
+    const ssize_t got =
+        RetryInterrupted([&] { return ::pread(fd_, tail.data(), static_cast<std::size_t>(size - from), from); });
+    if (got <= 0) return {};
+    const auto end = tail.begin() + got;
+    const auto lastLineFeed = std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(tail.begin()), '\n');
+    const bool lineFeedSeen = lastLineFeed.base() != tail.begin();
+    const bool onlyMarksAfter = std::all_of(lastLineFeed.base(), end, [](char ch) { return ch == EndOfFileMark; });
+    if (onlyMarksAfter && (lineFeedSeen || from == 0)) return {};
+    return *(end - 1) == '\r' ? JournalLineEnd.substr(1) : JournalLineEnd;
 }
 
-// Takes the line back out after a failure. Under the lock the file ends with
-// it; without a lock only while nothing has come after it.
+// A write beyond the file size limit would end the program (SIGXFSZ) or put
+// only part of the line in: the limit is raised as far as it goes, and a
+// line that would still not fit is not written.
+bool LessonAppend::RoomForLine(std::size_t bytes) const {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    off_t size = 0;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    if (limit.rlim_cur != limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY || !RegularFile(fd_, size)) return true;
+    return static_cast<rlim_t>(size) + bytes <= limit.rlim_cur;
+}
+
+// Takes the line back out after a failure, without moving a byte of anyone
+// else's: its own bytes, and only those, become end-of-file marks, which
+// every reader skips at the start of a line. The file is never shortened or
+// rewritten here, so nothing another program appended meanwhile is lost.
 void LessonAppend::TakeLineBack() {
     off_t size = 0;
-    if (!RegularFile(fd_, size) || size <= lineStart_) return;
-    if (!locked_ && size != lineEnd_) return;
-    RetryInterrupted([&] { return ::ftruncate(fd_, lineStart_); });
+    if (!RegularFile(fd_, size) || lineEnd_ <= lineStart_ || lineEnd_ > size) return;
+    std::array<char, LongestAppendedLine> marks{};
+    marks.fill(EndOfFileMark);
+    const auto count = std::min(static_cast<std::size_t>(lineEnd_ - lineStart_), marks.size());
+    // The descriptor is this program's alone; without O_APPEND the write goes
+    // where it is told.
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_APPEND) != 0) return;
+    RetryInterrupted([&] { return ::pwrite(fd_, marks.data(), count, lineStart_); });
+    ::fcntl(fd_, F_SETFL, flags);
 }
 
-// The line into the file under its name: opened, locked, marks cut, one
-// write. The file stays open and locked for Close.
+// The line into the file under its name: opened, locked (shared), one write
+// at its end. Nothing that was in the file is moved. The file stays open and
+// locked for Close.
 AppendOutcome LessonAppend::AppendLine() {
     if (const AppendOutcome opened = OpenAndLock(); opened.error != 0) return opened;
     if (!locked_) {
         // Said once at the end, when the screen is gone: the teacher learns
         // why the lines go in without the lock.
-        tui::Text<192> note;
+        tui::Text<256> note;
         note.Append(openedName_);
         note.Append(file_.noLockNote);
         tui::NoteOnLeaving(note);
     }
-    if (locked_ && readable_) {
-        if (const auto e = CutEndOfFileMarks()) {
-            CloseFile();
-            return {e};
-        }
-    }
+    const std::string_view lineEnd = LineEndNeeded();
     WholeWrite whole;
-    whole.Append(LineEndNeeded());
+    whole.Append(lineEnd);
     whole.Append(line_);
-    off_t size = 0;
-    if (RegularFile(fd_, size)) lineStart_ = size;
-    lineEnd_ = lineStart_ + static_cast<off_t>(whole.Size());
-    const ssize_t written = RetryInterrupted([&] { return ::write(fd_, whole.View().data(), whole.Size()); });
-    if (written == static_cast<ssize_t>(whole.Size())) return {};
-    const int err = errno;
-    // No part of a line may stay behind: back to the length before the write.
-    if (written > 0) {
-        lineEnd_ = lineStart_ + written;
-        TakeLineBack();
+    if (!RoomForLine(whole.Size())) {
+        CloseFile();
+        return {DiskFull};
     }
+    const ssize_t written = RetryInterrupted([&] { return ::write(fd_, whole.View().data(), whole.Size()); });
+    const int err = errno;
+    // Where the write put the bytes: the descriptor's offset stands just
+    // after them, whatever other programs appended before or after.
+    if (written > 0) {
+        const off_t after = ::lseek(fd_, 0, SEEK_CUR);
+        lineEnd_ = after;
+        lineStart_ = std::min(after, after - written + static_cast<off_t>(lineEnd.size()));
+    }
+    if (written == static_cast<ssize_t>(whole.Size())) return {};
+    // No part of a line may stay behind.
+    if (written > 0) TakeLineBack();
     CloseFile();
     return {written < 0 ? ErrorNumber(err, Transfer::Write) : DiskFull};
 }
@@ -269,30 +271,55 @@ AppendOutcome LessonAppend::Append(std::string_view line) {
     return AppendLine();
 }
 
+// Puts the written line on disk. A file that cannot be synchronised (a
+// device such as /dev/null) has taken its line all the same: only real
+// failures count, and they take the line back out and let the file go.
+std::uint16_t LessonAppend::SyncLine() {
+    if (RetryInterrupted([&] { return ::fsync(fd_); }) == 0 || errno == EINVAL) return 0;
+    const int err = errno;
+    TakeLineBack();
+    CloseFile();
+    return ErrorNumber(err, Transfer::Write);
+}
+
+// Where the synchronised line stands now.
+struct LessonAppend::Standing {
+    enum : std::uint8_t {
+        Recorded,   // in the file under the name
+        SavedOver,  // another file was saved over the one written, without the line
+        Gone,       // the name stands for nothing
+    } where = Recorded;
+    int err = 0;  // for Gone
+};
+
+// A program that saves a new file over the old one without the lock (an
+// editor) may have done so around the write: then the line is in the old
+// file only, unless the editor's copy has taken it already.
+LessonAppend::Standing LessonAppend::StandingOfTheLine() {
+    struct stat written {};
+    struct stat named {};
+    if (::fstat(fd_, &written) != 0) return {};
+    if (const int err = NameIdentity(named)) return {Standing::Gone, err};
+    if (SameFile(written, named)) return {};
+    const int before = TimesWritten();
+    if (before > 0 && CopiedOver(before)) return {};
+    return {Standing::SavedOver};
+}
+
 AppendOutcome LessonAppend::Close() {
     for (int round = 0; round < NameRounds; ++round) {
-        // A file that cannot be synchronised (a device such as /dev/null)
-        // has taken its line all the same: only real failures count.
-        if (RetryInterrupted([&] { return ::fsync(fd_); }) != 0 && errno != EINVAL) {
-            const int err = errno;
-            TakeLineBack();
-            CloseFile();
-            return {ErrorNumber(err, Transfer::Write)};
-        }
-        // A program that saves a new file over the old one without the lock
-        // (an editor) may have done so around the write: then the line is in
-        // the old file only, and goes into the new one as well, unless the
-        // editor's copy has taken it already.
-        struct stat written {};
-        struct stat named {};
-        const bool gotWritten = ::fstat(fd_, &written) == 0;
-        const int err = NameIdentity(named);
-        const int before = gotWritten && err == 0 && !SameFile(written, named) ? TimesWritten() : 0;
+        if (const auto e = SyncLine()) return {e};
+        const Standing line = StandingOfTheLine();
         CloseFile();
-        if (!gotWritten) return {};
-        if (err != 0) return {ErrorNumber(err, Transfer::Write)};
-        if (SameFile(written, named) || (before > 0 && CopiedOver(before))) return {};
-        if (const AppendOutcome again = AppendLine(); again.error != 0) return again;
+        switch (line.where) {
+            case Standing::Recorded:
+                return {};
+            case Standing::Gone:
+                return {ErrorNumber(line.err, Transfer::Write)};
+            case Standing::SavedOver:
+                if (const AppendOutcome again = AppendLine(); again.error != 0) return again;
+                break;
+        }
     }
     CloseFile();
     return {HardwareFailure};

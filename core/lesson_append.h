@@ -13,17 +13,33 @@
 //   error given. A file an editor saved over around the write gets the line
 //   again, unless the editor's copy holds it already.
 //
-// The lock: flock(LOCK_EX) on the file itself. Whoever changes the file
-// other than by appending whole lines (the results archive, a teacher's
-// script) takes it first, changes the file in place (truncating or
-// rewriting the same file, not renaming another over it) and lets it go
-// soon. The program takes it only around the append of its line: the cut of
-// end-of-file marks before it, the write, and the sync to disk after it (so
-// that a failed sync can take the line back out). It tries without waiting
-// every 50 ms, reading the keyboard in between so that the break key works,
-// and gives up after 10 s. Where the file system keeps no locks (a share
-// without a lock service) the line goes in without one, in a single
-// O_APPEND write, with a note on standard error.
+// The lock: flock() on the file itself, in two kinds.
+// - The program appends under the shared lock. Appenders do not exclude one
+//   another: each line goes in with one O_APPEND write, which other
+//   appenders' writes on a local file system never split or overwrite, so
+//   no program that holds the lock, stopped or slow, keeps a classmate's
+//   line out.
+// - Whoever changes the file other than by appending whole lines (the
+//   results archive, a teacher's script) takes the lock exclusive, changes
+//   the file in place (truncating or rewriting the same file, not renaming
+//   another over it) and lets it go soon; a program that holds the shared
+//   lock keeps it from doing so, and the archive then names that program.
+// The program never moves, shortens or rewrites a byte of the file: end-of-
+// file marks stay where they are (the readers skip marks at a line's start
+// and end; the teacher's archive drops them), a line that would not fit
+// under the file size limit is not written, and a line that may not stay (a
+// short write, a failed sync) is taken back by turning its own bytes, and
+// only those, into marks. So at no instant of its end (a kill, a closed
+// window, a power cut) and by nothing a student sets does the file hold a
+// copy of part of its lines, and nothing a student's program does reaches
+// another's line.
+// The program takes the lock only around the append of its line: the write
+// and the sync to disk after it (so that a failed sync can take the line
+// back out). It tries without waiting every 50 ms, reading the keyboard in
+// between so that the break key works, and gives up after 10 s. Where the
+// file system keeps no locks (a share without a lock service) the line goes
+// in without one, in the same single O_APPEND write, with a note on
+// standard error; the archive, which needs the lock, refuses such a file.
 #pragma once
 
 #include <sys/stat.h>
@@ -64,10 +80,11 @@ public:
     // error number.
     std::uint16_t CheckWritable();
 
-    // Opens the file by name, takes the lock, cuts end-of-file marks as the
-    // file can be read and cut, and appends `line` (which must stay alive
-    // until Close) in one write. A short write leaves the file as it was and
-    // gives 101. The file stays open and locked for Close.
+    // Opens the file by name, takes the shared lock, and appends `line`
+    // (which must stay alive until Close) in one write, after a line end
+    // when the file ends inside a line. A line that would not fit under the
+    // file size limit is not written (101); a short write takes back what
+    // went in and gives 101. The file stays open and locked for Close.
     AppendOutcome Append(std::string_view line);
 
     // Puts the line on disk and lets the file go. A failed sync takes the
@@ -92,13 +109,16 @@ private:
     std::uint16_t OpenForTheLine();
     AppendOutcome TakeLock();
     AppendOutcome OpenAndLock();
-    std::uint16_t CutEndOfFileMarks();
     std::string_view LineEndNeeded() const;
+    bool RoomForLine(std::size_t bytes) const;
     void TakeLineBack();
     AppendOutcome AppendLine();
     int CountLine(int fd, off_t end) const;
     int TimesWritten() const;
     bool CopiedOver(int times);
+    std::uint16_t SyncLine();
+    struct Standing;
+    Standing StandingOfTheLine();
 
     AppendedFile file_;
     std::string_view line_;
@@ -107,10 +127,10 @@ private:
 
     // The file as opened for the line, until it is closed.
     int fd_ = -1;
-    bool readable_ = false;  // opened for reading too, so its end can be looked at and cut
+    bool readable_ = false;  // opened for reading too, so its end can be looked at
     bool locked_ = false;    // false on a file system that keeps no locks
-    off_t lineStart_ = 0;    // the length before the line: what a failure cuts back to
-    off_t lineEnd_ = 0;
+    off_t lineStart_ = 0;    // where the bytes of the line itself begin in the file
+    off_t lineEnd_ = 0;      // and where they end
 };
 
 }  // namespace exam

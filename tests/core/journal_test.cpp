@@ -118,44 +118,45 @@ TEST_F(JournalTest, NewLinesFollowTheOldOnes) {
 
 struct MarkCase {
     const char* name;
-    std::string before;  // the journal before the test
-    std::string kept;    // what of it stays in front of the new line
+    std::string before;   // the journal before the test
+    std::string lineEnd;  // what the program puts in front of its line
 };
 
-TEST_F(JournalTest, EndOfFileMarkAmongTheLastBytesIsCut) {
+// The program never moves a byte of the journal: end-of-file marks stay
+// where they are (the readers of the journal skip marks at a line's start
+// and end, and the teacher's archive drops them), and the new line goes at
+// the very end, after a line end only where the journal ends inside a line.
+TEST_F(JournalTest, EndOfFileMarksStayAndTheLineStartsALineOfItsOwn) {
     const std::string lines = Bytes("first", CRLF, "second", CRLF);
     const std::string old(200, 'x');
     const std::vector<MarkCase> cases = {
-        {"MarkAfterTheLastLine", lines + "\x1A", lines},
-        {"MarkAndRubbish", lines + "\x1A" + "rubbish\x1A", lines},
-        // A mark cuts an unended rest; the journal then ends inside a line
-        // and gets a line end before the new one.
-        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), old.substr(0, 72) + "\r\n"},
-        {"JustBeforeTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 128),
-         old.substr(0, 72) + "\x1A" + old.substr(0, 128) + "\r\n"},
-        {"FarBeforeTheEnd", "\x1A" + old, "\x1A" + old + "\r\n"},
+        {"MarkAfterTheLastLine", lines + "\x1A", ""},
+        {"MarksAfterTheLastLine", lines + "\x1A\x1A\x1A\x1A\x1A", ""},
+        {"MarkAndRubbish", lines + "\x1A" + "rubbish\x1A", "\r\n"},
+        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), "\r\n"},
+        {"JustBeforeTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 128), "\r\n"},
+        {"FarBeforeTheEnd", "\x1A" + old, "\r\n"},
+        // Marks alone in the last bytes, a line before them that cannot be seen.
+        {"OnlyMarksInTheWindow", old + std::string(128, '\x1A'), "\r\n"},
         {"ShortFileMarkFirst", "\x1A", ""},
         {"EmptyJournal", "", ""},
-        // Another program's line after a mark stays; only the mark goes.
-        {"MarkBeforeAWholeLine", Bytes("first", CRLF, "\x1A", "other", CRLF), Bytes("first", CRLF, "other", CRLF)},
-        {"MarksBetweenAndAfterWholeLines", Bytes("first", CRLF, "\x1A", "A", CRLF, "\x1A\x1A", "B", CRLF, "\x1A"),
-         Bytes("first", CRLF, "A", CRLF, "B", CRLF)},
-        {"MarkInsideALine", Bytes("fir\x1Ast", CRLF), Bytes("first", CRLF)},
-        {"WholeLinesThenAMarkedRest", Bytes("first", CRLF, "\x1A", "other", CRLF, "half\x1Arubbish"),
-         Bytes("first", CRLF, "other", CRLF, "half", CRLF)},
-        {"UnixLineEnds", "first\n\x1Aother\n\x1A", "first\nother\n"},
+        {"MarkBeforeAWholeLine", Bytes("first", CRLF, "\x1A", "other", CRLF), ""},
+        {"MarksBetweenAndAfterWholeLines", Bytes("first", CRLF, "\x1A", "A", CRLF, "\x1A\x1A", "B", CRLF, "\x1A"), ""},
+        {"MarkInsideALine", Bytes("fir\x1Ast", CRLF), ""},
+        {"WholeLinesThenAMarkedRest", Bytes("first", CRLF, "\x1A", "other", CRLF, "half\x1Arubbish"), "\r\n"},
+        {"UnixLineEnds", "first\n\x1Aother\n\x1A", ""},
         // A teacher's last line typed without its line end is kept apart.
-        {"UnendedLastLine", lines + "teacher", lines + "teacher\r\n"},
-        {"UnendedLastLineThenAMark", lines + "teacher\x1A", lines + "teacher\r\n"},
-        {"LastLineEndedByCarriageReturn", lines + "teacher\r", lines + "teacher\r\n"},
-        {"NoMarkAtAll", lines, lines},
+        {"UnendedLastLine", lines + "teacher", "\r\n"},
+        {"UnendedLastLineThenAMark", lines + "teacher\x1A", "\r\n"},
+        {"LastLineEndedByCarriageReturn", lines + "teacher\r", "\n"},
+        {"NoMarkAtAll", lines, ""},
     };
     const std::string line = Text866(tui::Cp866("              Петров      9б  тема: 5  правильно   7 ,,балл: 3\r\n"));
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("ball.txt", c.before);
         ASSERT_EQ(WriteResult(Student(Text866(tui::Cp866("Петров")), Text866(tui::Cp866("9б"))), 5, 7, 3), 0);
-        EXPECT_EQ(ReadFile("ball.txt"), c.kept + line);
+        EXPECT_EQ(ReadFile("ball.txt"), c.before + c.lineEnd + line);
     }
 }
 
@@ -363,7 +364,7 @@ TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
             }
         }
         EXPECT_GT(backend.PresentCount(), 0) << "the screen was not shown while waiting";
-        EXPECT_EQ(ReadFile("ball.txt"), "old\r\n\x1A") << "neither the cut nor the line without the lock";
+        EXPECT_EQ(ReadFile("ball.txt"), "old\r\n\x1A") << "no line without the lock";
         exam::ResetJournal();
     }
 }
@@ -378,8 +379,9 @@ TEST_F(JournalTest, ALockLetGoDuringTheWaitTakesTheLine) {
     EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "it did not wait";
     const std::string all = ReadFile("ball.txt");
-    ASSERT_EQ(all.size(), 5 + 64U) << all;
-    EXPECT_EQ(all.substr(0, 5), "old\r\n") << "the mark is cut under the lock";
+    ASSERT_EQ(all.size(), 6 + 64U) << all;
+    EXPECT_EQ(all.substr(0, 6), "old\r\n\x1A") << "the journal's bytes stay as they were";
+    EXPECT_EQ(all.substr(6 + 13, 7), "Sidorov");
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheExam) {
@@ -396,17 +398,28 @@ int WriteUnderSizeLimit(rlim_t limit) {
     return WriteResult(Student("Kuznetsov", "7"), 2, 6, 3);
 }
 
+// A file size limit (the student's own, set before starting the program)
+// that would let only part of the line in, or none, or that lies below the
+// journal's size: the line is not written and nothing of the journal, the
+// classmates' lines after an end-of-file mark included, changes.
 TEST_F(JournalTest, AShortWriteLeavesNoPartOfTheLine) {
     const std::string old = Bytes("old line", CRLF);
+    const std::string markThenLine = Bytes("first", CRLF, "\x1A", "classmate  правильно   1", CRLF);
     struct LimitCase {
         const char* name;
+        std::string before;
         rlim_t limit;
     };
-    for (const LimitCase& c : {LimitCase{"HalfALineFits", old.size() + 30}, LimitCase{"NothingFits", old.size()}}) {
+    const std::vector<LimitCase> cases = {
+        {"HalfALineFits", old, old.size() + 30},
+        {"NothingFits", old, old.size()},
+        {"BelowTheSizeOfAJournalWithAMarkBeforeALine", markThenLine, markThenLine.size() - 1},
+    };
+    for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile("ball.txt", old);
+        WriteFile("ball.txt", c.before);
         EXPECT_EQ(InChild([&] { return WriteUnderSizeLimit(c.limit); }), 101);
-        EXPECT_EQ(ReadFile("ball.txt"), old);
+        EXPECT_EQ(ReadFile("ball.txt"), c.before);
     }
 }
 

@@ -29,6 +29,8 @@ constexpr auto EarlierLine = tui::Cp866("             Сидоров      9в  �
 constexpr auto NewLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
 const std::string Earlier(EarlierLine.view());
 const std::string Mark = "\x1A";
+// The new line taken back: as many marks as it has bytes.
+const std::string TakenBack(NewLine.view().size(), '\x1A');
 
 // The program with a fault of the file system put in.
 std::string WithFault(const std::string& variable, const std::string& error) {
@@ -245,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabCase{"LockHeldPastTheWait", Earlier + Mark, "", true, During::Nothing, Waiting::Nothing, 162,
                 "Runtime error 162 at 0002:0030!\n", {"ball.txt: журнал", Busy}, Earlier + Mark},
         LabCase{"LockLetGoDuringTheWait", Earlier + Mark, "", true, During::Nothing, Waiting::LetGo, 0, "", {},
-                Earlier + "@"},
+                Earlier + Mark + "@"},
         LabCase{"BreakKeyDuringTheLockWait", Earlier, "", true, During::Nothing, Waiting::BreakKey, 255, "", {},
                 Earlier},
         LabCase{"SavedOverWhileTheLockIsWaitedFor", Earlier, "", true, During::Nothing, Waiting::SaveOverThenLetGo,
@@ -255,11 +257,12 @@ INSTANTIATE_TEST_SUITE_P(
                 Waiting::Nothing, 0, "", {"ball.txt: ", "без блокировки"}, Earlier + "@"},
         LabCase{"LocksNotSupported", Earlier, WithFault("EXAM_FAULT_FLOCK", "EOPNOTSUPP"), false, During::Nothing,
                 Waiting::Nothing, 0, "", {"ball.txt: ", "без блокировки"}, Earlier + "@"},
-        // A sync that fails takes the line back out.
+        // A sync that fails takes the line back out: its bytes, and only
+        // those, become end-of-file marks, which every reader skips.
         LabCase{"SyncFailsWithAnIoError", Earlier, WithFault("EXAM_FAULT_FSYNC", "EIO"), false, During::Nothing,
-                Waiting::Nothing, 160, "Runtime error 160 at 0002:0040!\n", {"ball.txt: "}, Earlier},
+                Waiting::Nothing, 160, "Runtime error 160 at 0002:0040!\n", {"ball.txt: "}, Earlier + TakenBack},
         LabCase{"SyncFailsOverTheQuota", Earlier, WithFault("EXAM_FAULT_FSYNC", "EDQUOT"), false, During::Nothing,
-                Waiting::Nothing, 101, "Runtime error 101 at 0002:0040!\n", {"ball.txt: "}, Earlier},
+                Waiting::Nothing, 101, "Runtime error 101 at 0002:0040!\n", {"ball.txt: "}, Earlier + TakenBack},
         // The teacher at the journal during the test.
         LabCase{"SavedOverDuringTheTest", Earlier, "", false, During::SaveOver, Waiting::Nothing, 0, "", {},
                 "edited\r\n@"},
@@ -273,13 +276,12 @@ INSTANTIATE_TEST_SUITE_P(
                 0, "", {}, "@"},
         LabCase{"MarkAndLineAddedDuringTheTest", Earlier, "", false, During::AppendMarkAndLine, Waiting::Nothing, 0,
                 "", {}, Earlier + "other program\r\n@"},
-        // Journals students may not read, or no one may cut: the marks stay.
-        // The append-only one can be read, so its end is seen and the new
-        // line starts a line of its own.
+        // Journals students may not read, or no one may rewrite: the line
+        // follows the marks, as in every journal.
         LabCase{"StudentsMayWriteButNotRead", Earlier + Mark, "", false, During::Nothing, Waiting::Nothing, 0, "",
                 {}, Earlier + Mark + "@", 0622, true},
         LabCase{"AppendOnly", Earlier + Mark, "", false, During::Nothing, Waiting::Nothing, 0, "", {},
-                Earlier + Mark + "\r\n@", 0644, false, true}),
+                Earlier + Mark + "@", 0644, false, true}),
     [](const ::testing::TestParamInfo<LabCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,16 +8,21 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/ptrace.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <future>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <fstream>
@@ -27,12 +32,14 @@
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/system_call_tracer.h"
 #include "tui/cp866.h"
 
 namespace e2e {
 namespace {
 
 inline const fs::path LessonProgram = EXAM_LESSON_PATH;
+inline const fs::path JournalProgram = EXAM_JOURNAL_TOOL_PATH;
 constexpr int QuestionCount = 10;  // section 2
 
 struct Account {
@@ -56,6 +63,8 @@ public:
     ~Classroom() {
         for (const Account* user : {&teacher_, &student_})
             if (!user->name.empty()) RunShell("userdel " + user->name + " 2>/dev/null");
+        for (const Account& user : classmates_)
+            if (!user.name.empty()) RunShell("userdel " + user.name + " 2>/dev/null");
         RunShell("groupdel " + group_ + " 2>/dev/null");
     }
     Classroom(const Classroom&) = delete;
@@ -66,6 +75,12 @@ public:
     gid_t Gid() const { return gid_; }
     const Account& Teacher() const { return teacher_; }
     const Account& Student() const { return student_; }
+
+    // Another student outside the group; empty name if useradd failed.
+    const Account& AddClassmate() {
+        classmates_.push_back(MakeUser("exc" + std::to_string(::getpid()) + "n" + std::to_string(classmates_.size()), ""));
+        return classmates_.back();
+    }
 
     // A shell command run as `user`; its exit status.
     static int As(const Account& user, const std::string& command, std::string* output = nullptr) {
@@ -99,6 +114,7 @@ private:
     gid_t gid_ = 0;
     Account teacher_;
     Account student_;
+    std::deque<Account> classmates_;  // stay where they are as more come
 };
 
 std::string StatusLine(pid_t pid, std::string_view field) {
@@ -172,6 +188,7 @@ protected:
         // The build folder may be closed to other users: the tool goes beside the programs.
         fs::create_directories(Root() / "bin");
         fs::copy_file(LessonProgram, Root() / "bin" / "exam-lesson");
+        fs::copy_file(JournalProgram, Root() / "bin" / "exam-journal");
         fs::create_directories(Root() / "school");
         ::chown((Root() / "school").c_str(), classroom_->Teacher().uid, classroom_->Teacher().gid);
         ASSERT_NO_FATAL_FAILURE(MakeLesson("lesson", {"vopros2.txt", "vopros3.txt"}));
@@ -209,9 +226,9 @@ protected:
 
     // A script that becomes `program` run as the student: the process id the
     // harness records stays the program's.
-    fs::path AsStudent(const fs::path& program) const {
-        const fs::path launcher = Root() / ("as-student-" + program.parent_path().filename().string());
-        const Account& student = classroom_->Student();
+    fs::path AsStudent(const fs::path& program) const { return AsStudent(program, classroom_->Student()); }
+    fs::path AsStudent(const fs::path& program, const Account& student) const {
+        const fs::path launcher = Root() / ("as-" + student.name + "-" + program.parent_path().filename().string());
         WriteBytes(launcher, "#!/bin/sh\nexec setpriv --reuid=" + std::to_string(student.uid) + " --regid=" +
                                  std::to_string(student.gid) + " --init-groups " + ShellQuoted(program.string()) +
                                  "\n");
@@ -551,6 +568,130 @@ INSTANTIATE_TEST_SUITE_P(
         LessonFolderCase{"QuestionFileIsTheJournal", "rm vopros2.txt && ln ball.txt vopros2.txt", "0001:0010",
                          "vopros2.txt: это журнал урока, а не файл вопросов"}),
     [](const ::testing::TestParamInfo<LessonFolderCase>& info) { return std::string(info.param.name); });
+
+// The state letter of a process (R, S, T for stopped ...), or 0 when it is gone.
+char ProcessState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// Stops `pid` the moment one of its flock() calls has taken a lock, as a
+// student who watches /proc/locks stops their own program: traced by root
+// (which a student cannot do, but the stop is the same), let go with
+// SIGSTOP pending. Gives true once the process is stopped holding it.
+bool StopOnceItHoldsALock(pid_t pid) {
+    if (!test_support::Seize(pid)) return false;
+    const test_support::Followed followed =
+        test_support::FollowSystemCalls(pid, [&](const test_support::SystemCall& call) {
+            if (call.entering || call.number != SYS_flock || call.result != 0) return test_support::Next::Go;
+            ::kill(pid, SIGSTOP);
+            return test_support::Next::LetGo;
+        });
+    return followed.letGo;
+}
+
+// A student stops their own exam while it holds whatever of the journal it
+// can hold; meanwhile two classmates finish their tests and the teacher
+// archives. Both classmates' lines go in whole at once, as if nothing were
+// held; the archive says which program holds the journal (the stopped one,
+// by its process number) and changes nothing; once the stopped program goes
+// on, its line goes in too and the archive takes all three.
+TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNamesIt) {
+    const Account& stopper = classroom_->Student();
+    const Account& first = classroom_->AddClassmate();
+    const Account& second = classroom_->AddClassmate();
+    ASSERT_FALSE(first.name.empty() || second.name.empty()) << "useradd failed";
+    const fs::path program = Root() / "setgid" / "exam";
+    const auto bank = ReadQuestionBank(Root() / "samples" / "vopros2.txt", QuestionCount);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+    // The right answer of question `number`, up to its confirmation.
+    const auto answer = [&](ExamSeat& seat, int number) {
+        SCOPED_TRACE("question " + std::to_string(number));
+        ASSERT_TRUE(seat.WaitForQuestion(number, QuestionCount));
+        const auto found = FindQuestion(bank, ShownQuestionLines(seat.Screen()));
+        ASSERT_TRUE(found) << seat.Screen();
+        seat.Press(AnswerButton(bank[*found].rightAnswer));
+        ASSERT_TRUE(seat.WaitForConfirmation(bank[*found].rightAnswer));
+    };
+    const auto seatOf = [&](const Account& who, const char* surname) {
+        auto seat = std::make_unique<ExamSeat>(AsStudent(program, who), Lesson(), Records() / who.name, Hand::Mouse);
+        EXPECT_TRUE(seat->Run().Started());
+        EXPECT_TRUE(seat->Identify(surname, "7а"));
+        seat->Press(SectionButton(2));
+        return seat;
+    };
+    constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    constexpr auto FirstLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    constexpr auto SecondLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+
+    // The three tests side by side, each up to the confirmation of its last
+    // answer.
+    auto stopperSeat = seatOf(stopper, "Петров");
+    auto firstSeat = seatOf(first, "Сидоров");
+    auto secondSeat = seatOf(second, "Иванов");
+    const std::array<ExamSeat*, 3> seats = {stopperSeat.get(), firstSeat.get(), secondSeat.get()};
+    for (int number = 1; number <= QuestionCount; ++number)
+        for (ExamSeat* seat : seats) {
+            ASSERT_NO_FATAL_FAILURE(answer(*seat, number));
+            if (number < QuestionCount) seat->Press(YesButton);
+        }
+
+    // The student's own program stopped as it holds the journal's lock.
+    const auto pid = stopperSeat->Run().Pid();
+    ASSERT_TRUE(pid);
+    auto stopped = std::async(std::launch::async, [&] { return StopOnceItHoldsALock(*pid); });
+    std::this_thread::sleep_for(200ms);  // the tracer is in place
+    stopperSeat->Press(YesButton);
+    if (stopped.wait_for(20s) != std::future_status::ready) {
+        ::kill(*pid, SIGKILL);
+        FAIL() << "the program took no lock";
+    }
+    ASSERT_TRUE(stopped.get()) << "could not trace the program (ptrace refused to root?)";
+    ASSERT_TRUE(WaitUntil([&] { return ProcessState(*pid) == 'T'; }, 5s)) << ProcessState(*pid);
+    {
+        std::ifstream locks("/proc/locks");
+        const std::string table((std::istreambuf_iterator<char>(locks)), std::istreambuf_iterator<char>());
+        EXPECT_NE(table.find(" " + std::to_string(*pid) + " "), std::string::npos) << "no lock held:\n" << table;
+    }
+
+    // The classmates finish while it is stopped: each result is shown at
+    // once, with its line whole in the journal.
+    std::string expected;
+    for (const auto& [seat, line] : {std::pair{firstSeat.get(), FirstLine.view()}, std::pair{secondSeat.get(), SecondLine.view()}}) {
+        seat->Press(YesButton);
+        ASSERT_TRUE(seat->WaitForResult()) << seat->Run().StandardError();
+        expected += std::string(line);
+        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected) << "the line is not whole in the journal";
+        seat->Pane().SendKey("Q", 2);
+        ASSERT_TRUE(seat->Run().WaitForEnd());
+        EXPECT_EQ(seat->Run().Status(), 0);
+    }
+
+    // The teacher archives: the journal is held, by the stopped program,
+    // which the refusal names; nothing changes.
+    const std::string archive = ShellQuoted((Root() / "bin" / "exam-journal").string()) + " --archive";
+    const std::string inLesson = "cd " + ShellQuoted(Lesson().string()) + " && ";
+    std::string said;
+    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + archive, &said), 2) << said;
+    for (const std::string& part : {std::string("журнал занят"), "программа exam (процесс " + std::to_string(*pid),
+                                   "пользователь " + stopper.name, std::string("остановлена"),
+                                   std::string("журнал не изменён")})
+        EXPECT_NE(said.find(part), std::string::npos) << "\"" << part << "\" not in: " << said;
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected);
+
+    // Let go, the stopped program records its line and shows its result.
+    ::kill(*pid, SIGCONT);
+    ASSERT_TRUE(stopperSeat->WaitForResult()) << stopperSeat->Run().StandardError();
+    expected += std::string(StopperLine.view());
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected);
+    stopperSeat->Pane().SendKey("Q", 2);
+    ASSERT_TRUE(stopperSeat->Run().WaitForEnd());
+    EXPECT_EQ(stopperSeat->Run().Status(), 0);
+    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + archive, &said), 0) << said;
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
+}
 
 // Root can open every file anyway: the setgid program run by root takes
 // root's own files of the group, which it refuses to a student.

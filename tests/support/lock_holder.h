@@ -20,6 +20,8 @@ public:
     LockHolder& operator=(const LockHolder&) = delete;
 
     bool Locked() const { return locked_; }
+    // The holding process.
+    pid_t Pid() const { return pid_; }
     // Ends the holder, and with it the lock.
     void LetGo();
 

@@ -153,7 +153,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     if (!file.problem.empty()) return fail(journal, file.problem);
     const struct stat& info = file.info;
     if (const int error = LockJournalFile(file, Lock::Exclusive); error != 0)
-        return fail(journal, LockProblem(error));
+        return fail(journal, LockProblem(error, info));
     // From here on no test can append until the descriptor is closed.
     LineCount lines;
     const int readError = ReadJournalLines(file, [&](const StoredLine& line) {

@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 #include <optional>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "core/lesson_name_match.h"
 #include "tools/common/installed_group.h"
 #include "tools/common/shell_word.h"
+#include "tools/exam-journal/lock_holders.h"
 #include "tui/system_calls.h"
 
 namespace examjournal {
@@ -138,11 +141,16 @@ int ReadJournalLines(const JournalFile& file, const std::function<void(const Sto
     }
 }
 
-std::string LockProblem(int error) {
-    if (error == EWOULDBLOCK)
-        return "журнал занят: его держит другая программа дольше " +
-               std::to_string(ReportLockWait.count() / 1000) + " с; подождите и повторите";
-    return "не удаётся заблокировать: " + tools::FileErrorText(error);
+std::string LockProblem(int error, const struct stat& journal) {
+    if (error != EWOULDBLOCK) return "не удаётся заблокировать: " + tools::FileErrorText(error);
+    const std::string wait = std::to_string(ReportLockWait.count() / 1000);
+    const std::vector<LockHolder> holders = LockHolders(journal);
+    if (holders.empty()) return "журнал занят: его держит другая программа дольше " + wait + " с; подождите и повторите";
+    std::string problem = "журнал занят: его держит " + HoldersText(holders) + " дольше " + wait + " с; подождите и повторите";
+    if (std::ranges::any_of(holders, &LockHolder::stopped))
+        problem += "; остановленная программа держит журнал, пока её не продолжат (kill -CONT с номером процесса, "
+                   "от имени её владельца) или не завершат";
+    return problem;
 }
 
 }  // namespace examjournal

@@ -64,7 +64,9 @@ int ReadJournalFile(const JournalFile& file, std::string& bytes);
 // read a piece at a time; 0, or the errno.
 int ReadJournalLines(const JournalFile& file, const std::function<void(const StoredLine&)>& each);
 
-// "журнал занят: …" for a lock that could not be had, or a Russian reason.
-std::string LockProblem(int error);
+// "журнал занят: …" for a lock that could not be had, naming the programs
+// that hold the journal's lock and saying which are stopped; or a Russian
+// reason.
+std::string LockProblem(int error, const struct stat& journal);
 
 }  // namespace examjournal

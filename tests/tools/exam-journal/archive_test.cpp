@@ -24,6 +24,7 @@
 #include "core/journal.h"
 #include "core/exam_state.h"
 #include "tests/support/folder.h"
+#include "tools/common/installed_group.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/child_process.h"
@@ -41,6 +42,15 @@ using test_support::WriteFile;
 constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n");
 constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
 constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 1  правильно  14 ,,балл: 3\r\n");
+
+// How this test's processes are named to a teacher: the program as the
+// system names it, and the user.
+std::string OwnProgramName() {
+    std::string name = ReadFile("/proc/self/comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+std::string OwnUserName() { return tools::UserName(::getuid()); }
 
 test_support::ToolRun Archive(const std::function<void()>& inChild = {}) {
     return test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive"}, inChild);
@@ -344,8 +354,12 @@ TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
     const auto run = Archive();
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "ball.txt: журнал занят: его держит другая программа дольше 3 с; подождите и повторите\n"
-                       "ball.txt: журнал не изменён\n");
+    // The holder is named by the system's table of locks: this test's own
+    // child, a running program of root's.
+    EXPECT_EQ(run.err, "ball.txt: журнал занят: его держит программа " + OwnProgramName() + " (процесс " +
+                           std::to_string(holder.Pid()) + ", пользователь " + OwnUserName() +
+                           ") дольше 3 с; подождите и повторите\n"
+                           "ball.txt: журнал не изменён\n");
     EXPECT_GE(waited, examjournal::ReportLockWait);
     EXPECT_LT(waited, examjournal::ReportLockWait + 5s);
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Petrova));
