@@ -31,6 +31,7 @@ struct ErrnoNumber {
 
 inline constexpr std::array ErrnoNumbers = {
     ErrnoNumber{ENOENT, FileNotFound},    ErrnoNumber{ENOTDIR, PathNotFound},
+    ErrnoNumber{ELOOP, PathNotFound},  // a link that leads round to itself
     ErrnoNumber{EMFILE, TooManyOpenFiles}, ErrnoNumber{ENFILE, TooManyOpenFiles},
     ErrnoNumber{EACCES, AccessDenied},    ErrnoNumber{EPERM, AccessDenied},
     ErrnoNumber{EISDIR, AccessDenied},    ErrnoNumber{ENOSPC, DiskFull},

@@ -21,8 +21,9 @@ namespace exam {
 namespace {
 
 // Which file a line is for; Any serves both. JournalTail is the journal at
-// the append (0002:0030), where the failure costs the result just shown: its
-// own lines say so, and the journal's other lines serve it too.
+// the append and the sync after it (0002:0030, 0002:0040), where the
+// failure costs the result just shown: every line there says so, its own
+// lines and the journal's other lines, which serve it too.
 enum class FileKind : std::uint8_t { Any, Bank, Journal, JournalTail };
 
 // {file}, {folder}, {samples} and {questions} stand for the file's name, the
@@ -45,7 +46,7 @@ constexpr std::array LineTexts = {
     LineText{FileNotFound, FileKind::Journal, "{file}: журнала нет в папке {folder} — создайте пустой файл {file}"},
     LineText{PathNotFound, FileKind::Any,
              "{file}: путь не найден — в папке {folder} это ссылка, путь которой идёт через файл, "
-             "а не через папку; положите на её место сам файл {file}"},
+             "а не через папку, или ссылка, которая по кругу ведёт сама на себя; положите на её место сам файл {file}"},
     LineText{TooManyOpenFiles, FileKind::Any,
              "{file}: файл в папке {folder} не открыть, открыто слишком много файлов — "
              "закройте лишние программы и запустите exam снова; если не помогло, поднимите предел "
@@ -151,7 +152,20 @@ void AppendShown(std::string& line, std::string_view name) {
 
 FileKind KindOfPlace(tui::ErrorPlace place) {
     if (place.segment == places::BankSegment) return FileKind::Bank;
-    return place.offset == places::JournalTail.offset ? FileKind::JournalTail : FileKind::Journal;
+    const bool append = place.offset == places::JournalTail.offset || place.offset == places::JournalClose.offset;
+    return append ? FileKind::JournalTail : FileKind::Journal;
+}
+
+constexpr std::string_view NotRecorded = "результат теста не записан";
+
+// The text for the kind of place: at the append, what went wrong is followed
+// by the words that the result was not recorded, where they are not said yet.
+std::string ForKind(std::string_view text, FileKind kind) {
+    std::string line(text);
+    if (kind != FileKind::JournalTail || line.find(NotRecorded) != std::string::npos) return line;
+    const std::size_t dash = line.find(" — ");
+    line.insert(dash == std::string::npos ? line.size() : dash, ", " + std::string(NotRecorded));
+    return line;
 }
 
 bool Fits(const LineText& entry, std::uint16_t number, FileKind kind) {
@@ -224,13 +238,15 @@ std::string WithSystemError(std::string line, std::uint16_t number, int systemEr
 
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall, int systemError) {
-    return WithSystemError(Filled(TextFor(number, KindOfPlace(place), protectedInstall), file, folder), number,
+    const FileKind kind = KindOfPlace(place);
+    return WithSystemError(Filled(ForKind(TextFor(number, kind, protectedInstall), kind), file, folder), number,
                            systemError);
 }
 
 void StopOnFileError(std::uint16_t number, tui::ErrorPlace place, int systemError) {
-    if (number == AccessDenied && OutsideALessonFolder()) StopWithLine(number, place, OutsideLessonText);
-    StopWithLine(number, place, TextFor(number, KindOfPlace(place), ProtectedInstall()), systemError);
+    const FileKind kind = KindOfPlace(place);
+    if (number == AccessDenied && OutsideALessonFolder()) StopWithLine(number, place, ForKind(OutsideLessonText, kind));
+    StopWithLine(number, place, ForKind(TextFor(number, kind, ProtectedInstall()), kind), systemError);
 }
 
 void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }

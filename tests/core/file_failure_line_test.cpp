@@ -145,6 +145,38 @@ TEST(FileErrorLine, EveryNumberOfTheTableHasItsOwnLine) {
     EXPECT_EQ(FileErrorLine(999, places::BankOpen, "f", "d"), systemError);
 }
 
+// An error at the append or the sync after it costs the result the student
+// is about to see: every line there says it was not recorded, in either
+// install, and a line at the start (when no result is at stake) does not.
+TEST(FileErrorLine, EveryErrorAtTheAppendSaysTheResultIsNotRecorded) {
+    std::vector<std::uint16_t> numbers = {exam::WriteFault, exam::ReadFault, exam::HardwareFailure};
+    for (const exam::ErrnoNumber& entry : exam::ErrnoNumbers) numbers.push_back(entry.number);
+    for (const std::uint16_t number : numbers) {
+        for (const bool protectedInstall : {false, true}) {
+            SCOPED_TRACE(std::to_string(number) + (protectedInstall ? ", protected" : ""));
+            for (const tui::ErrorPlace place : {places::JournalTail, places::JournalClose}) {
+                const std::string line = FileErrorLine(number, place, "ball.txt", Folder, protectedInstall);
+                EXPECT_NE(line.find("результат теста не записан"), std::string::npos) << line;
+                EXPECT_TRUE(line.starts_with("ball.txt: ")) << line;
+            }
+            if (number != exam::DiskFull) {
+                const std::string atTheStart = FileErrorLine(number, places::JournalOpen, "ball.txt", Folder, protectedInstall);
+                EXPECT_EQ(atTheStart.find("результат теста не записан"), std::string::npos) << atTheStart;
+            }
+        }
+    }
+}
+
+// A link that leads round to itself is a name that cannot be used, as a link
+// through a file is: error 3 with the same advice, not the system error.
+TEST(FileErrorLine, ALinkLoopIsAPathThatCannotBeFollowed) {
+    EXPECT_EQ(exam::ErrorNumber(ELOOP, exam::Transfer::Read), exam::PathNotFound);
+    EXPECT_EQ(exam::ErrorNumber(ELOOP, exam::Transfer::Write), exam::PathNotFound);
+    const std::string line = FileErrorLine(exam::PathNotFound, places::BankOpen, "vopros2.txt", Folder);
+    EXPECT_NE(line.find("сама на себя"), std::string::npos) << line;
+    EXPECT_NE(line.find("положите на её место сам файл vopros2.txt"), std::string::npos) << line;
+}
+
 TEST(FileErrorLine, AFolderNameCannotReachTheTerminalAsControls) {
     struct NameCase {
         std::string folder;

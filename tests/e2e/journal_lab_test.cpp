@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         LabCase{"DeletedAndMadeAgainDuringTheTest", Earlier, "", false, During::DeleteAndMakeAgain, Waiting::Nothing,
                 0, "", {}, "@"},
         LabCase{"MarkAndLineAddedDuringTheTest", Earlier, "", false, During::AppendMarkAndLine, Waiting::Nothing, 0,
-                "", {}, Earlier + "other program\r\n@"},
+                "", {}, Earlier + Mark + "other program\r\n@"},
         // Journals students may not read, or no one may rewrite: the line
         // follows the marks, as in every journal.
         LabCase{"StudentsMayWriteButNotRead", Earlier + Mark, "", false, During::Nothing, Waiting::Nothing, 0, "",

@@ -227,11 +227,14 @@ protected:
     // A script that becomes `program` run as the student: the process id the
     // harness records stays the program's.
     fs::path AsStudent(const fs::path& program) const { return AsStudent(program, classroom_->Student()); }
-    fs::path AsStudent(const fs::path& program, const Account& student) const {
-        const fs::path launcher = Root() / ("as-" + student.name + "-" + program.parent_path().filename().string());
+    // With `--no-new-privs` the system does not apply the setgid bit, as
+    // under a debugger.
+    fs::path AsStudent(const fs::path& program, const Account& student, const std::string& options = "") const {
+        const fs::path launcher = Root() / ("as-" + student.name + "-" + program.parent_path().filename().string() +
+                                            (options.empty() ? "" : "-limited"));
         WriteBytes(launcher, "#!/bin/sh\nexec setpriv --reuid=" + std::to_string(student.uid) + " --regid=" +
-                                 std::to_string(student.gid) + " --init-groups " + ShellQuoted(program.string()) +
-                                 "\n");
+                                 std::to_string(student.gid) + " --init-groups " + options + " " +
+                                 ShellQuoted(program.string()) + "\n");
         fs::permissions(launcher, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
                                       fs::perms::group_exec | fs::perms::others_exec);
         return launcher;
@@ -691,6 +694,45 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
     EXPECT_EQ(stopperSeat->Run().Status(), 0);
     EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + archive, &said), 0) << said;
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
+}
+
+// Where the system does not apply the setgid bit (a debugger such as
+// strace, or no_new_privs as here), the program runs without the group and
+// cannot open the lesson's files: it is still the protected install, and
+// the advice keeps the lesson closed rather than open the answers to all.
+TEST_F(ProtectedInstallTest, WithoutTheGroupAppliedTheAdviceStillKeepsTheLessonClosed) {
+    seat_ = std::make_unique<ExamSeat>(AsStudent(Root() / "setgid" / "exam", classroom_->Student(), "--no-new-privs"),
+                                       Lesson(), Records() / "limited", Hand::Mouse);
+    ExamSeat& seat = *seat_;
+    ASSERT_TRUE(seat.Run().Started());
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    ASSERT_TRUE(seat.Run().WaitForEnd());
+    EXPECT_EQ(seat.Run().Status(), 5);
+    EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 005 at 0001:0010!\n");
+    const std::string said = seat.Run().StandardError();
+    EXPECT_NE(said.find("в защищённой установке это файл группы"), std::string::npos) << said;
+    for (const char* unsafe : {"chmod a+r", "группе учеников"}) EXPECT_EQ(said.find(unsafe), std::string::npos) << said;
+}
+
+// A question file that every user may read (copied into the lesson with cp,
+// say) in a protected lesson: the class's test runs and is recorded, and the
+// teacher is told when the program ends how to close the file.
+TEST_F(ProtectedInstallTest, AQuestionFileOpenToAllRunsTheTestAndSaysSoAfterIt) {
+    fs::permissions(Lesson() / "vopros2.txt", fs::perms::others_read, fs::perm_options::add);
+    ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
+    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+    seat.Press(SectionButton(2));
+    AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [] {});
+    if (HasFatalFailure()) return;
+    Leave(seat);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(seat.Run().Status(), 0);
+    EXPECT_EQ(seat.Run().StandardError(),
+              "vopros2.txt: этот файл вопросов могут читать все пользователи, ответы открыты ученикам — "
+              "закройте его в папке урока: chmod 640 vopros2.txt\n");
+    constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), std::string(Line.view()));
 }
 
 // Root can open every file anyway: the setgid program run by root takes
