@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "файл (папка, канал или устройство)\n",
                    false},
         RecordCase{"NoLockService", Record::Present, WithFault("EXAM_FAULT_FLOCK", "ENOLCK"),
-                   "ball.txt: файловая система не даёт блокировок, строка журнала записана без блокировки\n"
-                   "otvety.txt: файловая система не даёт блокировок, строка ответов записана без блокировки\n",
+                   "ball.txt: файловая система не поддерживает блокировки, строка журнала записана без блокировки\n"
+                   "otvety.txt: файловая система не поддерживает блокировки, строка ответов записана без блокировки\n",
                    true}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
