@@ -94,6 +94,22 @@ TEST_F(JournalProgramTest, LinesThatAreNotJournalLinesAreNamedAndSkipped) {
     EXPECT_NE(run.out.find("     3  Петрова"), std::string::npos) << run.out;
 }
 
+// A file that is mostly no journal: the first lines that are not journal
+// lines are named, the rest counted, and the journal lines shown.
+TEST_F(JournalProgramTest, OfManyLinesThatAreNotJournalLinesTheFirstAreNamedAndTheRestCounted) {
+    std::string journal = Bytes(Ivanov);
+    for (int i = 0; i < 105; ++i) journal += Bytes(Rubbish);
+    journal += Bytes(Petrova);
+    WriteFile("ball.txt", journal);
+    const auto run = Journal({});
+    EXPECT_EQ(run.status, 1);
+    std::string named;
+    for (int line = 2; line <= 101; ++line) named += "ball.txt:" + std::to_string(line) + ": не строка журнала: нет «,,балл:»\n";
+    EXPECT_EQ(run.err, named + "ball.txt: и ещё 5 строк — не строки журнала\n");
+    EXPECT_NE(run.out.find("   107  Петрова"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nИтого: 2 теста.\n"), std::string::npos) << run.out;
+}
+
 TEST_F(JournalProgramTest, SeveralJournalsShowWhereEachLineIsFrom) {
     ::mkdir("9a", 0755);
     WriteFile("9a/ball.txt", Bytes(Ivanov));
