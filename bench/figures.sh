@@ -13,7 +13,8 @@
 #     program against the same program drawn by ncurses (when ncursesw is
 #     installed), in 256, 16 and 24-bit colours;
 #  7. time and peak memory of exam-journal's report forms and archive over
-#     journals of 1, 16 and 64 MiB.
+#     journals of 1, 16 and 64 MiB;
+#  8. the same for its item analysis of an answers record of 100,000 lines.
 #
 #   bench/figures.sh [BUILD_DIR]
 #
@@ -30,7 +31,7 @@ drift_seconds=${DRIFT_SECONDS:-60}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target exam exam-journal exam_bench_present exam_tick_drift exam_pty_figures exam_journal_memory >/dev/null
+cmake --build "$build" --target exam exam-journal exam_bench_present exam_tick_drift exam_pty_figures exam_journal_memory exam_answers_memory >/dev/null
 ncurses=false
 if cmake --build "$build" --target exam_ncurses_peer exam_bytes_vs_ncurses >/dev/null 2>&1; then ncurses=true; fi
 
@@ -60,3 +61,6 @@ heading "wake-ups while waiting, and thirty programs at a question ($idle_second
 
 heading "exam-journal over journals of 1, 16 and 64 MiB: time and peak memory"
 "$build/bench/exam_journal_memory" "$build/exam-journal" 1 16 64
+
+heading "exam-journal --questions over an answers record of 100,000 lines: time and peak memory"
+"$build/bench/exam_answers_memory" "$build/exam-journal" 100000
