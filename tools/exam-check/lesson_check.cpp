@@ -69,11 +69,13 @@ std::optional<std::size_t> JournalLines(const std::string& path) {
     return lines;
 }
 
-std::string JournalContents(const std::string& path) {
+// " (пустой)", " (в нём 3 строки)"; for the answers record, a feminine noun,
+// " (пустая)", " (в ней 3 строки)".
+std::string JournalContents(const std::string& path, bool feminine = false) {
     const std::optional<std::size_t> lines = JournalLines(path);
     if (!lines) return "";
-    if (*lines == 0) return " (пустой)";
-    return " (в нём " + tools::Counted(*lines, tools::nouns::Line) + ")";
+    if (*lines == 0) return feminine ? " (пустая)" : " (пустой)";
+    return std::string(feminine ? " (в ней " : " (в нём ") + tools::Counted(*lines, tools::nouns::Line) + ")";
 }
 
 // Every folder above the lesson must let the students pass through it (x):
@@ -196,6 +198,41 @@ void CheckProtectedFolder(const std::string& folder, const struct stat& place, g
     }
 }
 
+// The answers record, when the folder has one: the program keeps it only
+// then, and a record it cannot write costs the answers of a test, never its
+// result. In a protected lesson it shows the right options, so it is a
+// lesson file like the journal.
+void CheckAnswersRecord(const std::string& folder, const struct stat& place, Findings& findings) {
+    const std::string record = LessonFilePath(folder, exam::AnswersName, findings.out);
+    struct stat info {};
+    if (::lstat(record.c_str(), &info) != 0) return;
+    const std::string lost = " — ответы тестов не будут сохраняться (результаты в журнал записываются); ";
+    if (!S_ISREG(info.st_mode)) {
+        findings.Note(record, "запись ответов — не обычный файл" + lost + "удалите его и создайте пустой файл: touch " +
+                                  ShellWord(record));
+        return;
+    }
+    if (const std::optional<gid_t> lab = LabGroupOf(place)) {
+        const std::string mend = "исправьте командой «chgrp " + GroupName(*lab) + " " + ShellWord(record) +
+                                 " && chmod 660 " + ShellWord(record) + "»";
+        if (info.st_mode & S_IROTH)
+            findings.Error(record, "запись ответов, где видны верные варианты, может прочитать любой ученик (права " +
+                                       Octal(info.st_mode) + "); " + mend);
+        else if (info.st_gid != *lab || (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) ||
+                 (info.st_mode & S_IWOTH))
+            findings.Note(record, "запись ответов не группы " + GroupName(*lab) + " с правами 0660 (группа " +
+                                      GroupName(info.st_gid) + ", права " + Octal(info.st_mode) + ")" + lost + mend);
+        else
+            findings.out << record << ": запись ответов на месте" << JournalContents(record, true) << "\n";
+        return;
+    }
+    if ((info.st_mode & 0222) == 0)
+        findings.Note(record, "в запись ответов никто не может писать (права " + Octal(info.st_mode) + ")" + lost +
+                                  "дайте право записи тем же, кому журнал");
+    else
+        findings.out << record << ": запись ответов на месте" << JournalContents(record, true) << "\n";
+}
+
 }  // namespace
 
 std::optional<gid_t> ProtectedLessonFolder(const std::string& folder) {
@@ -258,6 +295,7 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
         findings.Note(journal, "журнал больше " + std::to_string(tools::LargestJournal / (1024 * 1024)) +
                                    " МБ — exam-journal не составит по нему отчёт; перенесите его строки в архив "
                                    "командой «exam-journal --archive " + ShellWord(journal) + "»");
+    CheckAnswersRecord(folder, place, findings);
     if (const std::optional<gid_t> lab = tools::SetgidExamGroup(); lab && !LabGroupOf(place))
         findings.Error(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
                                                 " (защищённая установка), а эта папка не подготовлена для неё "

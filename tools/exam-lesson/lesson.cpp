@@ -60,7 +60,7 @@ std::optional<std::string> QuestionFileName(std::string_view name) {
 }
 
 bool IsLessonName(std::string_view name) {
-    return QuestionFileName(name) || LowerCase(name) == exam::JournalName;
+    return QuestionFileName(name) || LowerCase(name) == exam::JournalName || LowerCase(name) == exam::AnswersName;
 }
 
 struct Source {
@@ -80,7 +80,9 @@ public:
             return StatusRefused;
         for (const Source& source : sources_)
             if (!PlaceQuestionFile(source)) return StatusRefused;
-        if (!PlaceJournal() || !ProtectFolder()) return StatusRefused;
+        if (!PlaceAppendedFile(exam::JournalName) || (request_.answers && !PlaceAppendedFile(exam::AnswersName)) ||
+            !ProtectFolder())
+            return StatusRefused;
         // The files are in place and closed to students either way; a file
         // the program would not take as it should is no ready lesson.
         const std::size_t faulty = CheckPlacedFiles();
@@ -89,6 +91,9 @@ public:
              << ModeText(request_.listable ? ListableFolderMode : FolderMode) << ")\n";
         for (const Source& source : sources_) out_ << "  " << source.target << "  " << ModeText(QuestionMode) << "\n";
         out_ << "  " << exam::JournalName << "  " << ModeText(JournalMode) << "\n";
+        if (request_.answers)
+            out_ << "  " << exam::AnswersName << "  " << ModeText(JournalMode)
+                 << "  (запись ответов для exam-journal --questions)\n";
         if (faulty == 0)
             out_ << "Ученики запускают exam в этой папке. Результаты: "
                  << tools::InFolder(request_.folder, exam::JournalName) << "\n";
@@ -274,9 +279,10 @@ private:
         return Refuse(source.target + ": не записан: " + error);
     }
 
-    // The journal is never emptied: results already in it stay.
-    bool PlaceJournal() {
-        const std::string name(exam::JournalName);
+    // The journal and the answers record are never emptied: what is already
+    // in them stays.
+    bool PlaceAppendedFile(std::string_view lessonName) {
+        const std::string name(lessonName);
         int fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT)
             fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -24,12 +24,14 @@ struct LessonRequest {
     std::string group = std::string(exam::LabGroupName);
     bool listable = false;           // 2755: students may list the folder
     bool force = false;              // question files already there are replaced
+    bool answers = true;             // the answers record otvety.txt is kept or made as well
 };
 
 // Copies the question files into the folder (made if missing) under their
-// lower-case names, keeps or makes an empty ball.txt, and gives them and the
-// folder the group and the modes of a lesson: folder 2751 (2755 when
-// listable), vopros<N>.txt 0640, ball.txt 0660. Refuses before changing
+// lower-case names, keeps or makes an empty ball.txt (and otvety.txt unless
+// `answers` is off), and gives them and the folder the group and the modes
+// of a lesson: folder 2751 (2755 when listable), vopros<N>.txt 0640,
+// ball.txt and otvety.txt 0660. Refuses before changing
 // anything when the user is not in the group, a file is missing or would be
 // replaced without `force`. What was done goes to `out`, every refusal and
 // warning to `err`, in Russian.

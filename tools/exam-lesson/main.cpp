@@ -12,8 +12,8 @@
 namespace {
 
 constexpr std::string_view Help = R"(Использование:
-  exam-lesson [--force] [--listable] [--group ГРУППА] [--samples ПАПКА]
-              УРОК [ФАЙЛ ...]
+  exam-lesson [--force] [--listable] [--no-answers] [--group ГРУППА]
+              [--samples ПАПКА] УРОК [ФАЙЛ ...]
   exam-lesson --help | --version
 
 Готовит папку УРОК для защищённой установки exam так, чтобы ученики не могли
@@ -22,10 +22,13 @@ constexpr std::string_view Help = R"(Использование:
 vopros7.txt, имя в любом регистре; в папке оно будет в нижнем), а без них —
 образцы разделов из ПАПКИ образцов.
 Журнал ball.txt создаётся пустым; уже существующий сохраняется со всеми
-результатами. Затем файлам и папке назначаются группа exam и права:
+результатами. Так же создаётся запись ответов otvety.txt для разбора
+вопросов (exam-journal --questions). Затем файлам и папке назначаются
+группа exam и права:
   папка          2751 (2755 с --listable: ученики видят список файлов);
   vopros<N>.txt  0640: ученики не могут их прочитать;
-  ball.txt       0660: ученики не могут ни прочитать, ни изменить журнал.
+  ball.txt       0660: ученики не могут ни прочитать, ни изменить журнал;
+  otvety.txt     0660: так же закрыта от учеников.
 Тест и журнал ученикам доступны только через программу exam.
 Каждый файл вопросов проверяется так, как его прочтёт программа (как это
 делает exam-check); об ошибках сообщается словами exam-check.
@@ -40,6 +43,7 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
                   отличаются от указанных (для совпадающих заново
                   выставляются группа и права)
   --listable      папка 2755 вместо 2751
+  --no-answers    не создавать запись ответов otvety.txt
   --group ГРУППА  группа, с которой установлена программа exam, если это
                   не exam
   --samples ПАПКА папка с образцами (по умолчанию @SAMPLES@)
@@ -57,9 +61,10 @@ std::string HelpText() {
     return help;
 }
 
-constexpr std::array<tools::OptionForm, 4> Options = {{
+constexpr std::array<tools::OptionForm, 5> Options = {{
     {"--force"},
     {"--listable"},
+    {"--no-answers"},
     {"--group", "", true},
     {"--samples", "", true},
 }};
@@ -84,6 +89,8 @@ Command Parse(int argc, char** argv) {
             request.force = true;
         } else if (name == "--listable") {
             request.listable = true;
+        } else if (name == "--no-answers") {
+            request.answers = false;
         } else if (!word.value) {
             return tools::ValueMissing(word);
         } else if (name == "--group") {

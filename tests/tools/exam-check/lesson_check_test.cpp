@@ -147,6 +147,43 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
     }
 }
 
+// The answers record is looked at only where it is, and a record the
+// program could not write is a remark, not an error: it costs answers,
+// never a result.
+TEST_F(LessonCheckTest, TheAnswersRecordIsLookedAtWhereItIs) {
+    const std::string owner = "владелец (" + std::string(::getpwuid(::getuid())->pw_name) + ")";
+    const std::string journal = "lesson/ball.txt: журнал на месте (пустой), дописывать его могут все\n";
+    const std::string lost = " — ответы тестов не будут сохраняться (результаты в журнал записываются); ";
+    const std::vector<JournalCase> cases = {
+        {"Absent", [] {}, 0, journal},
+        {"Present", [] { test_support::WriteFile("lesson/otvety.txt", "a\r\n"); }, 0,
+         journal + "lesson/otvety.txt: запись ответов на месте (в ней 1 строка)\n"},
+        {"Fifo", [] { ::mkfifo("lesson/otvety.txt", 0666); }, 0,
+         journal + "lesson/otvety.txt: замечание: запись ответов — не обычный файл" + lost +
+             "удалите его и создайте пустой файл: touch lesson/otvety.txt\n"},
+        {"NobodyWrites",
+         [] {
+             test_support::WriteFile("lesson/otvety.txt", "");
+             ::chmod("lesson/otvety.txt", 0444);
+         },
+         0,
+         journal + "lesson/otvety.txt: замечание: в запись ответов никто не может писать (права 0444)" + lost +
+             "дайте право записи тем же, кому журнал\n"},
+    };
+    for (const JournalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::WriteFile("lesson/ball.txt", "");
+        ::chmod("lesson/ball.txt", 0666);
+        fs::remove_all("lesson/otvety.txt");
+        c.prepare();
+        const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(WithoutMissingSections(run.out),
+                  std::string(SoundSection) + c.expected + Verdict("lesson: папка урока", c.status));
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 // A folder copied from a DOS disk: the program takes the upper-case names,
 // and so does the check, with the section's own question count.
 TEST_F(LessonCheckTest, FilesUnderDosNamesAreTheOnesTheProgramTakes) {

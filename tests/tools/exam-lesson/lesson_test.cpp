@@ -37,7 +37,7 @@ std::string OwnGroup() {
     return entry != nullptr ? entry->gr_name : "";
 }
 
-enum Flags : unsigned { Plain = 0, Listable = 1, Force = 2 };
+enum Flags : unsigned { Plain = 0, Listable = 1, Force = 2, NoAnswers = 4 };
 
 // A request for `folder` with the test user's own group and the sample banks.
 examlesson::LessonRequest Ask(const std::string& folder, std::vector<std::string> files = {}, unsigned flags = Plain,
@@ -49,6 +49,7 @@ examlesson::LessonRequest Ask(const std::string& folder, std::vector<std::string
     request.group = group;
     request.listable = (flags & Listable) != 0;
     request.force = (flags & Force) != 0;
+    request.answers = (flags & NoAnswers) == 0;
     return request;
 }
 
@@ -104,6 +105,33 @@ TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
     EXPECT_EQ(ModeOf("lesson"), 02755U);
     EXPECT_EQ(ModeOf("lesson/vopros3.txt"), 0640U);
     EXPECT_EQ(ModeOf("lesson/ball.txt"), 0660U);
+}
+
+// The answers record, which shows the right options, is a lesson file like
+// the journal: made empty, kept with what it holds, 0660 of the group; a
+// switch leaves it out.
+TEST_F(LessonTest, TheAnswersRecordIsMadeLikeTheJournalUnlessLeftOut) {
+    const Outcome done = Prepare(Ask("lesson", {std::string(SampleBanks) + "/vopros2.txt"}));
+    ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
+    EXPECT_EQ(ModeOf("lesson/otvety.txt"), 0660U);
+    EXPECT_EQ(ReadFile("lesson/otvety.txt"), "");
+    struct stat info {};
+    ASSERT_EQ(::stat("lesson/otvety.txt", &info), 0);
+    EXPECT_EQ(info.st_gid, ::getegid());
+    EXPECT_NE(done.out.find("  otvety.txt  0660  (запись ответов для exam-journal --questions)\n"), std::string::npos)
+        << done.out;
+
+    WriteFile("lesson/otvety.txt", "earlier answers\r\n");
+    ASSERT_EQ(::chmod("lesson/otvety.txt", 0644), 0);
+    const Outcome again = Prepare(Ask("lesson", {std::string(SampleBanks) + "/vopros2.txt"}));
+    EXPECT_EQ(again.status, examlesson::StatusDone) << again.err;
+    EXPECT_EQ(ReadFile("lesson/otvety.txt"), "earlier answers\r\n") << "the record is never emptied";
+    EXPECT_EQ(ModeOf("lesson/otvety.txt"), 0660U);
+
+    const Outcome without = Prepare(Ask("other", {std::string(SampleBanks) + "/vopros2.txt"}, NoAnswers));
+    EXPECT_EQ(without.status, examlesson::StatusDone) << without.err;
+    EXPECT_FALSE(fs::exists("other/otvety.txt"));
+    EXPECT_EQ(without.out.find("otvety.txt"), std::string::npos) << without.out;
 }
 
 // A new account has no ~/uroki yet: the folders above the lesson are made
