@@ -157,6 +157,8 @@ std::string AnsweredExam::Stamp() const {
     return text;
 }
 
+bool IsRecordLine(std::string_view line) { return ParseLine(line).exam.has_value(); }
+
 std::string ChecksumText(std::uint32_t checksum) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", checksum);

@@ -55,6 +55,9 @@ struct RecordContents {
 // Lines end in CR LF or LF and are split as the journal's (ForEachStoredLine).
 RecordContents ReadRecord(std::string_view bytes);
 
+// Whether a stored line is a line of the record.
+bool IsRecordLine(std::string_view line);
+
 // "1A2B3C4D"
 std::string ChecksumText(std::uint32_t checksum);
 

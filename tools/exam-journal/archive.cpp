@@ -9,10 +9,13 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/journal_format.h"
 #include "tools/common/files.h"
 #include "tools/common/plural.h"
+#include "core/lesson_name_match.h"
+#include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/report_words.h"
@@ -144,62 +147,144 @@ std::string ArchiveName(const std::string& journal, const std::tm& day) {
     return journal.substr(0, dot) + "-" + date.data() + journal.substr(dot);
 }
 
+namespace {
+
+// One file to move, the journal or the answers record beside it: opened and
+// locked for the whole move, its lines counted, its archive of the day.
+struct Moved {
+    std::string name;
+    JournalFile file;
+    LineCount lines;
+    std::string archiveName;
+    ArchiveFile archive;
+    std::optional<Descriptor> archiveFile;  // closes the archive
+};
+
+// Opens `moved.name`, locks it and counts its lines; empty, or a Russian reason.
+std::string OpenAndCount(Moved& moved, bool (*isLine)(std::string_view)) {
+    moved.file = OpenJournalFile(moved.name, true);
+    if (!moved.file.problem.empty()) return moved.file.problem;
+    if (const int error = LockJournalFile(moved.file, Lock::Exclusive); error != 0)
+        return LockProblem(error, moved.file.info);
+    // From here on no test can append until the descriptor is closed.
+    const int readError = ReadJournalLines(moved.file, [&](const StoredLine& line) {
+        ++moved.lines.stored;
+        if (isLine(line.bytes)) ++moved.lines.journal;
+    });
+    if (readError != 0) return "не удаётся прочитать: " + FileErrorText(readError);
+    return {};
+}
+
+// The lines into the day's archive, on disk; empty, or the file and a
+// Russian reason (the archive then taken back).
+std::pair<std::string, std::string> WriteArchive(Moved& moved, const std::tm& day) {
+    moved.archiveName = ArchiveName(moved.name, day);
+    moved.archive = OpenArchive(moved.archiveName, moved.file.info);
+    moved.archiveFile.emplace(moved.archive.fd);
+    if (moved.archive.fd < 0 || !moved.archive.problem.empty() || moved.archive.error != 0) {
+        if (moved.archive.created) ::unlink(moved.archiveName.c_str());
+        const ArchiveFile refused = std::exchange(moved.archive, ArchiveFile{});
+        return {moved.archiveName,
+                refused.problem.empty() ? "не удаётся открыть: " + FileErrorText(refused.error) : refused.problem};
+    }
+    bool reading = false;
+    int error = MoveLines(moved.file, moved.archive, reading);
+    if (error == 0 && ::fsync(moved.archive.fd) != 0) error = errno;
+    if (error == 0 && moved.archive.created) error = SyncFolder(moved.archiveName);
+    if (error == 0) return {};
+    UndoArchive(moved.archive, moved.archiveName);
+    moved.archive = ArchiveFile{};
+    if (reading) return {moved.name, "не удаётся прочитать: " + FileErrorText(error)};
+    return {moved.archiveName, "не удаётся записать: " + FileErrorText(error)};
+}
+
+// Puts back into the emptied file what its archive took from it.
+void CopyBack(const Moved& moved) {
+    off_t at = moved.archive.sizeBefore + (moved.archive.endsInsideLine ? 2 : 0);
+    std::array<char, 65536> piece{};
+    for (;;) {
+        const ssize_t got =
+            tui::RetryInterrupted([&] { return ::pread(moved.archive.fd, piece.data(), piece.size(), at); });
+        if (got <= 0 || !tui::WriteFully(moved.file.fd.Get(), std::string_view(piece.data(), static_cast<std::size_t>(got))))
+            return;
+        at += got;
+    }
+}
+
+void Report(const Moved& moved, std::string_view unlike, std::ostream& out) {
+    out << moved.name << ": в архив " << moved.archiveName
+        << " перенесено: " << tools::Counted(moved.lines.stored, tools::nouns::Line);
+    if (moved.lines.journal < moved.lines.stored)
+        out << " (из них " << unlike << ": " << moved.lines.stored - moved.lines.journal << ")";
+    out << ".";
+}
+
+}  // namespace
+
 int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& err) {
     const auto fail = [&](const std::string& file, const std::string& why) {
         err << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
         return StatusFailed;
     };
-    const JournalFile file = OpenJournalFile(journal, true);
-    if (!file.problem.empty()) return fail(journal, file.problem);
-    const struct stat& info = file.info;
-    if (const int error = LockJournalFile(file, Lock::Exclusive); error != 0)
-        return fail(journal, LockProblem(error, info));
-    // From here on no test can append until the descriptor is closed.
-    LineCount lines;
-    const int readError = ReadJournalLines(file, [&](const StoredLine& line) {
-        ++lines.stored;
-        if (IsJournalLine(line.bytes)) ++lines.journal;
-    });
-    if (readError != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(readError));
-    if (lines.stored == 0) {
+    Moved moved{journal, {}, {}, {}, {}, {}};
+    if (const std::string problem = OpenAndCount(moved, IsJournalLine); !problem.empty()) return fail(journal, problem);
+    if (moved.lines.stored == 0) {
         out << journal << ": в журнале нет строк — переносить нечего\n";
         return StatusDone;
     }
-    if (lines.journal == 0)
+    if (moved.lines.journal == 0)
         return fail(journal, "ни одна строка не похожа на строку журнала — это не журнал программы exam");
+
+    // The answers record beside the journal moves with it, under its own
+    // lock taken after the journal's (the program never holds both), or
+    // nothing moves.
+    std::optional<Moved> record;
+    const std::string recordName = LessonFileIn(FolderOf(journal), exam::AnswersName);
+    struct stat recordInfo {};
+    if (::lstat(recordName.c_str(), &recordInfo) == 0) {
+        record.emplace(Moved{recordName, {}, {}, {}, {}, {}});
+        if (const std::string problem = OpenAndCount(*record, IsRecordLine); !problem.empty())
+            return fail(recordName, problem + "; запись ответов переносится вместе с журналом");
+        if (record->lines.stored == 0) record.reset();
+    }
 
     std::tm day{};
     const std::time_t now = std::time(nullptr);
     ::localtime_r(&now, &day);
-    const std::string name = ArchiveName(journal, day);
-    const ArchiveFile archive = OpenArchive(name, info);
-    const Descriptor archiveFile(archive.fd);
-    if (archive.fd < 0 || !archive.problem.empty() || archive.error != 0) {
-        if (archive.created) ::unlink(name.c_str());
-        return fail(name, archive.problem.empty() ? "не удаётся открыть: " + FileErrorText(archive.error)
-                                                  : archive.problem);
+    if (const auto [file, problem] = WriteArchive(moved, day); !problem.empty()) return fail(file, problem);
+    if (record) {
+        if (const auto [file, problem] = WriteArchive(*record, day); !problem.empty()) {
+            UndoArchive(moved.archive, moved.archiveName);
+            return fail(file, problem);
+        }
     }
-    bool reading = false;
-    int error = MoveLines(file, archive, reading);
-    if (error == 0 && ::fsync(archive.fd) != 0) error = errno;
-    if (error == 0 && archive.created) error = SyncFolder(name);
-    if (error != 0) {
-        UndoArchive(archive, name);
-        if (reading) return fail(journal, "не удаётся прочитать: " + FileErrorText(error));
-        return fail(name, "не удаётся записать: " + FileErrorText(error));
-    }
-    // The archive holds the lines on disk: now the journal is emptied in
-    // place, so it stays the file the programs open, with its owner and mode.
-    if (tui::RetryInterrupted([&] { return ::ftruncate(file.fd.Get(), 0); }) != 0) {
+    // The archives hold the lines on disk: now the files are emptied in
+    // place, so they stay the files the programs open, with owner and mode.
+    // The record first: were the journal then to refuse (an append-only
+    // one), the record gets its lines back.
+    const auto undoAll = [&] {
+        UndoArchive(moved.archive, moved.archiveName);
+        if (record) UndoArchive(record->archive, record->archiveName);
+    };
+    if (record && tui::RetryInterrupted([&] { return ::ftruncate(record->file.fd.Get(), 0); }) != 0) {
         const int truncateError = errno;
-        UndoArchive(archive, name);
+        undoAll();
+        return fail(recordName, "не удаётся очистить: " + FileErrorText(truncateError));
+    }
+    if (tui::RetryInterrupted([&] { return ::ftruncate(moved.file.fd.Get(), 0); }) != 0) {
+        const int truncateError = errno;
+        if (record) CopyBack(*record);
+        undoAll();
         return fail(journal, "не удаётся очистить: " + FileErrorText(truncateError));
     }
-    const bool synced = ::fsync(file.fd.Get()) == 0;
-    out << journal << ": в архив " << name << " перенесено: " << tools::Counted(lines.stored, tools::nouns::Line);
-    if (lines.journal < lines.stored)
-        out << " (из них не строки журнала: " << lines.stored - lines.journal << ")";
-    out << ". Журнал пуст и готов к новому уроку.\n";
+    bool synced = ::fsync(moved.file.fd.Get()) == 0;
+    if (record) synced = ::fsync(record->file.fd.Get()) == 0 && synced;
+    Report(moved, "не строки журнала", out);
+    out << " Журнал пуст и готов к новому уроку.\n";
+    if (record) {
+        Report(*record, "не строки записи ответов", out);
+        out << "\n";
+    }
     if (!synced)
         err << journal << ": очистка журнала могла не дойти до диска (" << FileErrorText(errno)
             << "); строки уже в архиве\n";

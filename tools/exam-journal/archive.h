@@ -2,6 +2,10 @@
 // archive ball-YYYY-MM-DD.txt beside it (appended when that exists), and
 // ball.txt is left empty, the same file with its owner, group and mode.
 //
+// The answers record otvety.txt beside the journal, when it is there, moves
+// with it into otvety-YYYY-MM-DD.txt under its own lock, taken after the
+// journal's: both move or neither.
+//
 // All of it happens under the lock the program takes to append its line, so
 // a test that ends meanwhile puts its line whole either into the archive or
 // into the emptied journal. The archive is written and synchronised to disk

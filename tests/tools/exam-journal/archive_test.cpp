@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <csignal>
 #include <map>
 #include <random>
@@ -28,6 +30,7 @@
 #include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/child_process.h"
+#include "tests/tools/exam-journal/answers_fixture.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tools/common/files.h"
 #include "tui/cp866.h"
@@ -117,6 +120,86 @@ TEST_F(ArchiveTest, MovesEveryLineAndEmptiesTheSameJournalFile) {
     // The archive can be read as the journal could, but only its owner writes it.
     EXPECT_EQ(StatOf(archive).st_mode & 07777, 0644U);
     EXPECT_EQ(StatOf(archive).st_gid, before.st_gid);
+}
+
+// The answers record beside the journal moves with it, both or neither.
+TEST_F(ArchiveTest, TheAnswersRecordMovesWithTheJournal) {
+    const std::string lines = Bytes(Ivanov, Petrova);
+    const std::string answers = answers_testing::FixtureRecord();
+    WriteFile("ball.txt", lines);
+    WriteFile("otvety.txt", answers);
+    ASSERT_EQ(::chmod("otvety.txt", 0660), 0);
+    const struct stat before = StatOf("otvety.txt");
+    const auto run = Archive();
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string archive = TodaysArchive("otvety.txt");
+    EXPECT_EQ(run.out, "ball.txt: в архив " + TodaysArchive() +
+                           " перенесено: 2 строки. Журнал пуст и готов к новому уроку.\notvety.txt: в архив " +
+                           archive + " перенесено: 10 строк.\n");
+    EXPECT_EQ(ReadFile(archive), answers);
+    EXPECT_EQ(ReadFile("otvety.txt"), "");
+    EXPECT_EQ(StatOf("otvety.txt").st_ino, before.st_ino) << "the same file, emptied in place";
+    EXPECT_EQ(StatOf("otvety.txt").st_mode, before.st_mode);
+    EXPECT_EQ(StatOf(archive).st_mode & 07777, 0640U) << "read as the record could be, students not";
+
+    // An archived record is read as any record is.
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    const auto read = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", archive});
+    EXPECT_NE(read.out.find("возможно, неверный ключ  Вопрос 2\n"), std::string::npos) << read.out << read.err;
+
+    // Without a record only the journal moves, and nothing is made.
+    ::unlink("otvety.txt");
+    WriteFile("ball.txt", lines);
+    const auto alone = Archive();
+    EXPECT_EQ(alone.status, 0) << alone.err;
+    EXPECT_FALSE(test_support::Exists("otvety.txt"));
+}
+
+TEST_F(ArchiveTest, ARecordThatCannotMoveKeepsTheJournalWhereItWas) {
+    const std::string lines = Bytes(Ivanov, Petrova);
+    const std::string answers = answers_testing::FixtureRecord();
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string said;  // in the error output
+    };
+    const std::vector<Case> cases = {
+        {"RecordIsAFolder", [] { ::mkdir("otvety.txt", 0755); }, "otvety.txt: не удаётся открыть"},
+        {"RecordsArchiveIsAFolder",
+         [&] {
+             WriteFile("otvety.txt", answers);
+             ::mkdir(TodaysArchive("otvety.txt").c_str(), 0755);
+         },
+         TodaysArchive("otvety.txt") + ": не удаётся открыть"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("otvety.txt");
+        std::filesystem::remove_all(TodaysArchive("otvety.txt"));
+        std::filesystem::remove_all(TodaysArchive());
+        WriteFile("ball.txt", lines);
+        c.spoil();
+        const auto run = Archive();
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("ball.txt: журнал не изменён"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile("ball.txt"), lines);
+        EXPECT_FALSE(test_support::Exists(TodaysArchive())) << "the journal's archive taken back";
+        if (std::filesystem::is_regular_file("otvety.txt")) {
+            EXPECT_EQ(ReadFile("otvety.txt"), answers);
+        }
+    }
+    std::filesystem::remove_all(TodaysArchive("otvety.txt"));
+
+    // The record's lock held past the patience: nothing moves.
+    std::filesystem::remove_all("otvety.txt");
+    WriteFile("otvety.txt", answers);
+    const test_support::LockHolder holder("otvety.txt");
+    const auto busy = Archive();
+    EXPECT_EQ(busy.status, 2);
+    EXPECT_NE(busy.err.find("otvety.txt: журнал занят"), std::string::npos) << busy.err;
+    EXPECT_EQ(ReadFile("ball.txt"), lines);
+    EXPECT_EQ(ReadFile("otvety.txt"), answers);
 }
 
 TEST_F(ArchiveTest, TheDaysSecondArchiveIsAppendedWholeLines) {
