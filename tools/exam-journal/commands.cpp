@@ -1,6 +1,8 @@
 // Reading the journals, choosing the tests, and writing the report's forms.
 #include "tools/exam-journal/commands.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <ctime>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "tools/exam-journal/selection.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
+#include "tools/exam-journal/time_up.h"
 
 namespace examjournal {
 
@@ -60,6 +63,22 @@ struct Reading {
     int status = StatusDone;
 };
 
+// A lesson's journal (not an archive of one) with the answers record
+// beside it: the tests whose time ran out are marked. A record that cannot
+// be read marks nothing; the report is the journal's.
+void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results) {
+    const std::string folder = FolderOf(journal);
+    if (journal != LessonFileIn(folder, exam::JournalName)) return;
+    const std::string record = LessonFileIn(folder, exam::AnswersName);
+    struct stat info {};
+    if (::stat(record.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    std::string bytes;
+    FileIdentity identity;
+    if (!ReadWhole(record, bytes, identity).empty()) return;
+    const RecordContents contents = ReadRecord(bytes);
+    MarkTimeUp(results.begin(), results.end(), contents.exams);
+}
+
 // Reads each journal in turn, naming on `err` what cannot be read and every
 // line that is not a journal line.
 Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err) {
@@ -83,6 +102,7 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err) {
             err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
                 << " — не строки журнала\n";
         if (contents.badLineCount > 0) reading.status = std::max(reading.status, StatusSkippedLines);
+        MarkFromRecord(name, contents.results);
         if (reading.results.empty())
             reading.results = std::move(contents.results);
         else

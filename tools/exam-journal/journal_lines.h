@@ -43,6 +43,8 @@ struct ExamResult {
     std::uint8_t correct = 0;    // right answers, 0 to total
     std::uint8_t total = 0;      // questions the section asks (20 or 10)
     std::uint8_t grade = 0;      // 2 to 5
+    // From the answers record beside the journal, when it has the test.
+    enum class Time : std::uint8_t { NotKnown, InTime, RanOut } time = Time::NotKnown;
 
     // Right answers as a whole percentage of the total, rounded.
     int Percent() const;

@@ -22,6 +22,8 @@ inline constexpr std::string_view GradeTitle = "Оценка";
 inline constexpr std::string_view TestsTitle = "Тестов";
 inline constexpr std::string_view MeanGradeTitle = "Средняя оценка";
 inline constexpr std::string_view MeanRightTitle = "Верно в среднем";
+inline constexpr std::string_view TimeUpTitle = "Время вышло";  // known from the answers record only
+inline constexpr std::string_view TimeRanOut = "да";
 
 // The section's topic in UTF-8: "Информатика. Кодирование информации. Единицы измерения."
 std::string SectionTopicUtf8(int section);

@@ -131,6 +131,8 @@ Summary Summarize(const std::vector<ExamResult>& results) {
         }
         ++group.summary.tests;
         ++group.summary.grades[result.grade];
+        if (result.time != ExamResult::Time::NotKnown) group.summary.timeKnown = true;
+        if (result.time == ExamResult::Time::RanOut) ++group.summary.timeUp;
         group.gradeSum += result.grade;
         group.shareSum += static_cast<double>(result.correct) / result.total;
 

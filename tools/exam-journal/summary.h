@@ -29,6 +29,8 @@ struct GroupSummary {
     GradeCounts grades;
     double meanGrade = 0;
     double meanShare = 0;  // of right answers, 0 to 1
+    int timeUp = 0;          // tests whose time ran out, as the answers record says
+    bool timeKnown = false;  // the record has some of the group's tests
 };
 
 struct Retake {

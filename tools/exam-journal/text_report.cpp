@@ -1,9 +1,12 @@
 #include "tools/exam-journal/text_report.h"
 
+#include <algorithm>
+
 #include <sstream>
 
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/text_table.h"
+#include "tools/exam-journal/time_up.h"
 
 namespace examjournal {
 
@@ -19,6 +22,9 @@ void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, st
                                       {std::string(PercentTitle), Align::Right},
                                       {std::string(GradeTitle), Align::Right},
                                   });
+    // Known only from an answers record; without one the table is as it was.
+    const bool timeKnown = AnyTimeKnown(results);
+    if (timeKnown) columns.push_back({std::string(TimeUpTitle), Align::Left});
     TextTable table(std::move(columns));
     const SectionWords sections;
     std::vector<std::string> cells;
@@ -28,6 +34,7 @@ void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, st
         cells.insert(cells.end(), {std::to_string(result.line), std::string(result.surname),
                                    std::string(result.className), sections.Name(result.section), RightOutOf(result),
                                    std::to_string(result.Percent()) + "%", std::to_string(result.grade)});
+        if (timeKnown) cells.emplace_back(result.time == ExamResult::Time::RanOut ? TimeRanOut : "");
         return cells;
     };
     for (const ExamResult& result : results) table.Fit(cellsOf(result));
@@ -56,13 +63,17 @@ std::string SummaryText(const Summary& summary) {
     for (int grade = HighestGrade; grade >= LowestGrade; --grade) columns.push_back({GradeName(grade), Align::Right});
     columns.push_back({std::string(MeanGradeTitle), Align::Right});
     columns.push_back({std::string(MeanRightTitle), Align::Right});
+    const bool timeKnown = std::any_of(summary.groups.begin(), summary.groups.end(),
+                                       [](const GroupSummary& group) { return group.timeKnown; });
+    if (timeKnown) columns.push_back({std::string(TimeUpTitle), Align::Right});
     TextTable table(std::move(columns));
-    const auto cellsOf = [](const GroupSummary& group) {
+    const auto cellsOf = [&](const GroupSummary& group) {
         std::vector<std::string> cells = {group.className, SectionName(group.section), std::to_string(group.tests)};
         for (int grade = HighestGrade; grade >= LowestGrade; --grade)
             cells.push_back(std::to_string(group.grades[grade]));
         cells.push_back(DecimalComma(group.meanGrade));
         cells.push_back(PercentOf(group.meanShare));
+        if (timeKnown) cells.push_back(std::to_string(group.timeUp));
         return cells;
     };
     for (const GroupSummary& group : summary.groups) table.Fit(cellsOf(group));

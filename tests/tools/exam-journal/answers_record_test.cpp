@@ -294,4 +294,35 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
     EXPECT_TRUE(none.err.starts_with("otvety.txt: не удаётся открыть")) << none.err;
 }
 
+// The table and the summary show a test whose time ran out as the record
+// beside the journal says: the record began after the journal's first line,
+// so the two are matched from the end.
+TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
+    const std::string head = Cp("              Иванов      9А  тема: 2  правильно ");
+    const std::string five = head + Cp("  5 ,,балл: 3\r\n");
+    const std::string eight = head + Cp("  8 ,,балл: 4\r\n");
+    WriteFile("ball.txt", five + five + eight);
+    const auto table = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {});
+    EXPECT_EQ(table.out.find("Время вышло"), std::string::npos) << "no record, no column:\n" << table.out;
+
+    const std::string right5 = " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1- 7:2- 8:3- 9:-";
+    WriteFile("otvety.txt", RecordLine("Иванов", "9А", 2, right5 + " 10:-", true, "15:00", 1) +
+                                RecordLine("Иванов", "9А", 2, " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4- 10:5-",
+                                           false, "9:12", 1));
+    const auto marked = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {});
+    EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_NE(marked.out.find("Оценка  Время вышло\n"), std::string::npos) << marked.out;
+    const std::string topic = "  2. Алгоритмы и их запись. Исполнители. Этапы решения задач.  ";
+    EXPECT_NE(marked.out.find("     1  Иванов   9А   " + topic + "5 из 10  50%       3\n"), std::string::npos)
+        << "the first line came before the record:\n" << marked.out;
+    EXPECT_NE(marked.out.find("     2  Иванов   9А   " + topic + "5 из 10  50%       3  да\n"), std::string::npos)
+        << marked.out;
+    EXPECT_NE(marked.out.find("     3  Иванов   9А   " + topic + "8 из 10  80%       4\n"), std::string::npos)
+        << marked.out;
+
+    const auto summary = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--summary"});
+    EXPECT_NE(summary.out.find("Верно в среднем  Время вышло\n"), std::string::npos) << summary.out;
+    EXPECT_NE(summary.out.find("60%            1\n"), std::string::npos) << summary.out;
+}
+
 }  // namespace

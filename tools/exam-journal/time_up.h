@@ -1,0 +1,22 @@
+// Which tests of a journal ran out of time, as the answers record beside it
+// says. The record has a line for each journal line written while it was
+// there, in the same order, and none for the lines before it; so the two
+// are matched from the end, test by test of one student, class, section
+// and score.
+#pragma once
+
+#include <vector>
+
+#include "tools/exam-journal/answers_lines.h"
+#include "tools/exam-journal/journal_lines.h"
+
+namespace examjournal {
+
+// Marks each result of one journal that the record's `exams` have.
+void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,
+                const std::vector<AnsweredExam>& exams);
+
+// Whether any result was found in a record.
+bool AnyTimeKnown(const std::vector<ExamResult>& results);
+
+}  // namespace examjournal
