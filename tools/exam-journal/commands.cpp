@@ -279,6 +279,14 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
                                           reading.exams.size()));
         if (toStdout) return status;
     }
+    if (request.html) {
+        const bool toStdout = *request.html == StandardOutput;
+        const PageFacts facts{reading.files.names, Now()};
+        const auto write = [&](std::ostream& to) { WriteQuestionsHtml(analyses, facts, to); };
+        status = std::max(status, Deliver(*request.html, write, reading.files, out, out, err, "отчёт HTML",
+                                          reading.exams.size()));
+        if (toStdout) return status;
+    }
     out << QuestionsText(analyses);
     out << "\nИтого: " << Counted(reading.exams.size(), tools::nouns::Test);
     if (!request.selection.Empty()) out << " из " << all;

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "tools/common/plural.h"
+#include "tools/exam-journal/questions_report.h"
 #include "tools/exam-journal/report_words.h"
+#include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
 
 namespace examjournal {
@@ -37,6 +39,10 @@ rect.bar.grade-4 { fill: #1565c0; }
 rect.bar.grade-3 { fill: #ef8f00; }
 rect.bar.grade-2 { fill: #c62828; }
 line.axis { stroke: #000; stroke-width: 1; }
+rect.option { fill: #9e9e9e; }
+rect.option.key { fill: #2e7d32; }
+tr.flagged td.flags { font-weight: bold; color: #b71c1c; }
+p.note { color: #b71c1c; }
 )";
 
 // The chart: one bar per grade, 2 to 5 from the left, its height in
@@ -133,7 +139,63 @@ std::string Chart(const ClassGrades& grades) {
     return out + "</svg>\n</figure>\n";
 }
 
+// The options of one question: a bar each, 1 to 5 from the left, its height
+// the share of the answers that chose it; the key's bar in its own colour.
+constexpr int OptionsWidth = 5 * 16;
+constexpr int OptionsHeight = 24;
+constexpr int OptionBar = 12;
+constexpr int OptionStep = 16;
+
+std::string OptionBars(const QuestionFigures& q) {
+    std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(OptionsWidth) +
+                      "\" height=\"" + std::to_string(OptionsHeight) + "\" viewBox=\"0 0 " +
+                      std::to_string(OptionsWidth) + " " + std::to_string(OptionsHeight) + "\" role=\"img\">\n";
+    for (int option = 1; option <= OptionCount; ++option) {
+        const int count = q.chosen[static_cast<std::size_t>(option - 1)];
+        const double height = q.answered > 0 ? static_cast<double>(OptionsHeight - 2) * count / q.answered : 0;
+        out += "<rect class=\"option" + std::string(option == q.key ? " key" : "") + "\" data-option=\"" +
+               std::to_string(option) + "\" data-count=\"" + std::to_string(count) + "\" x=\"" +
+               std::to_string(OptionStep * (option - 1)) + "\" y=\"" + Number(OptionsHeight - height) +
+               "\" width=\"" + std::to_string(OptionBar) + "\" height=\"" + Number(height) + "\"><title>" +
+               "Вариант " + std::to_string(option) + (option == q.key ? " (верный)" : "") + ": " +
+               std::to_string(count) + "</title></rect>\n";
+    }
+    return out + "</svg>";
+}
+
+void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
+    out << "<h2>" << HtmlEscaped(SectionName(analysis.section)) << "</h2>\n<p class=\"facts\">Тестов: "
+        << analysis.exams << " · контрольная сумма файла вопросов " << ChecksumText(analysis.checksum) << "</p>\n";
+    if (const std::string note = QuestionFileNote(analysis); !note.empty())
+        out << "<p class=\"note\">" << HtmlEscaped(note) << "</p>\n";
+    out << "<table class=\"questions\">\n<thead><tr>" << HeaderCell("Вопрос", true) << HeaderCell("Задан", true)
+        << HeaderCell("Ответили", true) << HeaderCell("Верно", true) << HeaderCell("Доля", true)
+        << HeaderCell("Различение", true) << HeaderCell("Варианты 1–5") << HeaderCell("Не дошли", true)
+        << HeaderCell("Отметки") << HeaderCell("Текст") << "</tr></thead>\n<tbody>\n";
+    for (const QuestionFigures& q : analysis.questions) {
+        out << "<tr class=\"question" << (q.flags.empty() ? "" : " flagged") << "\" data-block=\"" << q.block
+            << "\">" << Cell(std::to_string(q.block), true) << Cell(std::to_string(q.asked), true)
+            << Cell(std::to_string(q.answered), true) << Cell(std::to_string(q.right), true)
+            << Cell(q.answered > 0 ? PercentOf(q.facility) : "—", true) << Cell(DecimalComma(q.discrimination), true)
+            << "<td>" << OptionBars(q) << "</td>" << Cell(std::to_string(q.notReached), true)
+            << "<td class=\"flags\">" << HtmlEscaped(FlagsText(q)) << "</td>" << Cell(q.firstLine) << "</tr>\n";
+    }
+    out << "</tbody>\n</table>\n";
+}
+
 }  // namespace
+
+void WriteQuestionsHtml(const std::vector<SectionAnalysis>& analyses, const PageFacts& facts, std::ostream& out) {
+    std::string records;
+    for (std::size_t i = 0; i < facts.journals.size(); ++i) records += (i == 0 ? "" : ", ") + facts.journals[i];
+    out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Разбор вопросов: "
+        << HtmlEscaped(records) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n";
+    out << "<h1>Разбор вопросов</h1>\n<p class=\"facts\">Запись ответов: " << HtmlEscaped(records)
+        << " · составлено " << HtmlEscaped(facts.madeAt) << "</p>\n";
+    for (const SectionAnalysis& analysis : analyses) WriteAnalysisSection(analysis, out);
+    out << "<p>Различение — доля верных ответов у 27% тестов раздела с лучшим результатом минус доля у 27% с "
+           "худшим. Зелёный столбик — верный вариант.</p>\n</body>\n</html>\n";
+}
 
 std::string HtmlEscaped(std::string_view text) {
     std::string out;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/summary.h"
 
@@ -21,6 +22,11 @@ struct PageFacts {
 void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
                       std::ostream& out);
 std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts);
+
+// The item analysis as a page of its own: per section a table of its
+// questions with a small bar per option (the key in a colour of its own),
+// the flagged questions marked; it prints on A4.
+void WriteQuestionsHtml(const std::vector<SectionAnalysis>& analyses, const PageFacts& facts, std::ostream& out);
 
 // Text made safe inside an element or an attribute value.
 std::string HtmlEscaped(std::string_view text);

@@ -21,7 +21,8 @@ using examjournal::ReportRequest;
 constexpr std::string_view Help = R"(Использование:
   exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЖУРНАЛ|ПАПКА ...]
-  exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [ЗАПИСЬ|ПАПКА ...]
+  exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
+               [ЗАПИСЬ|ПАПКА ...]
   exam-journal --student ФАМИЛИЯ [ОТБОР] [ЗАПИСЬ|ПАПКА ...]
   exam-journal --archive [ЖУРНАЛ|ПАПКА]
   exam-journal --help | --version

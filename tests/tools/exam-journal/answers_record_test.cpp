@@ -3,6 +3,7 @@
 // table computed by hand (answers_fixture.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -287,6 +288,19 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
         << csv.out;
     EXPECT_NE(csv.out.find(";10;10;0;0;;0,00;0;0;0;0;0;5;10;мало ответов;Вопрос 10\r\n"), std::string::npos);
     EXPECT_EQ(csv.out.find("Итого"), std::string::npos) << "nothing but the CSV on standard output";
+
+    // The page: a section per section, a bar per option with the key's its
+    // own, the flagged questions marked.
+    const auto page = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--html", "-"});
+    EXPECT_EQ(page.status, 1) << page.err;
+    EXPECT_TRUE(page.out.starts_with("<!DOCTYPE html>")) << page.out.substr(0, 200);
+    EXPECT_NE(page.out.find("<h2>2. Алгоритмы и их запись. Исполнители. Этапы решения задач.</h2>"), std::string::npos);
+    EXPECT_NE(page.out.find("<tr class=\"question flagged\" data-block=\"2\">"), std::string::npos);
+    EXPECT_NE(page.out.find("<tr class=\"question\" data-block=\"3\">"), std::string::npos);
+    EXPECT_NE(page.out.find("<rect class=\"option key\" data-option=\"2\" data-count=\"3\""), std::string::npos);
+    EXPECT_NE(page.out.find("<rect class=\"option\" data-option=\"4\" data-count=\"5\""), std::string::npos);
+    EXPECT_NE(page.out.find("<td class=\"flags\">возможно, неверный ключ</td>"), std::string::npos);
+    EXPECT_NE(page.out.find("@page { size: A4 portrait;"), std::string::npos);
 
     ::unlink("otvety.txt");
     const auto none = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions"});
