@@ -54,7 +54,7 @@ using RefusalLine = tui::Text<384>;
 constexpr std::string_view EndsInsideQuestion = "файл кончается внутри вопроса";
 constexpr std::string_view EndsInsideQuestionLineFeeds =
     "файл кончается внутри вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
-    "исправит exam-check --convert";
+    "исправьте командой exam-check --convert";
 
 // Stops the program before any question is asked: the file cannot be used as
 // it stands. The line on standard error tells the teacher where to look.

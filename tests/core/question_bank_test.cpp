@@ -186,10 +186,10 @@ std::vector<RefusedCase> RefusedCases() {
         // Saved by a Linux editor: the whole file is one line, and the line says why.
         {"LineFeedsOnly", "A\n#1\nB\n#2\n", 1,
          "vopros2.txt: вопрос 1, строка 1: файл кончается внутри вопроса: строки разделены только LF — так "
-         "сохраняют редакторы Linux; исправит exam-check --convert\n"},
+         "сохраняют редакторы Linux; исправьте командой exam-check --convert\n"},
         {"LineFeedInTheLastQuestion", Bytes("A", CRLF, "#1", CRLF, "B\n#2\n"), 2,
          "vopros2.txt: вопрос 2, строка 3: файл кончается внутри вопроса: строки разделены только LF — так "
-         "сохраняют редакторы Linux; исправит exam-check --convert\n"},
+         "сохраняют редакторы Linux; исправьте командой exam-check --convert\n"},
     };
 }
 
