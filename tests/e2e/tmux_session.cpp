@@ -1,18 +1,14 @@
 #include "tests/e2e/tmux_session.h"
 
 #include <unistd.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <thread>
+
+#include "tests/support/child_process.h"
 
 namespace e2e {
 
 namespace {
-
 
 std::atomic<int> sessionsMade{0};
 
@@ -22,22 +18,20 @@ std::string NewSocketName() { return "exam-e2e-" + std::to_string(::getpid()) + 
 
 }  // namespace
 
-bool TmuxAvailable() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+bool TmuxAvailable() {
+    int status = -1;
+    RunShell("tmux -V >/dev/null 2>&1", &status);
+    return status == 0;
+}
 
 std::string RunShell(const std::string& command, int* status) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        if (status) *status = -1;
-        return output;
-    }
-    std::array<char, 4096> chunk{};
-    std::size_t got = 0;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) output.append(chunk.data(), got);
-    const int result = ::pclose(pipe);
-    if (status) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
-    while (!output.empty() && output.back() == '\n') output.pop_back();
-    return output;
+    test_support::ToolRun run = test_support::RunShellLine(command);
+    // The shell's own complaints go where they went before: to the test's
+    // standard error.
+    if (!run.err.empty()) static_cast<void>(::write(2, run.err.data(), run.err.size()));
+    if (status) *status = run.status;
+    while (!run.out.empty() && run.out.back() == '\n') run.out.pop_back();
+    return std::move(run.out);
 }
 
 std::string ShellQuoted(std::string_view text) {
@@ -58,14 +52,14 @@ TmuxSession::TmuxSession(const std::filesystem::path& folder, const std::string&
     started_ = status == 0;
 }
 
-TmuxSession::~TmuxSession() { std::system((Tmux() + " kill-server >/dev/null 2>&1").c_str()); }
+TmuxSession::~TmuxSession() { RunShell(Tmux() + " kill-server >/dev/null 2>&1"); }
 
 // -u: the pane's text comes back as UTF-8 whatever the locale of the tests;
 // -f /dev/null: no one's own tmux settings change the pane.
 std::string TmuxSession::Tmux() const { return "tmux -u -f /dev/null -L " + socket_; }
 
 void TmuxSession::Command(const std::string& arguments) const {
-    std::system((Tmux() + " " + arguments + " >/dev/null 2>&1").c_str());
+    RunShell(Tmux() + " " + arguments + " >/dev/null 2>&1");
 }
 
 void TmuxSession::SendKey(const std::string& key, int times) const {

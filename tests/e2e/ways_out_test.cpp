@@ -2,9 +2,7 @@
 // missing and unusable files, the break key and the ending signals in the
 // middle of a test. Each must end with the right status and output, give the
 // pane's terminal back as it was, and leave the journal with whole lines only.
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -243,24 +241,21 @@ TEST(NoTerminal, TerminalThatCannotPlaceTheCursorIsNone) {
         SCOPED_TRACE(term);
         int err[2];
         ASSERT_EQ(::pipe(err), 0);
-        int master = -1;
-        const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const test_support::ChildOnTerminal child = test_support::StartChildOnTerminal([&] {
             ::dup2(err[1], 2);
             ::setenv("TERM", term, 1);
             ::setenv("TERMINFO", database.c_str(), 1);
-            if (::chdir(folder.Path().c_str()) != 0) ::_exit(99);
+            if (::chdir(folder.Path().c_str()) != 0) return 99;
             ::execl(EXAM_PROGRAM_PATH, EXAM_PROGRAM_PATH, static_cast<char*>(nullptr));
-            ::_exit(98);
-        }
+            return 98;
+        });
+        ASSERT_GT(child.pid, 0);
         ::close(err[1]);
         const std::string said = ReadToTheEnd(err[0]);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const std::string shown = ReadToTheEnd(master);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const test_support::ChildEnd end = test_support::WaitForChild(child.pid);
+        const std::string shown = ReadToTheEnd(child.master);
+        ASSERT_TRUE(end.exited);
+        EXPECT_EQ(end.status, 1);
         EXPECT_EQ(said.rfind("exam: нет терминала, в котором можно работать (", 0), 0u) << said;
         EXPECT_NE(said.find("курсор"), std::string::npos) << said;
         EXPECT_EQ(shown, "") << "nothing reaches the terminal";

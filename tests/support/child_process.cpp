@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +43,17 @@ void ReadUntilClosed(std::vector<int> fds, const std::vector<std::string*>& text
 pid_t StartChild(const std::function<int()>& body) {
     const pid_t child = ::fork();
     if (child == 0) ::_exit(body());
+    return child;
+}
+
+ChildOnTerminal StartChildOnTerminal(const std::function<int()>& body, int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ChildOnTerminal child;
+    child.pid = ::forkpty(&child.master, nullptr, nullptr, &size);
+    if (child.pid == 0) ::_exit(body());
+    if (child.pid < 0) child.master = -1;
     return child;
 }
 
@@ -96,5 +109,7 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     run.status = end.exited ? end.status : end.signal != 0 ? 128 + end.signal : -1;
     return run;
 }
+
+ToolRun RunShellLine(const std::string& line) { return RunTool("/bin/sh", {"-c", line}); }
 
 }  // namespace test_support

@@ -1,6 +1,7 @@
 // The tests' one way to run a child process: a body of the test's own in a
-// forked child (one at a time, or many started together and waited for), and
-// a program run as a teacher runs a tool from a shell.
+// forked child (one at a time, or many started together and waited for), the
+// same on a pseudo-terminal of its own, a program run as a teacher runs a
+// tool from a shell, and a command line run by the shell.
 #pragma once
 
 #include <sys/types.h>
@@ -25,6 +26,17 @@ pid_t StartChild(const std::function<int()>& body);
 // Waits for a child StartChild made and tells how it ended.
 ChildEnd WaitForChild(pid_t child);
 
+// A child on a pseudo-terminal of its own: the terminal's master side, and
+// the child, whose controlling terminal and standard input, output and error
+// are the other side. pid -1 (and no master) when none could be made.
+struct ChildOnTerminal {
+    pid_t pid = -1;
+    int master = -1;
+};
+// Starts `body` as StartChild does, on a new terminal of `columns` x `rows`
+// cells (0 x 0: the size a new terminal has).
+ChildOnTerminal StartChildOnTerminal(const std::function<int()>& body, int columns = 0, int rows = 0);
+
 // Runs `body` in a child process and waits for it; `body` gets the write end
 // of a pipe whose bytes come back in `written`.
 ChildEnd RunInChild(const std::function<int(int out)>& body);
@@ -40,5 +52,9 @@ struct ToolRun {
 // the child just before the program starts (to set a resource limit, say).
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,
                 const std::function<void()>& inChild = {});
+
+// Runs a command line with /bin/sh -c, as RunTool runs a program: for the
+// commands a test composes for the shell, or that a tool prints to be run.
+ToolRun RunShellLine(const std::string& line);
 
 }  // namespace test_support

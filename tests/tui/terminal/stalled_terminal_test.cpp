@@ -5,9 +5,7 @@
 // second even then, giving the terminal back without hanging; a terminal
 // that reads gets every frame whole before the restore string.
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/renderer.h"
 #include "tui/terminal/signals.h"
@@ -80,19 +79,11 @@ struct ChildRun {
 ChildRun RunAndEnd(bool endless, std::size_t chunk, std::chrono::milliseconds pace, std::chrono::milliseconds signalAfter,
                    std::size_t signalPast = 0) {
     ChildRun run;
-    int master = -1;
-    int slave = -1;
-    EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    ::ioctl(master, TIOCSWINSZ, &size);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(master);
-        RunProgram(slave, endless);
-    }
-    ::close(slave);
+    const test_support::ChildOnTerminal started =
+        test_support::StartChildOnTerminal([endless]() -> int { RunProgram(STDOUT_FILENO, endless); }, 80, 25);
+    EXPECT_GT(started.pid, 0);
+    const pid_t child = started.pid;
+    const int master = started.master;
     const auto read = [&](std::size_t most) {
         std::array<char, 4096> bytes{};
         pollfd ready{master, POLLIN, 0};

@@ -2,12 +2,12 @@
 // in a tmux pane, is ended by the break key, by q or by a signal, and the
 // pane's terminal modes must be as before (stty -g), with mouse reporting
 // and the alternate screen off.
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/child_process.h"
 #include "tests/support/wait_until.h"
 
 namespace {
@@ -23,16 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Runs a command line and gives its standard output, trailing line ends
+// dropped.
 std::string Shell(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 256> chunk{};
-        while (std::fgets(chunk.data(), chunk.size(), pipe)) output += chunk.data();
-        ::pclose(pipe);
-    }
+    std::string output = test_support::RunShellLine(command).out;
     while (!output.empty() && output.back() == '\n') output.pop_back();
     return output;
 }
+
+// The exit status of a command line.
+int Status(const std::string& command) { return test_support::RunShellLine(command).status; }
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path);
@@ -48,24 +49,24 @@ using test_support::WaitUntil;
 class TerminalRestore : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (Status("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
         socket_ = "exam-terminal-" + std::to_string(::getpid());
         dir_ = fs::temp_directory_path() / socket_;
         fs::create_directories(dir_);
-        ASSERT_EQ(std::system((Tmux() + " new-session -d -s probe -x 100 -y 30 sh").c_str()), 0);
+        ASSERT_EQ(Status(Tmux() + " new-session -d -s probe -x 100 -y 30 sh"), 0);
         Send("ulimit -c 0");  // the crash cases must not leave core files
     }
     void TearDown() override {
         if (socket_.empty()) return;
-        std::system((Tmux() + " kill-server 2>/dev/null").c_str());
+        Status(Tmux() + " kill-server 2>/dev/null");
         fs::remove_all(dir_);
     }
 
     std::string Tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
     std::string PaneFlags() { return Shell(Tmux() + " display -p -t probe '#{mouse_any_flag} #{alternate_on}'"); }
     void Send(const std::string& line) {
-        ASSERT_EQ(std::system((Tmux() + " send-keys -t probe -l '" + line + "'").c_str()), 0);
-        ASSERT_EQ(std::system((Tmux() + " send-keys -t probe Enter").c_str()), 0);
+        ASSERT_EQ(Status(Tmux() + " send-keys -t probe -l '" + line + "'"), 0);
+        ASSERT_EQ(Status(Tmux() + " send-keys -t probe Enter"), 0);
     }
 
     // Runs the probe in the pane, ends it with `end` once it has the
@@ -98,10 +99,10 @@ protected:
     }
 
     std::function<void(const std::string&)> Keys(const std::string& keys) {
-        return [this, keys](const std::string&) { std::system((Tmux() + " send-keys -t probe " + keys).c_str()); };
+        return [this, keys](const std::string&) { Status(Tmux() + " send-keys -t probe " + keys); };
     }
     static std::function<void(const std::string&)> Signal(const std::string& signal) {
-        return [signal](const std::string& pid) { std::system(("kill -" + signal + " " + pid).c_str()); };
+        return [signal](const std::string& pid) { Status("kill -" + signal + " " + pid); };
     }
 
     std::string socket_;
@@ -132,12 +133,12 @@ TEST_F(TerminalRestore, OtherEndingSignals) {
 class JobControl : public TerminalRestore {
 protected:
     void SetUp() override {
-        if (std::system("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-        if (std::system("bash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
+        if (Status("tmux -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+        if (Status("bash --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "bash is not installed";
         socket_ = "exam-jobs-" + std::to_string(::getpid());
         dir_ = fs::temp_directory_path() / socket_;
         fs::create_directories(dir_);
-        ASSERT_EQ(std::system((Tmux() + " new-session -d -s probe -x 100 -y 30 'bash --norc --noprofile -i'").c_str()), 0);
+        ASSERT_EQ(Status(Tmux() + " new-session -d -s probe -x 100 -y 30 'bash --norc --noprofile -i'"), 0);
     }
     std::string Screen() { return Shell(Tmux() + " capture-pane -p -t probe"); }
     static char ProcessState(const std::string& pid) {
@@ -167,7 +168,7 @@ TEST_F(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         const std::string pid = ReadFile(run / "pid");
         ASSERT_TRUE(WaitUntil([&] { return PaneFlags() == "1 1"; })) << PaneFlags();
 
-        std::system(("kill -" + std::string(c.signal) + " " + pid).c_str());
+        Status("kill -" + std::string(c.signal) + " " + pid);
         ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; })) << "the probe did not stop";
         if (c.catchable) {
             EXPECT_TRUE(WaitUntil([&] { return PaneFlags() == "0 0"; })) << "stopped: " << PaneFlags();
@@ -194,7 +195,7 @@ TEST_F(JobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
         EXPECT_TRUE(WaitUntil([&] { return Screen().rfind("Проверка терминала", 0) == 0; })) << Screen();
         EXPECT_EQ(Screen().find("fg"), std::string::npos) << Screen();
 
-        std::system((Tmux() + " send-keys -t probe q").c_str());
+        Status(Tmux() + " send-keys -t probe q");
         ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == '?'; })) << "q alone did not end the probe";
         Send("echo $? > " + f + "status.tmp; stty -g > " + f + "after; mv " + f + "status.tmp " + f + "status");
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(run / "status"); }));
