@@ -63,15 +63,23 @@ struct Reading {
     int status = StatusDone;
 };
 
-// A lesson's journal (not an archive of one) with the answers record
-// beside it: the tests whose time ran out are marked. A record that cannot
-// be read marks nothing; the report is the journal's.
-void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results) {
+// The answers record beside a lesson's journal (not an archive of one), or
+// empty where the journal is not a lesson's or no record is there.
+std::string RecordBeside(const std::string& journal) {
     const std::string folder = FolderOf(journal);
-    if (journal != LessonFileIn(folder, exam::JournalName)) return;
-    const std::string record = LessonFileIn(folder, exam::AnswersName);
+    if (journal != LessonFileIn(folder, exam::JournalName)) return {};
+    std::string record = LessonFileIn(folder, exam::AnswersName);
     struct stat info {};
-    if (::stat(record.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    if (::stat(record.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return record;
+}
+
+// A lesson's journal with the answers record beside it: the tests whose
+// time ran out are marked. A record that cannot be read marks nothing; the
+// report is the journal's.
+void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results) {
+    const std::string record = RecordBeside(journal);
+    if (record.empty()) return;
     std::string bytes;
     FileIdentity identity;
     if (!ReadWhole(record, bytes, identity).empty()) return;
@@ -135,27 +143,6 @@ int Deliver(const std::string& target, const Write& write, const Reading& readin
     return StatusDone;
 }
 
-// The CSV file and the web page asked for. The exit status.
-int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& selected, const Reading& reading,
-                bool withFile, std::ostream& out, std::ostream& err) {
-    // Confirmations of written files must not mix with a form on standard output.
-    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
-    std::ostream& notes = formOnStdout ? err : out;
-    int status = StatusDone;
-    if (request.csv) {
-        const auto write = [&](std::ostream& to) { WriteResultsCsv(selected, withFile, to); };
-        status = std::max(status, Deliver(*request.csv, write, reading, out, notes, err, "файл CSV", selected.size()));
-    }
-    if (request.html) {
-        const Summary summary = Summarize(selected);
-        const PageFacts facts{reading.names, Now()};
-        const auto write = [&](std::ostream& to) { WriteResultsHtml(selected, summary, facts, to); };
-        status =
-            std::max(status, Deliver(*request.html, write, reading, out, notes, err, "отчёт HTML", selected.size()));
-    }
-    return status;
-}
-
 // The table or the summary on the terminal, and the count of tests under it.
 void PrintReport(const ReportRequest& request, const std::vector<ExamResult>& selected, std::size_t all,
                  bool withFile, std::ostream& out) {
@@ -183,6 +170,11 @@ ExamResult Selectable(const AnsweredExam& exam) {
     result.className = exam.className;
     result.section = exam.section;
     return result;
+}
+
+// Drops the tests the selection does not take.
+void KeepSelected(std::vector<AnsweredExam>& exams, const Selection& selection) {
+    std::erase_if(exams, [&](const AnsweredExam& exam) { return !Selected(Selectable(exam), selection); });
 }
 
 // The answers records read, their tests in compact records; the folder of
@@ -239,6 +231,56 @@ void PrintStudent(const RecordReading& reading, const std::vector<SectionAnalysi
     out << StudentText(own, analyses);
 }
 
+// The question files of the lesson in `folder`, for the analysis's texts.
+QuestionFileSource QuestionFilesIn(const std::string& folder) {
+    return [folder](int section, std::string& name, std::string& bytes) {
+        name = LessonFileIn(folder, exam::QuestionFileName(static_cast<std::size_t>(section)));
+        tools::FileRead file = tools::ReadWholeFile(name, tools::LargestQuestionFile);
+        if (file.error != 0) return false;
+        bytes = std::move(file.bytes);
+        return true;
+    };
+}
+
+// The item analysis of the answers records beside the lessons' journals
+// read, of the tests the selection takes.
+// Where there is none, or none can be read, the analysis is empty: the
+// results page is then the results alone. The record's faults are not named
+// here; exam-journal --questions names them.
+PageAnalysis AnalysisBeside(const std::vector<std::string>& journals, const ReportRequest& request) {
+    std::vector<std::string> names;
+    for (const std::string& journal : journals)
+        if (std::string record = RecordBeside(journal); !record.empty()) names.push_back(std::move(record));
+    if (names.empty()) return {};
+    std::ostream quiet(nullptr);
+    RecordReading reading = ReadRecords(names, quiet);
+    KeepSelected(reading.exams, request.selection);
+    if (reading.exams.empty()) return {};
+    return {reading.files.names, AnalyseItems(reading.exams, QuestionFilesIn(reading.lessonFolder))};
+}
+
+// The CSV file and the web page asked for. The exit status.
+int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& selected, const Reading& reading,
+                bool withFile, std::ostream& out, std::ostream& err) {
+    // Confirmations of written files must not mix with a form on standard output.
+    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
+    std::ostream& notes = formOnStdout ? err : out;
+    int status = StatusDone;
+    if (request.csv) {
+        const auto write = [&](std::ostream& to) { WriteResultsCsv(selected, withFile, to); };
+        status = std::max(status, Deliver(*request.csv, write, reading, out, notes, err, "файл CSV", selected.size()));
+    }
+    if (request.html) {
+        const Summary summary = Summarize(selected);
+        const PageFacts facts{reading.names, Now()};
+        const PageAnalysis analysis = AnalysisBeside(reading.names, request);
+        const auto write = [&](std::ostream& to) { WriteResultsHtml(selected, summary, facts, to, analysis); };
+        status =
+            std::max(status, Deliver(*request.html, write, reading, out, notes, err, "отчёт HTML", selected.size()));
+    }
+    return status;
+}
+
 }  // namespace
 
 int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err) {
@@ -247,21 +289,14 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
     if (names.empty()) names.push_back(RecordPath(std::string(ThisFolder)));
     RecordReading reading = ReadRecords(names, err);
     if (reading.files.names.empty()) return reading.files.status;
-    const QuestionFileSource questionFile = [&](int section, std::string& name, std::string& bytes) {
-        name = LessonFileIn(reading.lessonFolder, exam::QuestionFileName(static_cast<std::size_t>(section)));
-        tools::FileRead file = tools::ReadWholeFile(name, tools::LargestQuestionFile);
-        if (file.error != 0) return false;
-        bytes = std::move(file.bytes);
-        return true;
-    };
+    const QuestionFileSource questionFile = QuestionFilesIn(reading.lessonFolder);
     int status = reading.files.status;
     if (request.student) {
         PrintStudent(reading, AnalyseItems(reading.exams, questionFile), request, out);
         return status;
     }
     const std::size_t all = reading.exams.size();
-    std::erase_if(reading.exams,
-                  [&](const AnsweredExam& exam) { return !Selected(Selectable(exam), request.selection); });
+    KeepSelected(reading.exams, request.selection);
     if (all == 0) {
         out << "В записи ответов нет ни одного теста.\n";
         return status;

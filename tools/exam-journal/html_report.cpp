@@ -183,18 +183,30 @@ void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
     out << "</tbody>\n</table>\n";
 }
 
+// The analysis's sections and the note on reading them: the same on both
+// pages that show them.
+void WriteAnalysisSections(const std::vector<SectionAnalysis>& analyses, std::ostream& out) {
+    for (const SectionAnalysis& analysis : analyses) WriteAnalysisSection(analysis, out);
+    out << "<p>Различение — доля верных ответов у 27% тестов раздела с лучшим результатом минус доля у 27% с "
+           "худшим. Зелёный столбик — верный вариант.</p>\n";
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i == 0 ? "" : ", ") + names[i];
+    return out;
+}
+
 }  // namespace
 
 void WriteQuestionsHtml(const std::vector<SectionAnalysis>& analyses, const PageFacts& facts, std::ostream& out) {
-    std::string records;
-    for (std::size_t i = 0; i < facts.journals.size(); ++i) records += (i == 0 ? "" : ", ") + facts.journals[i];
+    const std::string records = Listed(facts.journals);
     out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n<title>Разбор вопросов: "
         << HtmlEscaped(records) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n";
     out << "<h1>Разбор вопросов</h1>\n<p class=\"facts\">Запись ответов: " << HtmlEscaped(records)
         << " · составлено " << HtmlEscaped(facts.madeAt) << "</p>\n";
-    for (const SectionAnalysis& analysis : analyses) WriteAnalysisSection(analysis, out);
-    out << "<p>Различение — доля верных ответов у 27% тестов раздела с лучшим результатом минус доля у 27% с "
-           "худшим. Зелёный столбик — верный вариант.</p>\n</body>\n</html>\n";
+    WriteAnalysisSections(analyses, out);
+    out << "</body>\n</html>\n";
 }
 
 std::string HtmlEscaped(std::string_view text) {
@@ -214,9 +226,8 @@ std::string HtmlEscaped(std::string_view text) {
 }
 
 void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
-                      std::ostream& out) {
-    std::string journals;
-    for (std::size_t i = 0; i < facts.journals.size(); ++i) journals += (i == 0 ? "" : ", ") + facts.journals[i];
+                      std::ostream& out, const PageAnalysis& analysis) {
+    const std::string journals = Listed(facts.journals);
     out << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<title>Результаты тестов: "
         << HtmlEscaped(journals) << "</title>\n<style>" << Style << "</style>\n</head>\n<body>\n";
@@ -231,12 +242,19 @@ void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& sum
     out << SummarySection(summary);
     out << "<h2>Оценки по классам</h2>\n<div class=\"charts\">\n";
     for (const ClassGrades& grades : summary.classes) out << Chart(grades);
-    out << "</div>\n</body>\n</html>\n";
+    out << "</div>\n";
+    if (!analysis.sections.empty()) {
+        out << "<h2 class=\"analysis\">Разбор вопросов</h2>\n<p class=\"facts\">Запись ответов: "
+            << HtmlEscaped(Listed(analysis.records)) << "</p>\n";
+        WriteAnalysisSections(analysis.sections, out);
+    }
+    out << "</body>\n</html>\n";
 }
 
-std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts) {
+std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
+                        const PageAnalysis& analysis) {
     std::ostringstream out;
-    WriteResultsHtml(results, summary, facts, out);
+    WriteResultsHtml(results, summary, facts, out, analysis);
     return std::move(out).str();
 }
 

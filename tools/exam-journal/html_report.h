@@ -1,6 +1,7 @@
 // The report as one self-contained web page: no scripts, no outside files.
 // It holds the table of tests, the summary with the retakes, and per class
-// a bar chart of its grades drawn as inline SVG; it prints on A4.
+// a bar chart of its grades drawn as inline SVG; where an answers record
+// was read, it ends with the item analysis; it prints on A4.
 #pragma once
 
 #include <ostream>
@@ -19,9 +20,19 @@ struct PageFacts {
     std::string madeAt;                 // when the report was made, e.g. "24.12.2026 09:15"
 };
 
+// The item analysis the results page ends with, and the answers records it
+// comes from.
+struct PageAnalysis {
+    std::vector<std::string> records;
+    std::vector<SectionAnalysis> sections;
+};
+
+// With sections in `analysis` the page ends with them, as on the item
+// analysis's own page; without, it is the results alone.
 void WriteResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
-                      std::ostream& out);
-std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts);
+                      std::ostream& out, const PageAnalysis& analysis = {});
+std::string ResultsHtml(const std::vector<ExamResult>& results, const Summary& summary, const PageFacts& facts,
+                        const PageAnalysis& analysis = {});
 
 // The item analysis as a page of its own: per section a table of its
 // questions with a small bar per option (the key in a colour of its own),

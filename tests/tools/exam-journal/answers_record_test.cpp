@@ -339,4 +339,65 @@ TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
     EXPECT_NE(summary.out.find("60%            1\n"), std::string::npos) << summary.out;
 }
 
+// The results page ends with the item analysis, written as on the analysis's
+// own page, where the answers record lies beside the journal; without a
+// record the page is the results alone.
+TEST_F(AnswersRecordTest, TheResultsPageEndsWithTheAnalysisWhereARecordIsThere) {
+    const std::string line = Cp("              Иванов      9А  тема: 2  правильно   5 ,,балл: 3\r\n");
+    WriteFile("ball.txt", line + line);
+    // The time the page was made, blanked: two runs may fall in different minutes.
+    const auto timeless = [](std::string page) {
+        const std::string made = "составлено ";
+        for (std::size_t at = page.find(made); at != std::string::npos; at = page.find(made, at + 1))
+            page.replace(at + made.size(), std::string_view("25.12.2026 10:15").size(), "dd.mm.yyyy hh:mm");
+        return page;
+    };
+    const auto alone = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_TRUE(alone.out.ends_with("</div>\n</body>\n</html>\n")) << alone.out;
+    EXPECT_EQ(alone.out.find("Разбор вопросов"), std::string::npos);
+
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    WriteFile("otvety.txt", answers_testing::FixtureRecord());
+    const auto page = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    const std::size_t analysis = page.out.find("<h2 class=\"analysis\">Разбор вопросов</h2>\n"
+                                               "<p class=\"facts\">Запись ответов: otvety.txt</p>\n");
+    ASSERT_NE(analysis, std::string::npos) << page.out;
+    EXPECT_EQ(timeless(page.out.substr(0, analysis) + "</body>\n</html>\n"), timeless(alone.out))
+        << "the results come first, as without a record";
+    const std::string sections = page.out.substr(analysis);
+    EXPECT_NE(sections.find("<h2>2. Алгоритмы и их запись. Исполнители. Этапы решения задач.</h2>"),
+              std::string::npos);
+    std::vector<std::string> rows;
+    for (std::size_t at = sections.find("<tr class=\"question"); at != std::string::npos;
+         at = sections.find("<tr class=\"question", at + 1))
+        rows.push_back(sections.substr(at, sections.find("</tr>", at) - at));
+    ASSERT_EQ(rows.size(), 10u) << "one row per question";
+    for (const std::string& row : rows) {
+        std::size_t bars = 0;
+        for (std::size_t at = row.find("<rect class=\"option"); at != std::string::npos;
+             at = row.find("<rect class=\"option", at + 1))
+            ++bars;
+        EXPECT_EQ(bars, 5u) << row;
+        EXPECT_EQ(row.find("<rect class=\"option key\""), row.rfind("<rect class=\"option key\"")) << row;
+    }
+    EXPECT_TRUE(rows[1].starts_with("<tr class=\"question flagged\" data-block=\"2\">")) << rows[1];
+    EXPECT_NE(rows[1].find("<rect class=\"option key\" data-option=\"2\" data-count=\"3\""), std::string::npos);
+    EXPECT_NE(rows[1].find("<td class=\"flags\">возможно, неверный ключ</td>"), std::string::npos);
+
+    // The same sections as on the analysis's own page.
+    const auto own = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--html", "-"});
+    const std::size_t first = own.out.find("<h2>2. ");
+    ASSERT_NE(first, std::string::npos) << own.out;
+    EXPECT_EQ(sections.substr(sections.find("<h2>2. ")), own.out.substr(first));
+
+    // A selection that takes none of the record's tests leaves the results alone.
+    const auto other = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-", "--surname", "Петров"});
+    EXPECT_EQ(other.out.find("Разбор вопросов"), std::string::npos) << other.out;
+
+    ::unlink("otvety.txt");
+    EXPECT_EQ(timeless(test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"}).out), timeless(alone.out));
+}
+
 }  // namespace
