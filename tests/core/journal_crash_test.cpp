@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/journal.h"
+#include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/system_call_tracer.h"
@@ -48,13 +49,12 @@ struct Ended {
 // Runs the append in a traced child and sends it `signal` as it enters its
 // `at`-th system call.
 Ended EndAppendAt(int at, int signal) {
-    const pid_t child = ::fork();
-    if (child < 0) return {};
-    if (child == 0) {
+    const pid_t child = test_support::StartChild([] {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
-        ::_exit(AppendOneLine());
-    }
+        return AppendOneLine();
+    });
+    if (child < 0) return {};
     int status = 0;
     ::waitpid(child, &status, 0);
     int calls = 0;

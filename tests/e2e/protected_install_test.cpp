@@ -274,6 +274,18 @@ protected:
         ASSERT_TRUE(seat.Run().WaitForEnd());
     }
 
+    // The student, Иванов of 7а, takes section 2 of the lesson through the
+    // setgid program, answers every question right and leaves with status
+    // 0; seat_ holds the ended run.
+    void TakeSectionTwoAllRightAndLeave() {
+        ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
+        ASSERT_TRUE(seat.Identify("Иванов", "7а"));
+        seat.Press(SectionButton(2));
+        ASSERT_NO_FATAL_FAILURE(AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [] {}));
+        ASSERT_NO_FATAL_FAILURE(Leave(seat));
+        EXPECT_EQ(seat.Run().Status(), 0);
+    }
+
     std::unique_ptr<Classroom> classroom_;
     std::unique_ptr<ExamSeat> seat_;  // ended before the classroom goes
     int seats_ = 0;
@@ -358,14 +370,8 @@ TEST_F(ProtectedInstallTest, StudentsAnswersGoIntoTheLessonsRecordOnlyThroughThe
         }
         const std::string journalBefore = ReadBytes(Lesson() / "ball.txt");
         const std::string recordBefore = ReadBytes(Lesson() / "otvety.txt");
-        ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
-        ASSERT_TRUE(seat.Identify("Иванов", "7а"));
-        seat.Press(SectionButton(2));
-        AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [] {});
-        if (HasFatalFailure()) return;
-        Leave(seat);
-        if (HasFatalFailure()) return;
-        EXPECT_EQ(seat.Run().Status(), 0);
+        ASSERT_NO_FATAL_FAILURE(TakeSectionTwoAllRightAndLeave());
+        ExamSeat& seat = *seat_;
         EXPECT_EQ(seat.Run().StandardOutput(), "");
         EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore + std::string(Line.view()));
         const std::string after = ReadBytes(Lesson() / "otvety.txt");
@@ -720,14 +726,8 @@ TEST_F(ProtectedInstallTest, WithoutTheGroupAppliedTheAdviceStillKeepsTheLessonC
 // teacher is told when the program ends how to close the file.
 TEST_F(ProtectedInstallTest, AQuestionFileOpenToAllRunsTheTestAndSaysSoAfterIt) {
     fs::permissions(Lesson() / "vopros2.txt", fs::perms::others_read, fs::perm_options::add);
-    ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
-    ASSERT_TRUE(seat.Identify("Иванов", "7а"));
-    seat.Press(SectionButton(2));
-    AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [] {});
-    if (HasFatalFailure()) return;
-    Leave(seat);
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(seat.Run().Status(), 0);
+    ASSERT_NO_FATAL_FAILURE(TakeSectionTwoAllRightAndLeave());
+    ExamSeat& seat = *seat_;
     EXPECT_EQ(seat.Run().StandardError(),
               "vopros2.txt: этот файл вопросов могут читать все пользователи, ответы открыты ученикам — "
               "закройте его в папке урока: chmod 640 vopros2.txt\n");

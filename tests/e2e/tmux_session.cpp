@@ -34,15 +34,6 @@ std::string RunShell(const std::string& command, int* status) {
     return std::move(run.out);
 }
 
-std::string ShellQuoted(std::string_view text) {
-    std::string quoted = "'";
-    for (const char ch : text) {
-        if (ch == '\'') quoted += "'\\''";
-        else quoted += ch;
-    }
-    return quoted + "'";
-}
-
 TmuxSession::TmuxSession(const std::filesystem::path& folder, const std::string& command, int columns, int rows)
     : socket_(NewSocketName()) {
     int status = 0;

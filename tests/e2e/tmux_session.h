@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/wait_until.h"
 
 namespace e2e {
@@ -31,8 +32,7 @@ bool TmuxAvailable();
 // dropped. The exit status goes to `status` when given.
 std::string RunShell(const std::string& command, int* status = nullptr);
 
-// Quotes a text for the shell: the whole text between single quotes.
-std::string ShellQuoted(std::string_view text);
+using test_support::ShellQuoted;
 
 class TmuxSession {
 public:

@@ -110,6 +110,18 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
     return run;
 }
 
-ToolRun RunShellLine(const std::string& line) { return RunTool("/bin/sh", {"-c", line}); }
+ToolRun RunShellLine(const std::string& line, const std::string& programsFolder) {
+    if (programsFolder.empty()) return RunTool("/bin/sh", {"-c", line});
+    return RunTool("/bin/sh", {"-c", "PATH=" + ShellQuoted(programsFolder) + ":\"$PATH\"; export PATH; " + line});
+}
+
+std::string ShellQuoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char ch : text) {
+        if (ch == '\'') quoted += "'\\''";
+        else quoted += ch;
+    }
+    return quoted + "'";
+}
 
 }  // namespace test_support

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -55,6 +56,11 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
 
 // Runs a command line with /bin/sh -c, as RunTool runs a program: for the
 // commands a test composes for the shell, or that a tool prints to be run.
-ToolRun RunShellLine(const std::string& line);
+// `programsFolder`, when given, is searched first for the programs the line
+// names, as where the tools are installed.
+ToolRun RunShellLine(const std::string& line, const std::string& programsFolder = {});
+
+// Quotes a text for the shell: the whole text between single quotes.
+std::string ShellQuoted(std::string_view text);
 
 }  // namespace test_support

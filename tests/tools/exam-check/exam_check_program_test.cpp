@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,9 +178,8 @@ std::string PrintedCommand(const std::string& out, const std::string& before, co
     return out.substr(from, out.find(after, from) - from);
 }
 
-int RunPrinted(const std::string& command) {
-    const std::string path = std::filesystem::path(EXAM_CHECK_PROGRAM).parent_path().string();
-    return std::system(("export PATH='" + path + "':\"$PATH\"; " + command + " >/dev/null").c_str());
+CheckerRun RunPrinted(const std::string& command) {
+    return test_support::RunShellLine(command, std::filesystem::path(EXAM_CHECK_PROGRAM).parent_path().string());
 }
 
 // The commands the checker suggests run as printed and never write over the
@@ -198,7 +196,8 @@ TEST_F(ConvertProgramTest, SuggestedCommandsRunAsPrintedAndKeepTheTeachersText) 
         ASSERT_EQ(check.status, 1);
         const std::string command = PrintedCommand(check.out, "исправьте командой «", "»");
         ASSERT_FALSE(command.empty()) << check.out;
-        ASSERT_EQ(RunPrinted(command), 0) << command;
+        const CheckerRun converted = RunPrinted(command);
+        ASSERT_EQ(converted.status, 0) << command << "\n" << converted.err;
         const std::string kept = folder == "." ? "moi-vopros5.txt" : folder + "/moi-vopros5.txt";
         EXPECT_EQ(test_support::ReadFile(kept), editors) << "the teacher's text is kept";
         EXPECT_EQ(test_support::ReadFile(file), expected_);
@@ -208,7 +207,8 @@ TEST_F(ConvertProgramTest, SuggestedCommandsRunAsPrintedAndKeepTheTeachersText) 
     const CheckerRun back = RunChecker({"--to-utf8", "vopros5.txt", "-o", "edit.txt"});
     ASSERT_EQ(back.status, 0) << back.out << back.err;
     const std::string again = PrintedCommand(back.out, "переведите файл обратно: ", "\n");
-    ASSERT_EQ(RunPrinted(again), 0) << again;
+    const CheckerRun convertedAgain = RunPrinted(again);
+    ASSERT_EQ(convertedAgain.status, 0) << again << "\n" << convertedAgain.err;
     EXPECT_EQ(test_support::ReadFile("vopros5.txt"), expected_);
 }
 

@@ -66,6 +66,23 @@ protected:
         ASSERT_EQ(::mkdir("lesson", 0755), 0);
         test_support::WriteFile("lesson/vopros2.txt", TenQuestions());
     }
+
+    // Checks the lesson once a case: after `reset`, which undoes what the
+    // case before did, and the case's own preparation, the output after the
+    // section's line, the status and the verdict are the case's.
+    static void CheckEach(const std::vector<JournalCase>& cases, const std::function<void()>& reset) {
+        for (const JournalCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            reset();
+            c.prepare();
+            const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
+            EXPECT_EQ(run.status, c.status) << run.out << run.err;
+            EXPECT_EQ(WithoutMissingSections(run.out),
+                      std::string(SoundSection) + c.expected + Verdict("lesson: папка урока", c.status));
+            EXPECT_EQ(run.err, "");
+        }
+    }
+
     test_support::TempFolder folder_;
 };
 
@@ -134,17 +151,10 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          "lesson/ball.txt: замечание: журнал больше 64 МБ — exam-journal не составит по нему отчёт; перенесите его "
          "строки в архив командой «exam-journal --archive lesson/ball.txt»\n"},
     };
-    for (const JournalCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    CheckEach(cases, [] {
         ::chmod("lesson", 0755);
         fs::remove_all("lesson/ball.txt");
-        c.prepare();
-        const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
-        EXPECT_EQ(run.status, c.status) << run.out << run.err;
-        EXPECT_EQ(WithoutMissingSections(run.out),
-                  std::string(SoundSection) + c.expected + Verdict("lesson: папка урока", c.status));
-        EXPECT_EQ(run.err, "");
-    }
+    });
 }
 
 // The answers record is looked at only where it is, and a record the
@@ -170,18 +180,11 @@ TEST_F(LessonCheckTest, TheAnswersRecordIsLookedAtWhereItIs) {
          journal + "lesson/otvety.txt: замечание: в запись ответов никто не может писать (права 0444)" + lost +
              "дайте право записи тем же, кому журнал\n"},
     };
-    for (const JournalCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    CheckEach(cases, [] {
         test_support::WriteFile("lesson/ball.txt", "");
         ::chmod("lesson/ball.txt", 0666);
         fs::remove_all("lesson/otvety.txt");
-        c.prepare();
-        const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
-        EXPECT_EQ(run.status, c.status) << run.out << run.err;
-        EXPECT_EQ(WithoutMissingSections(run.out),
-                  std::string(SoundSection) + c.expected + Verdict("lesson: папка урока", c.status));
-        EXPECT_EQ(run.err, "");
-    }
+    });
 }
 
 // A folder copied from a DOS disk: the program takes the upper-case names,

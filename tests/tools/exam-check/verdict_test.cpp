@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -55,10 +54,10 @@ std::string LastLine(const std::string& out) {
 class OwnGroup {
 public:
     OwnGroup() : name_("exvrd" + std::to_string(::getpid())) {
-        if (std::system(("groupadd " + name_ + " 2>/dev/null").c_str()) == 0)
+        if (test_support::RunTool("/usr/sbin/groupadd", {name_}).status == 0)
             if (const group* entry = ::getgrnam(name_.c_str())) gid_ = entry->gr_gid;
     }
-    ~OwnGroup() { static_cast<void>(std::system(("groupdel " + name_ + " 2>/dev/null").c_str())); }
+    ~OwnGroup() { test_support::RunTool("/usr/sbin/groupdel", {name_}); }
     OwnGroup(const OwnGroup&) = delete;
     OwnGroup& operator=(const OwnGroup&) = delete;
     bool Made() const { return gid_ != static_cast<gid_t>(-1); }
@@ -211,8 +210,9 @@ TEST_F(VerdictTest, TheCommandForACopiedFolderMendsIt) {
     ASSERT_NE(start, std::string::npos) << before.out;
     const std::size_t from = before.out.find("exam-lesson ", start);
     const std::string command = before.out.substr(from, before.out.find("»", from) - from);
-    const std::string run = "PATH=" + fs::path(EXAM_LESSON_PROGRAM).parent_path().string() + ":$PATH " + command;
-    ASSERT_EQ(std::system((run + " >/dev/null").c_str()), 0) << run;
+    const test_support::ToolRun mended =
+        test_support::RunShellLine(command, fs::path(EXAM_LESSON_PROGRAM).parent_path().string());
+    ASSERT_EQ(mended.status, 0) << command << "\n" << mended.err;
     const test_support::ToolRun after = test_support::RunTool("bin/exam-check", {"copied"});
     EXPECT_EQ(after.status, 0) << after.out;
     EXPECT_EQ(LastLine(after.out), "copied: папка защищённого урока (группа " + group_.Name() +

@@ -6,10 +6,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -168,13 +166,16 @@ TEST_F(LessonTest, GivenFilesInAnyCaseAndTheJournalKept) {
     const std::string path = fs::path(EXAM_LESSON_PROGRAM).parent_path().string();
     const auto printed = [&](const std::string& before) {
         const std::size_t at = refused.err.find(before) + before.size();
-        return "export PATH='" + path + "':\"$PATH\"; " + refused.err.substr(at, refused.err.find('\n', at) - at);
+        return refused.err.substr(at, refused.err.find('\n', at) - at);
     };
-    ASSERT_EQ(std::system((printed("Только заново выставить группу и права: ") + " >/dev/null 2>&1").c_str()), 256)
-        << "status 1: «old» is no sound question file, and it is said so";
+    const test_support::ToolRun modesOnly =
+        test_support::RunShellLine(printed("Только заново выставить группу и права: "), path);
+    ASSERT_EQ(modesOnly.status, 1) << "status 1: «old» is no sound question file, and it is said so\n"
+                                   << modesOnly.out << modesOnly.err;
     EXPECT_EQ(ModeOf("lesson/vopros3.txt"), 0640U);
     EXPECT_EQ(ReadFile("lesson/vopros3.txt"), "old\r\n") << "the teacher's file stays";
-    ASSERT_EQ(std::system((printed("Заменить: ") + " >/dev/null").c_str()), 0);
+    const test_support::ToolRun replaced = test_support::RunShellLine(printed("Заменить: "), path);
+    ASSERT_EQ(replaced.status, 0) << replaced.out << replaced.err;
     EXPECT_EQ(ReadFile("lesson/vopros3.txt"), TenQuestions()) << "replaced as asked";
     WriteFile("lesson/vopros3.txt", "old\r\n");
 
@@ -241,7 +242,8 @@ TEST_F(LessonTest, AFolderStudentsCannotReachIsRefusedFirst) {
     EXPECT_FALSE(fs::exists("home/urok")) << "nothing made";
     const std::size_t at = refused.err.find("  chmod");
     const std::string command = refused.err.substr(at + 2, refused.err.find('\n', at) - at - 2);
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const test_support::ToolRun opened = test_support::RunShellLine(command);
+    ASSERT_EQ(opened.status, 0) << command << "\n" << opened.err;
     EXPECT_EQ(ModeOf("home"), 0701U) << "others pass, but cannot list";
     const Outcome done = Prepare(Ask("home/urok"));
     EXPECT_EQ(done.status, examlesson::StatusDone) << done.err;
