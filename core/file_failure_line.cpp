@@ -13,6 +13,7 @@
 #include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
 #include "core/question_bank.h"
+#include "core/shell_word.h"
 #include "core/system_error_words.h"
 #include "core/version.h"
 
@@ -28,7 +29,10 @@ enum class FileKind : std::uint8_t { Any, Bank, Journal, JournalTail };
 
 // {file}, {folder}, {samples} and {questions} stand for the file's name, the
 // folder, the folder of the installed sample question files and the shell's
-// word for all question files of a folder.
+// word for all question files of a folder; {folder-word} is the folder as a
+// word of a command the teacher copies (quoted where the shell would split
+// or expand it). The file's name needs no quoting: it is one of the lesson
+// names, in one case or another.
 struct LineText {
     std::uint16_t number;
     FileKind kind;
@@ -90,10 +94,10 @@ constexpr std::array ProtectedLineTexts = {
     LineText{AccessDenied, FileKind::Bank,
              "{file}: нет доступа к файлу вопросов в папке {folder} — в защищённой установке это файл группы "
              "программы с правами 0640 (право чтения для всех открыло бы ученикам ответы); верните их командой "
-             "exam-lesson {folder} {folder}/{questions}; если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
+             "exam-lesson {folder-word} {folder-word}/{questions}; если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
     LineText{AccessDenied, FileKind::Journal,
              "{file}: нет доступа к журналу в папке {folder} — в защищённой установке это файл группы программы "
-             "с правами 0660; верните их командой exam-lesson {folder} {folder}/{questions}; если {file} — папка, "
+             "с правами 0660; верните их командой exam-lesson {folder-word} {folder-word}/{questions}; если {file} — папка, "
              "канал или устройство, переименуйте его и положите на его место обычный файл"},
 };
 
@@ -193,8 +197,12 @@ LessonFileName FileOf(tui::ErrorPlace place) {
 
 // `text` with its marks filled in.
 std::string Filled(std::string_view text, std::string_view file, std::string_view folder) {
-    const std::array<std::pair<std::string_view, std::string_view>, 4> marks = {
-        {{"{file}", file}, {"{folder}", folder}, {"{samples}", SamplesFolder}, {"{questions}", QuestionFilesPattern}}};
+    const std::string folderWord = folder == UnknownFolder ? std::string(folder) : ShellWord(folder);
+    const std::array<std::pair<std::string_view, std::string_view>, 5> marks = {{{"{file}", file},
+                                                                                  {"{folder-word}", folderWord},
+                                                                                  {"{folder}", folder},
+                                                                                  {"{samples}", SamplesFolder},
+                                                                                  {"{questions}", QuestionFilesPattern}}};
     std::string line;
     while (!text.empty()) {
         const std::size_t open = text.find('{');

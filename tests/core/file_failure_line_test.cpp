@@ -13,6 +13,7 @@
 #include "core/error_places.h"
 #include "core/question_bank.h"
 #include "core/version.h"
+#include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/scripted_backend.h"
@@ -175,6 +176,27 @@ TEST(FileErrorLine, ALinkLoopIsAPathThatCannotBeFollowed) {
     const std::string line = FileErrorLine(exam::PathNotFound, places::BankOpen, "vopros2.txt", Folder);
     EXPECT_NE(line.find("сама на себя"), std::string::npos) << line;
     EXPECT_NE(line.find("положите на её место сам файл vopros2.txt"), std::string::npos) << line;
+}
+
+// The command a protected install's line gives the teacher runs as printed
+// in any folder: a shell splits it into exam-lesson, the folder and the
+// folder's question files, whatever signs the folder's name holds.
+TEST(FileErrorLine, TheCommandToCopyRunsAsPrintedInAnyFolder) {
+    const std::vector<std::string> folders = {"/home/u/lesson", "/home/u/урок 7а", "/home/u/it's $HOME",
+                                              "/home/u/a;b`c`", "/home/u/*"};
+    for (const std::string& folder : folders) {
+        for (const tui::ErrorPlace place : {places::BankOpen, places::JournalTail}) {
+            SCOPED_TRACE(folder + " at segment " + std::to_string(place.segment));
+            const std::string line = FileErrorLine(exam::AccessDenied, place, "ball.txt", folder, true);
+            const std::size_t start = line.find("exam-lesson ");
+            ASSERT_NE(start, std::string::npos) << line;
+            const std::string command = line.substr(start, line.find(';', line.rfind("/vopros")) - start);
+            const test_support::ToolRun words =
+                test_support::RunShellLine("set -- " + command + "; printf '%s\\n' \"$@\"");
+            EXPECT_EQ(words.status, 0) << command << ": " << words.err;
+            EXPECT_EQ(words.out, "exam-lesson\n" + folder + "\n" + folder + "/vopros*.txt\n") << command;
+        }
+    }
 }
 
 TEST(FileErrorLine, AFolderNameCannotReachTheTerminalAsControls) {

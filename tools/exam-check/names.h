@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "tools/common/files.h"
-#include "tools/common/shell_word.h"
+#include "core/shell_word.h"
 
 namespace examcheck {
 
@@ -26,6 +26,6 @@ using tools::InFolder;
 // A folder as the teacher knows it: "." is the current folder's full path.
 std::string ShownFolder(const std::string& folder);
 
-using tools::ShellWord;
+using exam::ShellWord;
 
 }  // namespace examcheck

@@ -15,7 +15,7 @@
 #include "core/journal_format.h"
 #include "core/lesson_name_match.h"
 #include "tools/common/installed_group.h"
-#include "tools/common/shell_word.h"
+#include "core/shell_word.h"
 #include "tools/exam-journal/lock_holders.h"
 #include "tui/system_calls.h"
 

@@ -99,7 +99,7 @@ public:
                  << tools::InFolder(request_.folder, exam::JournalName) << "\n";
         else
             out_ << "В файлах вопросов есть ошибки (они перечислены выше): исправьте их, проверьте папку командой "
-                    "«exam-check " << examcheck::ShellWord(request_.folder) << "», и только тогда урок можно начинать.\n";
+                    "«exam-check " << exam::ShellWord(request_.folder) << "», и только тогда урок можно начинать.\n";
         WarnAboutLeftovers();
         return faulty == 0 ? StatusDone : StatusFaulty;
     }
@@ -214,11 +214,11 @@ private:
         std::string inFolder;
         for (const std::string& name : present) {
             names += (names.empty() ? "" : ", ") + name;
-            inFolder += " " + examcheck::ShellWord(tools::InFolder(request_.folder, name));
+            inFolder += " " + exam::ShellWord(tools::InFolder(request_.folder, name));
         }
         const bool one = present.size() == 1;
         std::string given;
-        for (const std::string& file : request_.files) given += " " + examcheck::ShellWord(file);
+        for (const std::string& file : request_.files) given += " " + exam::ShellWord(file);
         return Refuse(std::string(one ? "в папке уже есть файл " : "в папке уже есть файлы ") + names + ", и " +
                       (one ? "он отличается от " : "они отличаются от ") +
                       (request_.files.empty() ? "образцов" : one ? "указанного" : "указанных") +
@@ -231,10 +231,10 @@ private:
     std::string CommandFor(const std::string& extra) const {
         std::string command = "exam-lesson " + extra;
         if (request_.listable) command += "--listable ";
-        if (request_.group != exam::LabGroupName) command += "--group " + examcheck::ShellWord(request_.group) + " ";
+        if (request_.group != exam::LabGroupName) command += "--group " + exam::ShellWord(request_.group) + " ";
         if (request_.files.empty() && request_.samples != exam::SamplesFolder)
-            command += "--samples " + examcheck::ShellWord(request_.samples) + " ";
-        return command + examcheck::ShellWord(request_.folder);
+            command += "--samples " + exam::ShellWord(request_.samples) + " ";
+        return command + exam::ShellWord(request_.folder);
     }
 
     // Gives an opened file the lesson's group and mode.
@@ -333,7 +333,7 @@ private:
             struct stat info {};
             if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IXOTH) != 0) continue;
             closed += (closed.empty() ? "" : ", ") + path.string() + " (права " + ModeText(info.st_mode & 07777) + ")";
-            mend += (mend.empty() ? "chmod o+x " : " ") + examcheck::ShellWord(path.string());
+            mend += (mend.empty() ? "chmod o+x " : " ") + exam::ShellWord(path.string());
             own = own && (info.st_uid == ::geteuid() || ::geteuid() == 0);
         }
         if (closed.empty()) return true;

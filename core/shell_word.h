@@ -1,13 +1,14 @@
-// Paths in the commands the tools print for the teacher to copy.
+// Paths in the commands the program's error lines and the tools print for
+// the teacher to copy.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace tools {
+namespace exam {
 
 // The path as a word a shell takes as it is: in single quotes when it holds
 // a space or a sign the shell reads.
 std::string ShellWord(std::string_view path);
 
-}  // namespace tools
+}  // namespace exam

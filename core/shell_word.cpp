@@ -1,8 +1,8 @@
-#include "tools/common/shell_word.h"
+#include "core/shell_word.h"
 
 #include <algorithm>
 
-namespace tools {
+namespace exam {
 
 namespace {
 
@@ -28,4 +28,4 @@ std::string ShellWord(std::string_view path) {
     return word;
 }
 
-}  // namespace tools
+}  // namespace exam
