@@ -17,10 +17,12 @@ bool PlainInShell(char ch) {
 }  // namespace
 
 std::string ShellWord(std::string_view path) {
-    if (!path.empty() && !path.starts_with('-') && std::all_of(path.begin(), path.end(), PlainInShell))
-        return std::string(path);
+    // A name that begins with a dash is the same file as ./name, which no
+    // command reads as an option.
+    const std::string named = path.starts_with('-') ? "./" + std::string(path) : std::string(path);
+    if (!named.empty() && std::all_of(named.begin(), named.end(), PlainInShell)) return named;
     std::string word = "'";
-    for (const char ch : path) {
+    for (const char ch : named) {
         if (ch == '\'') word += "'\\''";
         else word += ch;
     }

@@ -8,7 +8,8 @@
 namespace exam {
 
 // The path as a word a shell takes as it is: in single quotes when it holds
-// a space or a sign the shell reads.
+// a space or a sign the shell reads, and after "./" when it begins with a
+// dash (which a command would take for an option).
 std::string ShellWord(std::string_view path);
 
 }  // namespace exam
