@@ -4,12 +4,12 @@
 #
 #  1. One program in a private tmux session, brought to each screen where a
 #     student sits: the surname field, the section buttons before a test, a
-#     question and the confirmation while the test clock runs. At each, once
+#     question and the confirmation while the exam clock runs. At each, once
 #     its drawing is over, the context switches of all its threads
 #     (voluntary and involuntary, from /proc/PID/task/*/status) are counted
 #     over SECONDS seconds: each wake-up of a thread is one switch. The
 #     program has one thread, and the timer ticks due while it waits are
-#     delivered as the wait ends, also with the test clock running, so a
+#     delivered as the wait ends, also with the exam clock running, so a
 #     waiting program should count none.
 #  2. SEATS programs (default 30) brought to a question together: their user
 #     and system time and the scheduler's run time over SECONDS seconds, as a
@@ -91,10 +91,10 @@ count one "the surname field"
 to_sections one
 count one "the section buttons before a test"
 to_question one
-count one "a question, the test clock running"
+count one "a question, the exam clock running"
 click one 10 23  # answer 1
 wait_for one "верно?"
-count one "the confirmation, the test clock running"
+count one "the confirmation, the exam clock running"
 tmux_ kill-session -t one
 
 # Thirty seats at a question.

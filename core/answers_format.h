@@ -16,7 +16,7 @@
 //   in the question file (its block, counted from 1), ':', and then the
 //   answer's digit with '+' (right) or '-' (wrong), or '-' alone for a
 //   question not reached before the time ran out: "4:2+", "7:1-", "9:-";
-// - the time the test clock counted, in its minutes and seconds, "12:05";
+// - the time the exam clock counted, in its minutes and seconds, "12:05";
 // - the CRC-32 of the question file's bytes that the test read (checksum.h),
 //   eight upper-case hexadecimal digits.
 //

@@ -22,13 +22,13 @@ namespace exam {
 
 using AnswersLine = tui::Text<LongestAppendedLine>;
 
-// What the record says of the test besides the test state (Candidate,
+// What the record says of the test besides the exam state (Candidate,
 // QuestionCount, Order, Answers) and the loaded questions.
 struct AnswersEnd {
     std::tm ended{};              // local time the test ended
     std::int16_t section = 0;     // 1 to 7
     bool timeUp = false;
-    std::uint16_t minutes = 0;    // the time the test clock counted
+    std::uint16_t minutes = 0;    // the time the exam clock counted
     std::uint16_t seconds = 0;
     std::uint32_t checksum = 0;   // of the question file as read
 };

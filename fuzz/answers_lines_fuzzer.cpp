@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::Check(!a.right || a.answer != 0, "right only when answered");
         }
         fuzz::Check(seen == ((1U << (exam.count + 1)) - 2), "each question of the file once");
-        fuzz::Check(exam.seconds <= 59 && exam.minutes <= 999, "a time of the test clock");
+        fuzz::Check(exam.seconds <= 59 && exam.minutes <= 999, "a time of the exam clock");
         fuzz::Check(PlainUtf8(exam.surname) && PlainUtf8(exam.className), "texts without control characters");
     }
     for (const examjournal::BadLine& bad : read.badLines) {

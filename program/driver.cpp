@@ -9,12 +9,12 @@
 #include "screens/screens.h"
 #include "core/answers_record.h"
 #include "core/error_places.h"
+#include "core/exam_clock.h"
+#include "core/exam_state.h"
 #include "core/file_failure_line.h"
 #include "core/journal.h"
 #include "core/lab_group.h"
 #include "core/question_bank.h"
-#include "core/test_clock.h"
-#include "core/exam_state.h"
 #include "tui/colours.h"
 #include "tui/console.h"
 #include "tui/one_based.h"
@@ -80,7 +80,7 @@ void ShuffleOrder(std::int16_t count) {
 // Asks every slot in turn while time is left. A question on the screen when
 // the time runs out is still answered and scored.
 void AskQuestions() {
-    for (std::int16_t i = 1; i <= QuestionCount && !TestClock.TimeUp; ++i) {
+    for (std::int16_t i = 1; i <= QuestionCount && !ExamClock.TimeUp; ++i) {
         std::int16_t answer = 0;  // 1 to 5
         do {
             answer = screens::AskQuestion(i);
@@ -96,9 +96,9 @@ AnswersEnd EndOfTest(std::int16_t section) {
     const std::time_t now = std::time(nullptr);
     ::localtime_r(&now, &end.ended);
     end.section = section;
-    end.timeUp = TestClock.TimeUp;
-    end.minutes = TestClock.Minutes;
-    end.seconds = TestClock.Seconds;
+    end.timeUp = ExamClock.TimeUp;
+    end.minutes = ExamClock.Minutes;
+    end.seconds = ExamClock.Seconds;
     end.checksum = QuestionBankChecksum();
     return end;
 }

@@ -17,7 +17,7 @@ struct ErrorPlace {
     std::uint16_t offset = 0;
 };
 
-// Called first by RunError and Break. The test clock registers one that
+// Called first by RunError and Break. The exam clock registers one that
 // attaches the saved tick handler again.
 using ReleaseHook = void (*)() noexcept;
 void SetReleaseHook(ReleaseHook hook);

@@ -15,9 +15,9 @@
 #include <regex>
 
 #include "core/checksum.h"
-#include "core/question_bank.h"
-#include "core/test_clock.h"
+#include "core/exam_clock.h"
 #include "core/exam_state.h"
+#include "core/question_bank.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
@@ -238,7 +238,7 @@ TEST_F(DriverTest, ExitOpensNoFileAndNeverStartsTheClock) {
     EXPECT_EQ(test_support::ListFolder(), "") << "no file is needed or made";
     EXPECT_FALSE(stand_in::Record.resultShown);
     EXPECT_TRUE(stand_in::Record.asked.empty());
-    EXPECT_EQ(exam::TestClock.SavedHandler, nullptr) << "the clock was started";
+    EXPECT_EQ(exam::ExamClock.SavedHandler, nullptr) << "the clock was started";
     EXPECT_FALSE(tui::PointerVisible());
     ExpectBlackClearedScreen();
     ExpectMachineTickAttached();
@@ -344,8 +344,8 @@ std::string ExpectedRecordRest(int section, const stand_in::Script& script, std:
         line += std::to_string(answer) + (answer == stand_in::RightAnswer(slot) ? "+" : "-");
     }
     line += std::string(tui::Cp866("  время вышло: ").view()) + (timeUp ? std::string(tui::Cp866("да").view()) : std::string(tui::Cp866("нет").view()));
-    const unsigned minutes = exam::TestClock.Minutes;
-    const unsigned seconds = exam::TestClock.Seconds;
+    const unsigned minutes = exam::ExamClock.Minutes;
+    const unsigned seconds = exam::ExamClock.Seconds;
     char used[16];
     std::snprintf(used, sizeof used, "%u:%02u", minutes, seconds);
     line += std::string(tui::Cp866("  затрачено: ").view()) + used;

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "screens/screens.h"
-#include "core/question_bank.h"
-#include "core/test_clock.h"
+#include "core/exam_clock.h"
 #include "core/exam_state.h"
+#include "core/question_bank.h"
 #include "tui/console.h"
 #include "tui/mouse_driver.h"
 
@@ -84,7 +84,7 @@ std::int16_t ConfirmAnswer(std::int16_t answer) {
 void ShowResult() {
     Record.resultShown = true;
     Record.pointerHiddenAtResult = !tui::PointerVisible();
-    Record.clockAttachedAtResult = exam::TestClock.Attached;
+    Record.clockAttachedAtResult = exam::ExamClock.Attached;
     Record.filesOpenAtResult = stand_in::OpenTestFiles();
     Record.resultCorrect = exam::CorrectCount;
     Record.resultGrade = exam::Grade;

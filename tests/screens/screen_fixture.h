@@ -1,5 +1,5 @@
 // What every screen test starts from: the scripted back end in use and all
-// of the program's state as at program start (an empty test state too).
+// of the program's state as at program start (an empty exam state too).
 #pragma once
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 namespace test_support {
 
 // Everything global back to program start: console, mouse, timer, release
-// hook and notes for the way out (scripted::ResetMachine), test state,
-// question bank, journal, test clock.
+// hook and notes for the way out (scripted::ResetMachine), exam state,
+// question bank, journal, exam clock.
 void ResetEverything();
 
 // All of the program's state as at program start before and after each

@@ -36,7 +36,7 @@ struct AnsweredExam {
     std::uint8_t count = 0;     // questions asked: the section's number
     std::array<RecordedAnswer, exam::MaxQuestions> answers{};  // in the order asked
     bool timeUp = false;
-    std::uint16_t minutes = 0;  // the time the test clock counted
+    std::uint16_t minutes = 0;  // the time the exam clock counted
     std::uint8_t seconds = 0;
     std::uint32_t checksum = 0; // of the question file as the test read it
 

@@ -1,4 +1,4 @@
-// The test clock: counts the machine's timer ticks while a test runs and sets
+// The exam clock: counts the machine's timer ticks while an exam runs and sets
 // TimeUp once the section's time limit has passed. A counted second is 17
 // ticks and a counted minute 60 of them (1020 ticks, about 56 s).
 //
@@ -14,7 +14,7 @@
 
 namespace exam {
 
-struct TestClockState {
+struct ExamClockState {
     std::uint16_t Ticks = 0;    // within the counted second, 0 to 16
     std::uint16_t Seconds = 0;  // within the counted minute, 0 to 59
     std::uint16_t Minutes = 0;  // since the start, 0 to TimeLimit
@@ -24,7 +24,7 @@ struct TestClockState {
     bool Attached = false;                    // OnTimerTick is the tick handler now
 };
 
-extern TestClockState TestClock;
+extern ExamClockState ExamClock;
 
 // Starts counting toward `limit` counted minutes; Ticks keeps its value.
 // Every way out of the program attaches the saved handler again.
@@ -37,6 +37,6 @@ void StopClock();
 void OnTimerTick() noexcept;
 
 // Detaches the clock if attached and zeroes it, as at program start (for tests).
-void ResetTestClock();
+void ResetExamClock();
 
 }  // namespace exam

@@ -1,5 +1,5 @@
-// The test clock on dispatched ticks, and on ticks of the real clock.
-#include "core/test_clock.h"
+// The exam clock on dispatched ticks, and on ticks of the real clock.
+#include "core/exam_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using exam::TestClock;
+using exam::ExamClock;
 
 void Ticks(int n) {
     for (int i = 0; i < n; ++i) tui::DispatchTick();
@@ -22,7 +22,7 @@ void Ticks(int n) {
 std::uint32_t OtherTicks = 0;
 void OtherHandler() noexcept { ++OtherTicks; }
 
-class TestClockTest : public ::testing::Test {
+class ExamClockTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::ResetEverything();
@@ -37,43 +37,43 @@ struct LimitCase {
     int timeUp;          // tick at which TimeUp becomes true
 };
 
-TEST_F(TestClockTest, TimeUpComesWithTheEndOfMinuteLimitPlusOne) {
+TEST_F(ExamClockTest, TimeUpComesWithTheEndOfMinuteLimitPlusOne) {
     for (const LimitCase c : {LimitCase{15, 15'300, 16'320}, LimitCase{30, 30'600, 31'620}}) {
         SCOPED_TRACE(c.limit);
         test_support::ResetEverything();
         exam::StartClock(c.limit);
         Ticks(c.minutesReached - 1);
-        EXPECT_EQ(TestClock.Minutes, c.limit - 1);
+        EXPECT_EQ(ExamClock.Minutes, c.limit - 1);
         Ticks(1);
-        EXPECT_EQ(TestClock.Minutes, c.limit);
-        EXPECT_EQ(TestClock.Seconds, 0);
-        EXPECT_EQ(TestClock.Ticks, 0);
-        EXPECT_FALSE(TestClock.TimeUp);
+        EXPECT_EQ(ExamClock.Minutes, c.limit);
+        EXPECT_EQ(ExamClock.Seconds, 0);
+        EXPECT_EQ(ExamClock.Ticks, 0);
+        EXPECT_FALSE(ExamClock.TimeUp);
         Ticks(c.timeUp - c.minutesReached - 1);
-        EXPECT_FALSE(TestClock.TimeUp) << "one tick early";
-        EXPECT_EQ(TestClock.Seconds, 59);
-        EXPECT_EQ(TestClock.Ticks, 16);
+        EXPECT_FALSE(ExamClock.TimeUp) << "one tick early";
+        EXPECT_EQ(ExamClock.Seconds, 59);
+        EXPECT_EQ(ExamClock.Ticks, 16);
         Ticks(1);
-        EXPECT_TRUE(TestClock.TimeUp);
-        EXPECT_EQ(TestClock.Minutes, c.limit) << "Minutes stops at the limit";
+        EXPECT_TRUE(ExamClock.TimeUp);
+        EXPECT_EQ(ExamClock.Minutes, c.limit) << "Minutes stops at the limit";
         exam::StopClock();
     }
 }
 
-TEST_F(TestClockTest, CountsSecondsOfSeventeenTicks) {
+TEST_F(ExamClockTest, CountsSecondsOfSeventeenTicks) {
     exam::StartClock(15);
     Ticks(16);
-    EXPECT_EQ(TestClock.Ticks, 16);
-    EXPECT_EQ(TestClock.Seconds, 0);
+    EXPECT_EQ(ExamClock.Ticks, 16);
+    EXPECT_EQ(ExamClock.Seconds, 0);
     Ticks(1);
-    EXPECT_EQ(TestClock.Ticks, 0);
-    EXPECT_EQ(TestClock.Seconds, 1);
+    EXPECT_EQ(ExamClock.Ticks, 0);
+    EXPECT_EQ(ExamClock.Seconds, 1);
     Ticks(17 * 59);
-    EXPECT_EQ(TestClock.Seconds, 0);
-    EXPECT_EQ(TestClock.Minutes, 1);
+    EXPECT_EQ(ExamClock.Seconds, 0);
+    EXPECT_EQ(ExamClock.Minutes, 1);
 }
 
-TEST_F(TestClockTest, StartSavesTheAttachedHandlerAndStopPutsItBack) {
+TEST_F(ExamClockTest, StartSavesTheAttachedHandlerAndStopPutsItBack) {
     tui::SetTickHandler(&OtherHandler);
     exam::StartClock(15);
     EXPECT_EQ(tui::GetTickHandler(), &exam::OnTimerTick);
@@ -82,29 +82,29 @@ TEST_F(TestClockTest, StartSavesTheAttachedHandlerAndStopPutsItBack) {
     exam::StopClock();
     EXPECT_EQ(tui::GetTickHandler(), &OtherHandler);
 
-    const auto ticks = TestClock.Ticks;
-    const auto seconds = TestClock.Seconds;
+    const auto ticks = ExamClock.Ticks;
+    const auto seconds = ExamClock.Seconds;
     Ticks(2000);
-    EXPECT_EQ(TestClock.Ticks, ticks) << "ticks after StopClock change nothing";
-    EXPECT_EQ(TestClock.Seconds, seconds);
-    EXPECT_EQ(TestClock.Minutes, 0);
+    EXPECT_EQ(ExamClock.Ticks, ticks) << "ticks after StopClock change nothing";
+    EXPECT_EQ(ExamClock.Seconds, seconds);
+    EXPECT_EQ(ExamClock.Minutes, 0);
     EXPECT_EQ(OtherTicks, 2000u);
 }
 
-TEST_F(TestClockTest, StartResetsTheCountersButNotTheTicks) {
-    TestClock.TimeUp = true;
-    TestClock.Minutes = 7;
-    TestClock.Seconds = 30;
-    TestClock.Ticks = 5;
+TEST_F(ExamClockTest, StartResetsTheCountersButNotTheTicks) {
+    ExamClock.TimeUp = true;
+    ExamClock.Minutes = 7;
+    ExamClock.Seconds = 30;
+    ExamClock.Ticks = 5;
     exam::StartClock(30);
-    EXPECT_FALSE(TestClock.TimeUp);
-    EXPECT_EQ(TestClock.Minutes, 0);
-    EXPECT_EQ(TestClock.Seconds, 0);
-    EXPECT_EQ(TestClock.Ticks, 5);
-    EXPECT_EQ(TestClock.TimeLimit, 30);
+    EXPECT_FALSE(ExamClock.TimeUp);
+    EXPECT_EQ(ExamClock.Minutes, 0);
+    EXPECT_EQ(ExamClock.Seconds, 0);
+    EXPECT_EQ(ExamClock.Ticks, 5);
+    EXPECT_EQ(ExamClock.TimeLimit, 30);
 }
 
-TEST_F(TestClockTest, EveryWayOutReleasesTheClock) {
+TEST_F(ExamClockTest, EveryWayOutReleasesTheClock) {
     exam::StartClock(15);
     tui::ReleaseTickHandler();  // what RunError and Break do first
     EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
@@ -120,7 +120,7 @@ TEST_F(TestClockTest, EveryWayOutReleasesTheClock) {
 // The clock on ticks of the real clock, delivered as a back end's waits
 // deliver them: started and stopped again and again, TimeUp read between the
 // deliveries as the driver reads it.
-TEST_F(TestClockTest, StartStopAndTimeUpOnTicksOfTheRealClock) {
+TEST_F(ExamClockTest, StartStopAndTimeUpOnTicksOfTheRealClock) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     tui::TickSchedule ticks(tui::TickPeriod{20, 1'000'000});  // 20 us
@@ -130,7 +130,7 @@ TEST_F(TestClockTest, StartStopAndTimeUpOnTicksOfTheRealClock) {
         const auto deadline = Clock::now() + patience;
         while (Clock::now() < deadline) {
             waitEnds();
-            if (TestClock.TimeUp) return true;
+            if (ExamClock.TimeUp) return true;
         }
         return false;
     };
@@ -149,10 +149,10 @@ TEST_F(TestClockTest, StartStopAndTimeUpOnTicksOfTheRealClock) {
     waitEnds();
     tui::ReleaseTickHandler();
     EXPECT_EQ(tui::GetTickHandler(), &tui::MachineTick);
-    EXPECT_FALSE(TestClock.TimeUp);
+    EXPECT_FALSE(ExamClock.TimeUp);
 }
 
-TEST_F(TestClockTest, AStoppedClockIsNotReleasedAgain) {
+TEST_F(ExamClockTest, AStoppedClockIsNotReleasedAgain) {
     exam::StartClock(15);
     exam::StopClock();
     tui::SetTickHandler(&OtherHandler);  // attached by someone after the test
