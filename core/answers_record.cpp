@@ -7,11 +7,11 @@
 
 #include "core/answers_format.h"
 #include "core/error_numbers.h"
+#include "core/exam_state.h"
 #include "core/journal_format.h"
 #include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
 #include "core/question_bank.h"
-#include "core/exam_state.h"
 #include "tui/program_exit.h"
 
 namespace exam {
@@ -69,9 +69,9 @@ bool RecordIsThere() {
     return LessonFileIdentity(FindLessonFile(AnswersName), info) != ENOENT;
 }
 
-// Why the line is not in the record, after the name.
+// Why the line is not in the record, after the name, when no other program
+// kept the file too long.
 std::string_view Reason(const AppendOutcome& outcome) {
-    if (outcome.busy) return "файл занят другой программой дольше 10 с";
     switch (outcome.error) {
         case FileNotFound: return "файла нет: его удалили во время теста";
         case AccessDenied: return "нет права на запись в файл, или это не обычный файл";
@@ -85,11 +85,17 @@ void NoteNotKept(const AppendOutcome& outcome) {
     tui::Text<512> note;
     note.Append(RecordFile.OpenedName().empty() ? AnswersName : RecordFile.OpenedName());
     note.Append(": ответы этого теста не сохранены (результат в журнал записан) — ");
-    note.Append(Reason(outcome));
-    if (outcome.error != 0 && !outcome.busy) {
-        note.Append(" (ошибка ");
-        note.Append(tui::Decimal(outcome.error));
-        note.Append(")");
+    if (outcome.busy) {
+        note.Append("файл занят другой программой дольше ");
+        note.Append(tui::Decimal(LessonLockWait / 1000));
+        note.Append(" с");
+    } else {
+        note.Append(Reason(outcome));
+        if (outcome.error != 0) {
+            note.Append(" (ошибка ");
+            note.Append(tui::Decimal(outcome.error));
+            note.Append(")");
+        }
     }
     if (!RecordFile.Refusal().empty()) {
         note.Append("; ");

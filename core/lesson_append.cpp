@@ -27,7 +27,6 @@ namespace {
 constexpr off_t EndWindow = 128;  // the file's last bytes, looked at for how it ends
 
 constexpr unsigned LockPause = 50;         // ms between two tries of the lock
-constexpr unsigned LockWait = 10'000;  // ms of tries before the program gives up
 constexpr int NameRounds = 5;              // opens by name before a file that keeps moving counts as lost
 
 // The whole write: the line end a file without one at its end gets first, and the line.
@@ -98,7 +97,7 @@ AppendOutcome LessonAppend::TakeLock() {
         }
         if (errno == ENOLCK || errno == EOPNOTSUPP) return {};
         if (errno != EWOULDBLOCK) return {ErrorNumber(errno, Transfer::Write)};
-        if (waited >= LockWait) return {HardwareFailure, true};
+        if (waited >= LessonLockWait) return {HardwareFailure, true};
         tui::Delay(LockPause);
     }
 }

@@ -36,10 +36,10 @@
 // The program takes the lock only around the append of its line: the write
 // and the sync to disk after it (so that a failed sync can take the line
 // back out). It tries without waiting every 50 ms, reading the keyboard in
-// between so that the break key works, and gives up after 10 s. Where the
-// file system keeps no locks (a share without a lock service) the line goes
-// in without one, in the same single O_APPEND write, with a note on
-// standard error; the archive, which needs the lock, refuses such a file.
+// between so that the break key works, and gives up after LessonLockWait.
+// Where the file system keeps no locks (a share without a lock service) the
+// line goes in without one, in the same single O_APPEND write, with a note
+// on standard error; the archive, which needs the lock, refuses such a file.
 #pragma once
 
 #include <sys/stat.h>
@@ -54,6 +54,9 @@
 #include "tui/text.h"
 
 namespace exam {
+
+// How long the program tries for the lock before it gives up, in ms.
+inline constexpr unsigned LessonLockWait = 10'000;
 
 // Room for the longest line appended, so that nothing of one is ever cut.
 inline constexpr std::size_t LongestAppendedLine = 1024;

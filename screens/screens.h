@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "core/limits.h"
+
 namespace screens {
 
 // What the numbers of the buttons picked mean (screens/button_sets.h holds
 // the buttons themselves).
-inline constexpr std::int16_t ExitButton = 8;  // of the start screen, after the sections 1 to 7
+inline constexpr std::int16_t ExitButton = exam::SectionCount + 1;  // of the start screen, after the sections
 inline constexpr std::int16_t YesButton = 1;   // of the confirmation
 inline constexpr std::int16_t NoButton = 2;
 

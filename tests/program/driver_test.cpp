@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/question_bank.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
 #include "tests/program/stand_in_screens.h"
 #include "tui/console.h"
@@ -402,7 +404,7 @@ TEST_F(DriverTest, QuestionsNotReachedAreMarkedSoInTheRecord) {
 
 // Whatever becomes of the record, the journal and the run are as without it;
 // a record that cannot take the line costs one line on standard error.
-enum class RecordState { Absent, Present, Folder, Fifo, LinkToJournal, DeletedDuringTest, MadeDuringTest };
+enum class RecordState { Absent, Present, Folder, Fifo, LinkToJournal, DeletedDuringTest, MadeDuringTest, Locked };
 
 struct RecordCase {
     const char* name;
@@ -430,6 +432,9 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
         {"DeletedDuringTest", RecordState::DeletedDuringTest,
          notKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
         {"MadeDuringTest", RecordState::MadeDuringTest, "", true},
+        // Another program (the archive, a teacher's script) holds the record
+        // past the program's wait for the lock.
+        {"Locked", RecordState::Locked, notKept + "файл занят другой программой дольше 10 с\n", false},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,6 +447,11 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
         if (c.state == RecordState::Folder) ::mkdir(RecordName.c_str(), 0755);
         if (c.state == RecordState::Fifo) ::mkfifo(RecordName.c_str(), 0644);
         if (c.state == RecordState::LinkToJournal) ::symlink("ball.txt", RecordName.c_str());
+        std::optional<test_support::LockHolder> holder;
+        if (c.state == RecordState::Locked) {
+            WriteFile(RecordName, "");
+            ASSERT_TRUE(holder.emplace(RecordName).Locked());
+        }
         stand_in::Script script = RightForFirst(3, 7);
         script.whileAsked = [&c](std::int16_t slot, int attempt) {
             if (slot != 2 || attempt != 1) return;
