@@ -1,4 +1,5 @@
-// The state of one exam, owned by the exam driver (program/driver.cpp) and read by the screens.
+// The state of one exam, owned by the exam driver (program/driver.cpp) and
+// read by the screens; only the start screen writes a part of it, Candidate.
 // All of it is zero when the program starts.
 #pragma once
 

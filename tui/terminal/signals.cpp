@@ -16,10 +16,11 @@ namespace tui::terminal {
 
 namespace {
 
-// Every signal whose default action ends the process gives the terminal back
-// first. SIGPIPE and SIGXFSZ are ignored instead: a failed write then comes
-// back as an error, and a journal past a file-size limit is reported as a
-// full disk with no partial line, not as a killed program.
+// The signals a program may be sent unasked that end it, and the crashes,
+// give the terminal back first (signals.h). SIGPIPE and SIGXFSZ are ignored
+// instead: a failed write then comes back as an error, and a journal past a
+// file-size limit is reported as a full disk with no partial line, not as a
+// killed program.
 constexpr std::array<int, 10> EndingSignals = {SIGTERM, SIGHUP,   SIGINT,  SIGQUIT, SIGUSR1,
                                                SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF, SIGXCPU};
 constexpr std::array<int, 7> CrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};

@@ -1,15 +1,18 @@
 // Signals while the program has the terminal.
 //
-// The ten signals whose default action ends the process (SIGTERM, SIGHUP,
-// SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU)
-// and the seven crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-// SIGTRAP, SIGSYS) give the terminal back and then end the process with the
-// signal's own default action, so the parent sees what happened. SIGPIPE and
-// SIGXFSZ are ignored, so that a failed write comes back as an error. A
-// window size change (SIGWINCH), a stop (SIGTSTP, SIGTTIN, SIGTTOU) and a
-// continue (SIGCONT) only write a byte into a pipe that the input wait
-// watches; the redraw, and giving the terminal back before a stop, happen
-// there, not in the handler.
+// The ten signals that end a process by default and that a user, a shell
+// or the system may send it unasked (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU) and the seven
+// crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS)
+// give the terminal back and then end the process with the signal's own
+// default action, so the parent sees what happened. The other signals that
+// end a process by default (SIGIO, SIGPWR, SIGSTKFLT, the real-time ones)
+// keep that action: the system sends them only to a program that asked for
+// them. SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back
+// as an error. A window size change (SIGWINCH), a stop (SIGTSTP, SIGTTIN,
+// SIGTTOU) and a continue (SIGCONT) only write a byte into a pipe that the
+// input wait watches; the redraw, and giving the terminal back before a
+// stop, happen there, not in the handler.
 #pragma once
 
 #include <signal.h>
