@@ -26,7 +26,7 @@ constexpr std::string_view HelpText = R"(exam — программа тести�
                              выбранного раздела
   ball.txt                   журнал результатов: должен уже быть (годится и
                              пустой), и ученики должны иметь право писать
-                             в него (в защищённой установке — группа exam)
+                             в него (в защищённой установке — группа @GROUP@)
 
 Клавиши:
   стрелки           двигают указатель мыши, Enter — щелчок под указателем
@@ -46,8 +46,16 @@ constexpr std::string_view HelpText = R"(exam — программа тести�
 Проверка файлов вопросов: exam-check. Подробнее: man exam и руководство учителя
 )";
 
-const std::string Help = std::string(HelpText) + "  " + std::string(GuidePath) + "\n  " + std::string(GuidePagePath) +
-                         " — страница для браузера и печати\n";
+// The help with the lab group of the build in its place, and the guide's paths.
+std::string ComposeHelp() {
+    std::string help(HelpText);
+    constexpr std::string_view Group = "@GROUP@";
+    help.replace(help.find(Group), Group.size(), LabGroupName);
+    return help + "  " + std::string(GuidePath) + "\n  " + std::string(GuidePagePath) +
+           " — страница для браузера и печати\n";
+}
+
+const std::string Help = ComposeHelp();
 const std::string VersionLine = "exam " + std::string(Version) + "\n";
 
 }  // namespace

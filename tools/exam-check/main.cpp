@@ -12,6 +12,7 @@
 #include "core/system_error_words.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
+#include "tools/common/files.h"
 #include "tools/common/number.h"
 #include "tools/exam-check/commands.h"
 
@@ -70,6 +71,7 @@ exam-check --convert мой.txt -o vopros3.txt. Без -o он пишется в
      на чтение, он больше 16 МБ) или записать, в папке нет ни одного файла
      вопросов, не хватило памяти или команда написана неверно.
 )";
+static_assert(tools::LargestQuestionFile == 16 * 1024 * 1024, "the help gives the largest question file as 16 МБ");
 
 using tools::BadCommand;
 using Command = std::variant<CheckRequest, ConvertRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;

@@ -1,6 +1,7 @@
 // exam-journal: shows the results journal ball.txt as a table, a summary, a
 // CSV file for a spreadsheet or a web page, and starts a new journal.
 #include <array>
+#include <chrono>
 #include <iostream>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "tools/common/command_line.h"
 #include "tools/common/number.h"
 #include "tools/exam-journal/commands.h"
+#include "tools/exam-journal/journal_file.h"
 
 namespace {
 
@@ -83,6 +85,7 @@ constexpr std::string_view Help = R"(Использование:
      (журнал не изменён; в том числе когда журнал дольше 3 с занят другой
      программой) или команда неверна.
 )";
+static_assert(examjournal::ReportLockWait == std::chrono::seconds(3), "the help gives the lock wait as 3 с");
 
 using tools::BadCommand;
 using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;

@@ -24,7 +24,7 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
 Журнал ball.txt создаётся пустым; уже существующий сохраняется со всеми
 результатами. Так же создаётся запись ответов otvety.txt для разбора
 вопросов (exam-journal --questions). Затем файлам и папке назначаются
-группа exam и права:
+группа @GROUP@ и права:
   папка          2751 (2755 с --listable: ученики видят список файлов);
   vopros<N>.txt  0640: ученики не могут их прочитать;
   ball.txt       0660: ученики не могут ни прочитать, ни изменить журнал;
@@ -36,8 +36,8 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
 папка с правами 0700), ничего не делается, а команда подсказывает, как
 открыть проход (chmod o+x ~).
 
-Команду выполняет учитель, состоящий в группе exam; иначе она объясняет, как
-добавить учителя в группу.
+Команду выполняет учитель, состоящий в группе @GROUP@; иначе она
+объясняет, как добавить учителя в группу.
 
   --force         заменить файлы вопросов, которые уже есть в папке и
                   отличаются от указанных (для совпадающих заново
@@ -45,7 +45,7 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
   --listable      папка 2755 вместо 2751
   --no-answers    не создавать запись ответов otvety.txt
   --group ГРУППА  группа, с которой установлена программа exam, если это
-                  не exam
+                  не @GROUP@
   --samples ПАПКА папка с образцами (по умолчанию @SAMPLES@)
 
 Код завершения: 0 — папка готова к уроку; 1 — файлы на месте и закрыты от
@@ -53,11 +53,16 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
 не сделано или файл не записан (причина в строке exam-lesson: …).
 )";
 
-// The help with the installed samples' folder in its place.
+// The help with the installed samples' folder and the lab group of the
+// build in their places.
 std::string HelpText() {
     std::string help(Help);
-    const std::string_view marker = "@SAMPLES@";
-    help.replace(help.find(marker), marker.size(), exam::SamplesFolder);
+    const auto put = [&help](std::string_view marker, std::string_view what) {
+        for (auto at = help.find(marker); at != std::string::npos; at = help.find(marker, at + what.size()))
+            help.replace(at, marker.size(), what);
+    };
+    put("@SAMPLES@", exam::SamplesFolder);
+    put("@GROUP@", exam::LabGroupName);
     return help;
 }
 
