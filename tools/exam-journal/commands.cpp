@@ -281,60 +281,84 @@ int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& sel
     return status;
 }
 
+// The item analysis as a CSV file and as a web page, those asked for. A form
+// on standard output is the whole output: nothing is printed after it.
+struct QuestionForms {
+    int status = StatusDone;
+    bool onStandardOutput = false;
+};
+
+QuestionForms ExportQuestionForms(const ReportRequest& request, const std::vector<SectionAnalysis>& analyses,
+                                  const RecordReading& reading, std::ostream& out, std::ostream& err) {
+    QuestionForms forms;
+    const std::size_t tests = reading.exams.size();
+    if (request.csv) {
+        const auto write = [&](std::ostream& to) { WriteQuestionsCsv(analyses, to); };
+        forms.status =
+            std::max(forms.status, Deliver(*request.csv, write, reading.files, out, out, err, "файл CSV", tests));
+        if (*request.csv == StandardOutput) {
+            forms.onStandardOutput = true;
+            return forms;
+        }
+    }
+    if (request.html) {
+        const PageFacts facts{reading.files.names, Now()};
+        const auto write = [&](std::ostream& to) { WriteQuestionsHtml(analyses, facts, to); };
+        forms.status =
+            std::max(forms.status, Deliver(*request.html, write, reading.files, out, out, err, "отчёт HTML", tests));
+        forms.onStandardOutput = *request.html == StandardOutput;
+    }
+    return forms;
+}
+
+// The analysis on the terminal, and the count of tests under it.
+void PrintQuestions(const std::vector<SectionAnalysis>& analyses, std::size_t selected, std::size_t all,
+                    const ReportRequest& request, std::ostream& out) {
+    out << QuestionsText(analyses);
+    out << "\nИтого: " << Counted(selected, tools::nouns::Test);
+    if (!request.selection.Empty()) out << " из " << all;
+    out << ".\n";
+}
+
+// The files named on the command line, as `path` takes each (a folder for
+// the file in it); none named: the one in the current folder.
+std::vector<std::string> GivenFiles(const ReportRequest& request, std::string (*path)(const std::string&)) {
+    std::vector<std::string> names;
+    for (const std::string& given : request.journals) names.push_back(path(given));
+    if (names.empty()) names.push_back(path(std::string(ThisFolder)));
+    return names;
+}
+
 }  // namespace
 
 int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> names;
-    for (const std::string& given : request.journals) names.push_back(RecordPath(given));
-    if (names.empty()) names.push_back(RecordPath(std::string(ThisFolder)));
-    RecordReading reading = ReadRecords(names, err);
+    RecordReading reading = ReadRecords(GivenFiles(request, RecordPath), err);
     if (reading.files.names.empty()) return reading.files.status;
     const QuestionFileSource questionFile = QuestionFilesIn(reading.lessonFolder);
-    int status = reading.files.status;
     if (request.student) {
         PrintStudent(reading, AnalyseItems(reading.exams, questionFile), request, out);
-        return status;
+        return reading.files.status;
     }
     const std::size_t all = reading.exams.size();
     KeepSelected(reading.exams, request.selection);
     if (all == 0) {
         out << "В записи ответов нет ни одного теста.\n";
-        return status;
+        return reading.files.status;
     }
     if (reading.exams.empty()) {
         out << "Ни один тест не подходит под условия отбора; всего в записи ответов: "
             << Counted(all, tools::nouns::Test) << ".\n";
-        return status;
+        return reading.files.status;
     }
     const std::vector<SectionAnalysis> analyses = AnalyseItems(reading.exams, questionFile);
-    if (request.csv) {
-        const bool toStdout = *request.csv == StandardOutput;
-        const auto write = [&](std::ostream& to) { WriteQuestionsCsv(analyses, to); };
-        status = std::max(status, Deliver(*request.csv, write, reading.files, out, out, err, "файл CSV",
-                                          reading.exams.size()));
-        if (toStdout) return status;
-    }
-    if (request.html) {
-        const bool toStdout = *request.html == StandardOutput;
-        const PageFacts facts{reading.files.names, Now()};
-        const auto write = [&](std::ostream& to) { WriteQuestionsHtml(analyses, facts, to); };
-        status = std::max(status, Deliver(*request.html, write, reading.files, out, out, err, "отчёт HTML",
-                                          reading.exams.size()));
-        if (toStdout) return status;
-    }
-    out << QuestionsText(analyses);
-    out << "\nИтого: " << Counted(reading.exams.size(), tools::nouns::Test);
-    if (!request.selection.Empty()) out << " из " << all;
-    out << ".\n";
-    return status;
+    const QuestionForms forms = ExportQuestionForms(request, analyses, reading, out, err);
+    if (!forms.onStandardOutput) PrintQuestions(analyses, reading.exams.size(), all, request, out);
+    return std::max(reading.files.status, forms.status);
 }
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
     if (request.questions || request.student) return RunQuestions(request, out, err);
-    std::vector<std::string> names;
-    for (const std::string& given : request.journals) names.push_back(JournalPath(given));
-    if (names.empty()) names.push_back(JournalPath(std::string(ThisFolder)));
-
+    const std::vector<std::string> names = GivenFiles(request, JournalPath);
     Reading reading = ReadJournals(names, err);
     if (reading.names.empty()) return reading.status;
     const std::size_t all = reading.results.size();
