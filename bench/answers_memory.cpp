@@ -6,13 +6,9 @@
 // come from wait4 of the child (wall time, peak resident memory).
 //
 //   exam_answers_memory EXAM_JOURNAL [LINES]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "core/answers_format.h"
 #include "core/checksum.h"
 #include "core/journal_format.h"
@@ -116,35 +113,6 @@ std::string MakeRecord(std::size_t lines, const std::vector<Section>& sections) 
     return bytes;
 }
 
-struct Figures {
-    double seconds = 0;
-    long peakKib = 0;
-    int status = -1;
-};
-
-Figures Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    Figures figures;
-    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.peakKib = usage.ru_maxrss;
-    figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return figures;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +142,7 @@ int main(int argc, char** argv) {
     std::printf("%9s %8s %-9s %9s %10s %8s %6s\n", "lines", "MiB", "form", "seconds", "peak MiB", "× input", "status");
     const double inputMib = static_cast<double>(bytes.size()) / (1024 * 1024);
     for (const Form& form : forms) {
-        const Figures figures = Run(form.args);
+        const bench::Figures figures = bench::RunMeasured(form.args);
         const double peakMib = static_cast<double>(figures.peakKib) / 1024;
         std::printf("%9zu %8.1f %-9s %9.2f %10.1f %8.2f %6d\n", lines, inputMib, form.name, figures.seconds, peakMib,
                     peakMib / inputMib, figures.status);

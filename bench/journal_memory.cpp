@@ -5,13 +5,9 @@
 // figures come from wait4 of the child (wall time, peak resident memory).
 //
 //   exam_journal_memory EXAM_JOURNAL [MiB...]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/peak_memory.h"
 #include "core/journal_format.h"
 #include "core/limits.h"
 #include "tui/cp866.h"
@@ -80,35 +77,6 @@ std::string MakeJournal(std::size_t mib) {
     return bytes;
 }
 
-struct Figures {
-    double seconds = 0;
-    long peakKib = 0;
-    int status = -1;
-};
-
-Figures Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    Figures figures;
-    figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.peakKib = usage.ru_maxrss;
-    figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return figures;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,7 +124,7 @@ int main(int argc, char** argv) {
         }
         for (const Form& form : forms) {
             std::filesystem::copy_file(made, journal, std::filesystem::copy_options::overwrite_existing);
-            const Figures figures = Run(form.args);
+            const bench::Figures figures = bench::RunMeasured(form.args);
             const double peakMib = static_cast<double>(figures.peakKib) / 1024;
             std::printf("%-6zu %9zu %-8s %9.2f %12.1f %8.2f %6d\n", mib, tests, form.name, figures.seconds, peakMib,
                         peakMib / static_cast<double>(size) * 1024 * 1024, figures.status);
