@@ -16,24 +16,13 @@
 
 #include "core/limits.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/reader_properties.h"
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/questions_report.h"
-#include "tui/cp866.h"
 
-namespace {
-
-bool PlainUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const tui::Utf8Step step = tui::DecodeUtf8(text);
-        if (step.length == 0 || step.invalid || step.codePoint < 0x20 || step.codePoint == 0x7F) return false;
-        text.remove_prefix(step.length);
-    }
-    return true;
-}
-
-}  // namespace
+using fuzz::PlainUtf8;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -58,13 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(exam.seconds <= 59 && exam.minutes <= 999, "a time of the exam clock");
         fuzz::Check(PlainUtf8(exam.surname) && PlainUtf8(exam.className), "texts without control characters");
     }
-    for (const examjournal::BadLine& bad : read.badLines) {
-        for (const examjournal::AnsweredExam& exam : read.exams)
-            fuzz::Check(exam.line != bad.line, "a line both read and refused");
-        fuzz::Check(!bad.reason.empty(), "a refused line says why");
-    }
-    fuzz::Check(read.badLines.size() <= examjournal::NamedBadLines, "at most so many refused lines named");
-    fuzz::Check(read.badLineCount >= read.badLines.size(), "every refused line counted");
+    fuzz::CheckRefusedLines(read, read.exams);
 
     const auto source = [&](int, std::string& name, std::string& file) {
         name = "vopros.txt";

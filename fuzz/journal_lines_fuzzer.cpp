@@ -13,27 +13,20 @@
 
 #include "core/limits.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/reader_properties.h"
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/html_report.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
-#include "tui/cp866.h"
 
 namespace {
-
-bool PlainUtf8(std::string_view text) {
-    while (!text.empty()) {
-        const tui::Utf8Step step = tui::DecodeUtf8(text);
-        if (step.length == 0 || step.invalid || step.codePoint < 0x20 || step.codePoint == 0x7F) return false;
-        text.remove_prefix(step.length);
-    }
-    return true;
-}
 
 bool FreeOfMarkup(std::string_view text) { return text.find_first_of("<>\"'") == std::string_view::npos; }
 
 }  // namespace
+
+using fuzz::PlainUtf8;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -50,14 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Check(result.grade >= 2 && result.grade <= 5, "a grade 2 to 5");
         fuzz::Check(PlainUtf8(result.surname) && PlainUtf8(result.className), "texts without control characters");
     }
-    for (const examjournal::BadLine& bad : read.badLines) {
-        for (const examjournal::ExamResult& result : read.results)
-            fuzz::Check(result.line != bad.line, "a line both read and refused");
-        fuzz::Check(!bad.reason.empty(), "a refused line says why");
-    }
-
-    fuzz::Check(read.badLines.size() <= examjournal::NamedBadLines, "at most so many refused lines named");
-    fuzz::Check(read.badLineCount >= read.badLines.size(), "every refused line counted");
+    fuzz::CheckRefusedLines(read, read.results);
 
     const examjournal::Summary summary = examjournal::Summarize(read.results);
     std::size_t counted = 0;
