@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <set>
+#include <utility>
 
 namespace test_support {
 
+namespace {
+
+// The browser's program on PATH, if there is one.
 std::optional<std::string> Chromium() {
     const char* path = std::getenv("PATH");
     const std::string folders = path != nullptr ? path : "/usr/bin:/bin";
@@ -23,20 +29,62 @@ std::optional<std::string> Chromium() {
     return std::nullopt;
 }
 
-ToolRun Browse(const std::string& browser, const std::string& profile, const std::vector<std::string>& what) {
-    std::vector<std::string> args = {"90", browser, "--headless", "--disable-gpu", "--no-first-run",
-                                     "--disable-background-networking", "--disable-component-update",
-                                     "--disable-sync", "--user-data-dir=" + profile};
-    if (::geteuid() == 0) args.emplace_back("--no-sandbox");
-    args.insert(args.end(), what.begin(), what.end());
-    return RunTool("/usr/bin/timeout", args);
-}
-
+// The width and height in points of the first page of a PDF file.
 std::optional<std::pair<double, double>> PdfPageSize(const std::string& pdf) {
     const std::regex mediaBox(R"re(/MediaBox \[0 0 ([\d.]+) ([\d.]+)\])re");
     std::smatch box;
     if (!std::regex_search(pdf, box, mediaBox)) return std::nullopt;
     return std::pair{std::stod(box[1]), std::stod(box[2])};
+}
+
+}  // namespace
+
+void BrowserTest::SetUp() {
+    const std::optional<std::string> browser = Chromium();
+    if (!browser) GTEST_SKIP() << "Chromium is not installed (Debian package chromium): the page is not opened";
+    browser_ = *browser;
+}
+
+ToolRun BrowserTest::Browse(const std::vector<std::string>& what) {
+    std::vector<std::string> args = {"90", browser_, "--headless", "--disable-gpu", "--no-first-run",
+                                     "--disable-background-networking", "--disable-component-update",
+                                     "--disable-sync", "--user-data-dir=" + folder_.Path() + "/profile-" +
+                                                           std::to_string(++profiles_)};
+    if (::geteuid() == 0) args.emplace_back("--no-sandbox");
+    args.insert(args.end(), what.begin(), what.end());
+    return RunTool("/usr/bin/timeout", args);
+}
+
+ToolRun BrowserTest::DumpDom(const std::string& url) { return Browse({"--dump-dom", url}); }
+
+void BrowserTest::ExpectPrintsOnA4(const std::string& url) {
+    const std::string pdf = folder_.Path() + "/printed.pdf";
+    const auto print = Browse({"--no-pdf-header-footer", "--print-to-pdf=" + pdf, url});
+    ASSERT_EQ(print.status, 0) << print.err;
+    const auto size = PdfPageSize(ReadFile(pdf));
+    ASSERT_TRUE(size) << "no page size in the printed file";
+    // A4 is 595 x 842 points (US Letter would be 612 x 792).
+    EXPECT_NEAR(size->first, 595.3, 1.5);
+    EXPECT_NEAR(size->second, 841.9, 1.5);
+}
+
+std::string BrowserTest::Url(const std::string& name) const { return "file://" + folder_.Path() + "/" + name; }
+
+void ExpectSelfContained(const std::string& dom, std::size_t& links) {
+    links = 0;
+    std::set<std::string> ids;
+    const std::regex id(R"re( id="([^"]+)")re");
+    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), id); it != std::sregex_iterator(); ++it)
+        EXPECT_TRUE(ids.insert((*it)[1]).second) << "two elements with the id " << (*it)[1];
+    const std::regex href(R"re(href="([^"]*)")re");
+    for (auto it = std::sregex_iterator(dom.begin(), dom.end(), href); it != std::sregex_iterator(); ++it) {
+        const std::string target = (*it)[1];
+        ASSERT_TRUE(target.starts_with("#")) << "a link out of the page: " << target;
+        EXPECT_EQ(ids.count(target.substr(1)), 1u) << "a broken link: " << target;
+        ++links;
+    }
+    for (const char* outside : {"src=", "<script", "<link", "@import", "url("})
+        EXPECT_EQ(dom.find(outside), std::string::npos) << outside;
 }
 
 }  // namespace test_support

@@ -1,25 +1,53 @@
 // Headless Chromium (Debian package chromium) for the tests of the pages the
-// project makes: the journal's report and the teacher's guide. The tests
-// skip, with a message, where it is not installed.
+// project makes: the journal's report, the item analysis and the teacher's
+// guide. The fixture below opens a page, gives back the document the browser
+// built of it, checks its links and prints it; its tests skip, with a
+// message, where the browser is not installed.
 #pragma once
 
-#include <optional>
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/folder.h"
 
 namespace test_support {
 
-// The browser's program on PATH, if there is one.
-std::optional<std::string> Chromium();
+class BrowserTest : public ::testing::Test {
+protected:
+    // Skips the test where no browser is on PATH; a fixture over this one
+    // calls it first and returns when IsSkipped().
+    void SetUp() override;
 
-// Runs the browser without a window, with a fresh profile in `profile`,
-// nothing fetched from the network, and `what` (a page and what to do).
-ToolRun Browse(const std::string& browser, const std::string& profile, const std::vector<std::string>& what);
+    // Runs the browser without a window, with a fresh profile of its own in
+    // the test's folder, nothing fetched from the network, and `what` (a
+    // page and what to do with it).
+    ToolRun Browse(const std::vector<std::string>& what);
 
-// The width and height in points of the first page of a PDF file.
-std::optional<std::pair<double, double>> PdfPageSize(const std::string& pdf);
+    // The document the browser built of the page at `url` (--dump-dom).
+    ToolRun DumpDom(const std::string& url);
+
+    // Prints the page at `url` to PDF, without header or footer, and checks
+    // that its page is A4.
+    void ExpectPrintsOnA4(const std::string& url);
+
+    // The URL of a file `name` in the test's folder.
+    std::string Url(const std::string& name) const;
+
+    TempFolder folder_;  // the current directory while the test runs
+
+private:
+    std::string browser_;
+    int profiles_ = 0;
+};
+
+// Checks a document as the browser built it: no two elements with one id,
+// every link leading to an element of the page, and nothing taken from
+// outside it (no source, script, style sheet or import). `links` is set to
+// the number of links.
+void ExpectSelfContained(const std::string& dom, std::size_t& links);
 
 }  // namespace test_support

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -24,28 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::Bytes;
-using test_support::ReadFile;
 using test_support::RunTool;
 using test_support::WriteFile;
 
-class PageInBrowserTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        browser_ = test_support::Chromium();
-        if (!browser_) GTEST_SKIP() << "Chromium is not installed (Debian package chromium): the page is not opened";
-    }
-
-    // A profile of its own for each run.
-    test_support::ToolRun Browse(const std::vector<std::string>& what) {
-        return test_support::Browse(*browser_, folder_.Path() + "/profile-" + std::to_string(++profiles_), what);
-    }
-
-    std::string PageUrl() const { return "file://" + folder_.Path() + "/page.html"; }
-
-    test_support::TempFolder folder_;
-    std::optional<std::string> browser_;
-    int profiles_ = 0;
-};
+using PageInBrowserTest = test_support::BrowserTest;
 
 constexpr auto Journal = tui::Cp866(
     "              Иванов      9А  тема: 1  правильно  17 ,,балл: 5\r\n"
@@ -65,7 +46,7 @@ TEST_F(PageInBrowserTest, TheBrowserShowsEveryRowAndBarsInProportion) {
     const auto made = RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "page.html"});
     ASSERT_EQ(made.status, 0) << made.err;
 
-    const auto dump = Browse({"--dump-dom", PageUrl()});
+    const auto dump = DumpDom(Url("page.html"));
     ASSERT_EQ(dump.status, 0) << dump.err;
     const std::string& dom = dump.out;
     ASSERT_NE(dom.find("<h1>Результаты тестов</h1>"), std::string::npos) << dom.substr(0, 2000);
@@ -139,14 +120,7 @@ TEST_F(PageInBrowserTest, TheBrowserShowsEveryRowAndBarsInProportion) {
 TEST_F(PageInBrowserTest, PrintedThePageIsA4) {
     WriteFile("ball.txt", Bytes(Journal));
     ASSERT_EQ(RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "page.html"}).status, 0);
-    const std::string pdf = folder_.Path() + "/page.pdf";
-    const auto print = Browse({"--no-pdf-header-footer", "--print-to-pdf=" + pdf, PageUrl()});
-    ASSERT_EQ(print.status, 0) << print.err;
-    const auto size = test_support::PdfPageSize(ReadFile(pdf));
-    ASSERT_TRUE(size) << "no page size in the printed file";
-    // A4 is 595 x 842 points (US Letter would be 612 x 792).
-    EXPECT_NEAR(size->first, 595.3, 1.5);
-    EXPECT_NEAR(size->second, 841.9, 1.5);
+    ExpectPrintsOnA4(Url("page.html"));
 }
 
 }  // namespace
