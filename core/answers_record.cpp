@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cerrno>
+#include <string>
 
 #include "core/answers_format.h"
 #include "core/error_numbers.h"
 #include "core/exam_state.h"
+#include "core/file_failure_line.h"
 #include "core/journal_format.h"
 #include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
@@ -82,7 +84,7 @@ std::string_view Reason(const AppendOutcome& outcome) {
 }
 
 void NoteNotKept(const AppendOutcome& outcome) {
-    tui::Text<512> note;
+    tui::Text<640> note;
     note.Append(RecordFile.OpenedName().empty() ? AnswersName : RecordFile.OpenedName());
     note.Append(": ответы этого теста не сохранены (результат в журнал записан) — ");
     if (outcome.busy) {
@@ -94,6 +96,10 @@ void NoteNotKept(const AppendOutcome& outcome) {
         if (outcome.error != 0) {
             note.Append(" (ошибка ");
             note.Append(tui::Decimal(outcome.error));
+            if (const std::string answer = SystemAnswer(outcome.error, outcome.systemError); !answer.empty()) {
+                note.Append("; ");
+                note.Append(answer);
+            }
             note.Append(")");
         }
     }

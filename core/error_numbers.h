@@ -27,6 +27,7 @@ enum class Transfer : std::uint8_t { Read, Write };
 struct ErrnoNumber {
     int err;
     std::uint16_t number;
+    bool saidByLine = true;  // the number's line says what the system answered
 };
 
 inline constexpr std::array ErrnoNumbers = {
@@ -35,7 +36,7 @@ inline constexpr std::array ErrnoNumbers = {
     ErrnoNumber{EMFILE, TooManyOpenFiles}, ErrnoNumber{ENFILE, TooManyOpenFiles},
     ErrnoNumber{EACCES, AccessDenied},    ErrnoNumber{EPERM, AccessDenied},
     ErrnoNumber{EISDIR, AccessDenied},    ErrnoNumber{ENOSPC, DiskFull},
-    ErrnoNumber{EDQUOT, DiskFull},        ErrnoNumber{EFBIG, DiskFull},
+    ErrnoNumber{EDQUOT, DiskFull, false}, ErrnoNumber{EFBIG, DiskFull, false},  // a quota or a size limit, not a full disk
     ErrnoNumber{EROFS, WriteProtected},
 };
 
@@ -45,5 +46,17 @@ constexpr std::uint16_t ErrorNumber(int err, Transfer transfer) {
         if (entry.err == err) return entry.number;
     return HardwareFailure;
 }
+
+// Whether the line of error `number` already says what the system answered
+// with `err`: an error line names the system's answer only where it does not
+// (162 says nothing of it; 101 from a quota speaks of a full disk).
+constexpr bool NumberSaysIt(std::uint16_t number, int err) {
+    if (err == EIO) return number == WriteFault || number == ReadFault;
+    for (const ErrnoNumber& entry : ErrnoNumbers)
+        if (entry.err == err) return entry.number == number && entry.saidByLine;
+    return false;
+}
+
+static_assert(NumberSaysIt(DiskFull, ENOSPC) && !NumberSaysIt(DiskFull, EDQUOT) && !NumberSaysIt(HardwareFailure, ESTALE));
 
 }  // namespace exam

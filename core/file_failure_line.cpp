@@ -227,7 +227,7 @@ std::string Filled(std::string_view text, std::string_view file, std::string_vie
 
 // The system's answer after a line that has no words for it.
 std::string WithSystemError(std::string line, std::uint16_t number, int systemError) {
-    if (number == HardwareFailure && systemError != 0) line += " (ответ системы: " + SystemErrorText(systemError) + ")";
+    if (const std::string answer = SystemAnswer(number, systemError); !answer.empty()) line += " (" + answer + ")";
     return line;
 }
 
@@ -243,6 +243,11 @@ std::string WithSystemError(std::string line, std::uint16_t number, int systemEr
 }
 
 }  // namespace
+
+std::string SystemAnswer(std::uint16_t number, int systemError) {
+    if (systemError == 0 || NumberSaysIt(number, systemError)) return {};
+    return "ответ системы: " + SystemErrorText(systemError);
+}
 
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall, int systemError) {

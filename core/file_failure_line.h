@@ -18,9 +18,15 @@ namespace exam {
 // closed to students. Bytes of the folder's name that could act on a
 // terminal (control characters, bytes that are not UTF-8) are shown as '?'.
 // The system's answer `systemError` (an errno, 0 when not known) is named in
-// Russian where the number alone says nothing of it (error 162).
+// Russian where the number's line does not say it (see SystemAnswer).
 std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall = false, int systemError = 0);
+
+// "ответ системы: …", the Russian words for `systemError`, where the line of
+// error `number` does not say them already (error 162 says nothing of what
+// the system answered; 101 from a quota speaks of a full disk); empty where
+// it does, or where the answer is not known (0).
+std::string SystemAnswer(std::uint16_t number, int systemError);
 
 // Stops the program with the report of `number` at `place` and that line, for
 // the file of the place (the question file of the test or the journal) in the

@@ -28,9 +28,13 @@ JournalLine Line;
 LessonAppend JournalFile({JournalName, LessonFile::Journal, ": файловая система не поддерживает блокировки, строка журнала записана без блокировки",
                           true});
 
+// The system's answer behind the error the last call gave.
+int SystemError = 0;
+
 // The lock held by another program all the patience long: no result may be
 // shown that the holder might then remove.
 std::uint16_t Checked(AppendOutcome outcome, tui::ErrorPlace place) {
+    SystemError = outcome.systemError;
     if (!outcome.busy) return outcome.error;
     JournalFile.Reset();
     GiveUpLabGroup();
@@ -41,7 +45,9 @@ std::uint16_t Checked(AppendOutcome outcome, tui::ErrorPlace place) {
 
 std::uint16_t OpenJournal() {
     ResetJournal();
-    return JournalFile.CheckWritable();
+    const AppendOutcome outcome = JournalFile.CheckWritable();
+    SystemError = outcome.systemError;
+    return outcome.error;
 }
 
 std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section) {
@@ -65,9 +71,12 @@ std::uint16_t CloseJournal() {
     return Checked(JournalFile.Close(), places::JournalClose);
 }
 
+int JournalSystemError() { return SystemError; }
+
 void ResetJournal() {
     JournalFile.Reset();
     Line.Clear();
+    SystemError = 0;
 }
 
 }  // namespace exam

@@ -43,6 +43,11 @@ std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade);
 // again; one whose name is gone gives 2. 0, or the error number.
 std::uint16_t CloseJournal();
 
+// The system's answer (an errno) that the error the last of the calls above
+// gave came from, for the error line; 0 when it gave none or none is known
+// (a short write, the lock held by another program).
+int JournalSystemError();
+
 // Closes the file if open and forgets the line, as at program start (for tests).
 void ResetJournal();
 

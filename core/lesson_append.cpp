@@ -34,6 +34,9 @@ using WholeWrite = tui::Text<JournalLineEnd.size() + LongestAppendedLine>;
 
 using tui::RetryInterrupted;
 
+// A failed system call: the error number for the system's answer, and the answer.
+AppendOutcome Failed(int err) { return {ErrorNumber(err, Transfer::Write), false, err}; }
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool RegularFile(int fd, off_t& size) {
@@ -71,17 +74,17 @@ void LessonAppend::CloseFile() {
 
 // For appending, and for reading as well where that is allowed (a 0622
 // journal lets students append but not read).
-std::uint16_t LessonAppend::OpenForTheLine() {
+AppendOutcome LessonAppend::OpenForTheLine() {
     int fd = OpenFile(O_RDWR | O_APPEND);
     bool readable = true;
     if (fd < 0 && errno == EACCES) {
         fd = OpenFile(O_WRONLY | O_APPEND);
         readable = false;
     }
-    if (fd < 0) return ErrorNumber(errno, Transfer::Write);
+    if (fd < 0) return Failed(errno);
     fd_ = fd;
     readable_ = readable;
-    return 0;
+    return {};
 }
 
 // The shared lock, in short tries that never wait, with the keyboard read in
@@ -96,7 +99,7 @@ AppendOutcome LessonAppend::TakeLock() {
             return {};
         }
         if (errno == ENOLCK || errno == EOPNOTSUPP) return {};
-        if (errno != EWOULDBLOCK) return {ErrorNumber(errno, Transfer::Write)};
+        if (errno != EWOULDBLOCK) return Failed(errno);
         if (waited >= LessonLockWait) return {HardwareFailure, true};
         tui::Delay(LockPause);
     }
@@ -107,7 +110,7 @@ AppendOutcome LessonAppend::TakeLock() {
 // it may have been deleted, while the lock was waited for.
 AppendOutcome LessonAppend::OpenAndLock() {
     for (int round = 0; round < NameRounds; ++round) {
-        if (const auto e = OpenForTheLine()) return {e};
+        if (const AppendOutcome opened = OpenForTheLine(); opened.error != 0) return opened;
         if (const AppendOutcome lock = TakeLock(); lock.error != 0) {
             CloseFile();
             return lock;
@@ -117,11 +120,11 @@ AppendOutcome LessonAppend::OpenAndLock() {
         if (::fstat(fd_, &locked) != 0) {
             const int err = errno;
             CloseFile();
-            return {ErrorNumber(err, Transfer::Write)};
+            return Failed(err);
         }
         if (const int err = NameIdentity(named)) {
             CloseFile();
-            return {ErrorNumber(err, Transfer::Write)};
+            return Failed(err);
         }
         if (SameFile(locked, named)) return {};
         CloseFile();
@@ -203,7 +206,7 @@ AppendOutcome LessonAppend::AppendLine() {
     whole.Append(line_);
     if (!RoomForLine(whole.Size())) {
         CloseFile();
-        return {DiskFull};
+        return {DiskFull, false, EFBIG};  // what the write would have answered
     }
     const ssize_t written = RetryInterrupted([&] { return ::write(fd_, whole.View().data(), whole.Size()); });
     const int err = errno;
@@ -218,7 +221,7 @@ AppendOutcome LessonAppend::AppendLine() {
     // No part of a line may stay behind.
     if (written > 0) TakeLineBack();
     CloseFile();
-    return {written < 0 ? ErrorNumber(err, Transfer::Write) : DiskFull};
+    return written < 0 ? Failed(err) : AppendOutcome{DiskFull};
 }
 
 // How often the line stands in the open file up to its end; 0 when the file
@@ -257,12 +260,12 @@ bool LessonAppend::CopiedOver(int times) {
     return copied;
 }
 
-std::uint16_t LessonAppend::CheckWritable() {
+AppendOutcome LessonAppend::CheckWritable() {
     Reset();
     const int fd = OpenFile(O_WRONLY | O_APPEND);
-    if (fd < 0) return ErrorNumber(errno, Transfer::Write);
+    if (fd < 0) return Failed(errno);
     ::close(fd);
-    return 0;
+    return {};
 }
 
 AppendOutcome LessonAppend::Append(std::string_view line) {
@@ -273,12 +276,12 @@ AppendOutcome LessonAppend::Append(std::string_view line) {
 // Puts the written line on disk. A file that cannot be synchronised (a
 // device such as /dev/null) has taken its line all the same: only real
 // failures count, and they take the line back out and let the file go.
-std::uint16_t LessonAppend::SyncLine() {
-    if (RetryInterrupted([&] { return ::fsync(fd_); }) == 0 || errno == EINVAL) return 0;
+AppendOutcome LessonAppend::SyncLine() {
+    if (RetryInterrupted([&] { return ::fsync(fd_); }) == 0 || errno == EINVAL) return {};
     const int err = errno;
     TakeLineBack();
     CloseFile();
-    return ErrorNumber(err, Transfer::Write);
+    return Failed(err);
 }
 
 // Where the synchronised line stands now.
@@ -307,14 +310,14 @@ LessonAppend::Standing LessonAppend::StandingOfTheLine() {
 
 AppendOutcome LessonAppend::Close() {
     for (int round = 0; round < NameRounds; ++round) {
-        if (const auto e = SyncLine()) return {e};
+        if (const AppendOutcome synced = SyncLine(); synced.error != 0) return synced;
         const Standing line = StandingOfTheLine();
         CloseFile();
         switch (line.where) {
             case Standing::Recorded:
                 return {};
             case Standing::Gone:
-                return {ErrorNumber(line.err, Transfer::Write)};
+                return Failed(line.err);
             case Standing::SavedOver:
                 if (const AppendOutcome again = AppendLine(); again.error != 0) return again;
                 break;

@@ -64,6 +64,7 @@ inline constexpr std::size_t LongestAppendedLine = 1024;
 struct AppendOutcome {
     std::uint16_t error = 0;  // 0, or the error number; the line is then not in the file
     bool busy = false;        // another program held the lock all the patience long
+    int systemError = 0;      // the system's answer (errno) the error came from; 0 when none
 };
 
 // What differs between the files appended to.
@@ -79,9 +80,9 @@ public:
     explicit constexpr LessonAppend(AppendedFile file) : file_(file) {}
 
     // Checks that the file exists and may be written (for appending alone:
-    // students may be kept from reading it). Changes nothing. 0, or the
-    // error number.
-    std::uint16_t CheckWritable();
+    // students may be kept from reading it). Changes nothing. No error, or
+    // the error number.
+    AppendOutcome CheckWritable();
 
     // Opens the file by name, takes the shared lock, and appends `line`
     // (which must stay alive until Close) in one write, after a line end
@@ -109,7 +110,7 @@ private:
     int OpenFile(int flags);
     int NameIdentity(struct stat& info) const;
     void CloseFile();
-    std::uint16_t OpenForTheLine();
+    AppendOutcome OpenForTheLine();
     AppendOutcome TakeLock();
     AppendOutcome OpenAndLock();
     std::string_view LineEndNeeded() const;
@@ -119,7 +120,7 @@ private:
     int CountLine(int fd, off_t end) const;
     int TimesWritten() const;
     bool CopiedOver(int times);
-    std::uint16_t SyncLine();
+    AppendOutcome SyncLine();
     struct Standing;
     Standing StandingOfTheLine();
 

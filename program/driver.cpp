@@ -52,11 +52,17 @@ static_assert(TimeLimitFor(10) == 15 && TimeLimitFor(20) == 30);
 static_assert(RoundedShare(10, 50) == 5 && RoundedShare(10, 75) == 8 && RoundedShare(10, 85) == 9);
 static_assert(RoundedShare(20, 50) == 10 && RoundedShare(20, 75) == 15 && RoundedShare(20, 85) == 17);
 
-// A failed file operation stops the program at its place.
-void Check(std::uint16_t outcome, tui::ErrorPlace place) {
+// A failed file operation stops the program at its place, the system's
+// answer named where it is known.
+void Check(std::uint16_t outcome, tui::ErrorPlace place, int systemError = 0) {
     if (outcome == 0) return;
     GiveUpLabGroup();
-    StopOnFileError(outcome, place);
+    StopOnFileError(outcome, place, systemError);
+}
+
+// The same for the journal, which keeps the system's answer behind its error.
+void CheckJournal(std::uint16_t outcome, tui::ErrorPlace place) {
+    if (outcome != 0) Check(outcome, place, JournalSystemError());
 }
 
 std::uint32_t SeedFromTimeOfDay() {
@@ -126,7 +132,7 @@ void RunExam() {
 
     StartClock(timeLimit);
     Check(OpenQuestionBank(section), places::BankOpen);
-    Check(OpenJournal(), places::JournalOpen);
+    CheckJournal(OpenJournal(), places::JournalOpen);
     Check(WriteJournalHead(Candidate, section), places::JournalHead);
     NoteAnswersRecord();
     CorrectCount = 0;
@@ -137,10 +143,10 @@ void RunExam() {
     StopClock();
     Grade = GradeFor(CorrectCount, QuestionCount);
 
-    Check(WriteJournalTail(CorrectCount, Grade), places::JournalTail);
+    CheckJournal(WriteJournalTail(CorrectCount, Grade), places::JournalTail);
     // Closing may open the journal again: one saved over the old file around
     // the write gets the line as well.
-    Check(CloseJournal(), places::JournalClose);
+    CheckJournal(CloseJournal(), places::JournalClose);
     // The result is recorded; the answers follow it, and their failure is
     // only reported.
     WriteAnswersRecord(EndOfTest(section));

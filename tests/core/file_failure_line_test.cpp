@@ -80,10 +80,14 @@ struct SystemAnswerCase {
     std::uint16_t number;
     int systemError;
     std::string ending;  // of the line; empty: the line without the system's answer
+    tui::ErrorPlace place = places::BankRead;
+    const char* file = "vopros1.txt";
 };
 
 // Error 162 says nothing of what the system answered: its line names it in
-// Russian, from the one table of the tools and the program.
+// Russian, from the one table of the tools and the program. So does the line
+// of a full disk where the system spoke of a quota or a size limit; a line
+// that says what the system answered does not repeat it.
 TEST(FileErrorLine, AnUnexpectedErrorNamesTheSystemsAnswerInRussian) {
     const std::vector<SystemAnswerCase> cases = {
         {exam::HardwareFailure, ENOLCK, " (ответ системы: в системе не хватает блокировок файлов)"},
@@ -91,13 +95,25 @@ TEST(FileErrorLine, AnUnexpectedErrorNamesTheSystemsAnswerInRussian) {
         {exam::HardwareFailure, 4000, " (ответ системы: системная ошибка 4000)"},
         {exam::HardwareFailure, 0, ""},
         {exam::FileNotFound, ENOENT, ""},  // the number's own line says it all
+        // At the journal's append and sync.
+        {exam::HardwareFailure, ESTALE, " (ответ системы: файл на сетевом диске больше недоступен — откройте его снова)",
+         places::JournalClose, "ball.txt"},
+        {exam::HardwareFailure, ENXIO, " (ответ системы: устройство недоступно)", places::JournalTail, "ball.txt"},
+        {exam::DiskFull, EDQUOT, " (ответ системы: исчерпана квота на диске)", places::JournalClose, "ball.txt"},
+        {exam::DiskFull, EFBIG, " (ответ системы: файл больше, чем разрешено)", places::JournalTail, "ball.txt"},
+        {exam::DiskFull, ENOSPC, "", places::JournalTail, "ball.txt"},
+        {exam::DiskFull, 0, "", places::JournalTail, "ball.txt"},  // a short write
+        {exam::WriteFault, EIO, "", places::JournalClose, "ball.txt"},
+        {exam::AccessDenied, EPERM, "", places::JournalTail, "ball.txt"},
+        {exam::WriteProtected, EROFS, "", places::JournalOpen, "ball.txt"},
     };
     for (const SystemAnswerCase& c : cases) {
-        SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.systemError));
-        const std::string bare = FileErrorLine(c.number, places::BankRead, "vopros1.txt", Folder);
-        const std::string line = FileErrorLine(c.number, places::BankRead, "vopros1.txt", Folder, false, c.systemError);
+        SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.systemError) + " " + c.file);
+        const std::string bare = FileErrorLine(c.number, c.place, c.file, Folder);
+        const std::string line = FileErrorLine(c.number, c.place, c.file, Folder, false, c.systemError);
         EXPECT_EQ(line, bare + c.ending);
         EXPECT_EQ(line.find("No locks"), std::string::npos);
+        EXPECT_EQ(line.find("Disk quota"), std::string::npos);
     }
 }
 

@@ -423,6 +423,51 @@ TEST_F(JournalTest, AShortWriteLeavesNoPartOfTheLine) {
     }
 }
 
+// A journal the system refuses the line for: the error number comes with
+// the system's answer it was made from, for the error line to name (a quota,
+// a size limit and an unforeseen answer read differently under one number).
+TEST_F(JournalTest, AFailedAppendKeepsTheSystemsAnswerForTheErrorLine) {
+    struct FailureCase {
+        const char* name;
+        std::function<void()> arrange;  // in the test's folder
+        std::function<void()> inChild;  // in the child, before the result is written
+        std::uint16_t number;
+        int systemError;
+    };
+    const std::vector<FailureCase> cases = {
+        {"FullDisk", [] { ASSERT_EQ(::symlink("/dev/full", "ball.txt"), 0); }, [] {}, 101, ENOSPC},
+        {"FileSizeLimit", [] { WriteFile("ball.txt", "old\r\n"); },
+         [] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit fileSize{10, 10};
+             ::setrlimit(RLIMIT_FSIZE, &fileSize);
+         },
+         101, EFBIG},
+        {"NoJournal", [] {}, [] {}, 2, ENOENT},
+        {"MayNotBeWritten",
+         [] {
+             WriteFile("ball.txt", "old\r\n");
+             ASSERT_EQ(::chmod("ball.txt", 0444), 0);
+         },
+         BecomeOrdinaryUser, 5, EACCES},
+        {"Written", [] { WriteFile("ball.txt", ""); }, [] {}, 0, 0},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink("ball.txt");
+        c.arrange();
+        const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
+            c.inChild();
+            const std::uint16_t number = WriteResult(Student("Orlov", "9"), 1, 4, 2);
+            const std::string outcome = std::to_string(number) + " " + std::to_string(exam::JournalSystemError());
+            return ::write(out, outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size()) ? 0 : 1;
+        });
+        EXPECT_TRUE(end.exited && end.status == 0);
+        EXPECT_EQ(end.written, std::to_string(c.number) + " " + std::to_string(c.systemError));
+    }
+    ::unlink("ball.txt");
+}
+
 TEST_F(JournalTest, ConcurrentExamsKeepEveryLineWhole) {
     constexpr int Writers = 12;
     constexpr int LinesEach = 25;

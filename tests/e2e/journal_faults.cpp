@@ -2,7 +2,7 @@
 // (this shared library is built for the end-to-end tests only):
 //   EXAM_FAULT_FLOCK=ENOLCK or EOPNOTSUPP  every flock() fails so, as on a
 //                                          share without a lock service
-//   EXAM_FAULT_FSYNC=EIO or EDQUOT         every fsync() fails so, after the
+//   EXAM_FAULT_FSYNC=EIO, EDQUOT or ESTALE every fsync() fails so, after the
 //                                          bytes written have reached the file
 // Without the variables both calls are passed on to the C library.
 #include <dlfcn.h>
@@ -24,6 +24,7 @@ constexpr std::array NamedErrors = {
     NamedError{"EOPNOTSUPP", EOPNOTSUPP},
     NamedError{"EIO", EIO},
     NamedError{"EDQUOT", EDQUOT},
+    NamedError{"ESTALE", ESTALE},
 };
 
 // The error the variable asks for, or 0.

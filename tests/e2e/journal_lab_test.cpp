@@ -262,7 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
         LabCase{"SyncFailsWithAnIoError", Earlier, WithFault("EXAM_FAULT_FSYNC", "EIO"), false, During::Nothing,
                 Waiting::Nothing, 160, "Runtime error 160 at 0002:0040!\n", {"ball.txt: "}, Earlier + TakenBack},
         LabCase{"SyncFailsOverTheQuota", Earlier, WithFault("EXAM_FAULT_FSYNC", "EDQUOT"), false, During::Nothing,
-                Waiting::Nothing, 101, "Runtime error 101 at 0002:0040!\n", {"ball.txt: "}, Earlier + TakenBack},
+                Waiting::Nothing, 101, "Runtime error 101 at 0002:0040!\n",
+                {"ball.txt: диск заполнен", "результат теста не записан", "(ответ системы: исчерпана квота на диске)"},
+                Earlier + TakenBack},
+        // An answer no error number stands for is named in the line.
+        LabCase{"SyncFailsOnAShareGoneStale", Earlier, WithFault("EXAM_FAULT_FSYNC", "ESTALE"), false,
+                During::Nothing, Waiting::Nothing, 162, "Runtime error 162 at 0002:0040!\n",
+                {"ball.txt: непредвиденная ошибка системы", "результат теста не записан",
+                 "(ответ системы: файл на сетевом диске больше недоступен — откройте его снова)"},
+                Earlier + TakenBack},
         // The teacher at the journal during the test.
         LabCase{"SavedOverDuringTheTest", Earlier, "", false, During::SaveOver, Waiting::Nothing, 0, "", {},
                 "edited\r\n@"},
