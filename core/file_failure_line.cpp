@@ -14,6 +14,7 @@
 #include "core/lesson_file_open.h"
 #include "core/question_bank.h"
 #include "core/shell_word.h"
+#include "core/shown_text.h"
 #include "core/system_error_words.h"
 #include "core/version.h"
 
@@ -114,45 +115,6 @@ constexpr std::string_view BusyJournalText =
     "закройте программу, которая держит журнал, и пройдите тест снова";
 
 constexpr std::string_view UnknownFolder = "(текущая папка удалена или недоступна)";
-
-// The length of the UTF-8 sequence that starts `text`, or 0 when it is not a
-// whole, shortest-form one of a printable character (C1 controls are not).
-std::size_t PrintableSequence(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead >= 0x20 && lead < 0x7F) return 1;
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07U;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0U) != 0x80U) return 0;
-        code = (code << 6) | (byte(i) & 0x3FU);
-    }
-    const bool shortest = (length == 2 && code >= 0xA0) || (length == 3 && code >= 0x800) ||
-                          (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return shortest && !surrogate ? length : 0;
-}
-
-void AppendShown(std::string& line, std::string_view name) {
-    while (!name.empty()) {
-        const std::size_t length = PrintableSequence(name);
-        line.append(length == 0 ? std::string_view("?") : name.substr(0, length));
-        name.remove_prefix(length == 0 ? 1 : length);
-    }
-}
 
 FileKind KindOfPlace(tui::ErrorPlace place) {
     if (place.segment == places::BankSegment) return FileKind::Bank;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/shown_text.h"
 #include "tools/common/installed_group.h"
 
 namespace examjournal {
@@ -50,9 +51,9 @@ LockHolder Describe(pid_t pid) {
     holder.pid = pid;
     // Any process names itself as it likes: nothing of the name may act on
     // the teacher's terminal.
-    holder.program = ProcEntry(pid, "comm");
-    while (!holder.program.empty() && holder.program.back() == '\n') holder.program.pop_back();
-    std::ranges::replace_if(holder.program, [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }, '?');
+    std::string name = ProcEntry(pid, "comm");
+    while (!name.empty() && name.back() == '\n') name.pop_back();
+    exam::AppendShown(holder.program, name);
     // The state follows the program's name in parentheses, which may hold anything.
     const std::string stat = ProcEntry(pid, "stat");
     if (const auto close = stat.rfind(')'); close != std::string::npos && close + 2 < stat.size())

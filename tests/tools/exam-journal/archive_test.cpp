@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -447,6 +449,47 @@ TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
     EXPECT_LT(waited, examjournal::ReportLockWait + 5s);
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Petrova));
     EXPECT_EQ(ReadFile(TodaysArchive()), archived);
+}
+
+// Any process names itself as it likes (prctl(PR_SET_NAME)): a holder whose
+// name holds control bytes (ESC, BEL, DEL, a C1 control in UTF-8) is named
+// with '?' for each byte of them, its printable letters kept.
+TEST_F(ArchiveTest, AHoldersNameCannotActOnTheTeachersTerminal) {
+    WriteFile("ball.txt", Bytes(Ivanov));
+    const std::string name = std::string("ex\x1B[2J\x07") + "Я" + "\xC2\x9B\x7F";
+    ASSERT_LT(name.size(), 16u) << "a process name has at most 15 bytes";
+    std::array<int, 2> ready{};
+    ASSERT_EQ(::pipe(ready.data()), 0);
+    const pid_t holder = test_support::StartChild([&] {
+        ::close(ready[0]);
+        if (::prctl(PR_SET_NAME, name.c_str()) != 0) return 1;
+        const int fd = ::open("ball.txt", O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) return 2;
+        if (::write(ready[1], "!", 1) != 1) return 3;
+        for (;;) ::pause();
+    });
+    ASSERT_GT(holder, 0);
+    ::close(ready[1]);
+    char got = 0;
+    const bool locked = ::read(ready[0], &got, 1) == 1;
+    ::close(ready[0]);
+    test_support::ToolRun run;
+    if (locked) run = Archive();
+    ::kill(holder, SIGKILL);
+    const test_support::ChildEnd end = test_support::WaitForChild(holder);
+    ASSERT_TRUE(locked) << "the holder ended with " << end.status;
+
+    EXPECT_EQ(run.status, 2);
+    const std::string shown = std::string("ex?[2J?") + "Я" + "???";
+    EXPECT_NE(run.err.find("журнал занят: его держит программа " + shown + " (процесс " + std::to_string(holder) + ","),
+              std::string::npos)
+        << run.err;
+    for (const char ch : run.err) {
+        const auto byte = static_cast<unsigned char>(ch);
+        EXPECT_TRUE(ch == '\n' || (byte >= 0x20 && byte != 0x7F)) << "a control byte " << int{byte} << " in: " << run.err;
+    }
+    EXPECT_EQ(run.err.find("\xC2\x9B"), std::string::npos) << "a C1 control in UTF-8 reached the terminal";
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(Ivanov));
 }
 
 // A program finishing its test: the journal's own open, head, tail and
