@@ -5,6 +5,8 @@
 
 #include <array>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/lesson_name_match.h"
@@ -74,23 +76,74 @@ std::string RecordBeside(const std::string& journal) {
     return record;
 }
 
+// The answers records read, their tests in compact records; the folder of
+// the first is where the question files are looked for.
+struct RecordReading {
+    Reading files;  // its results stay empty
+    std::vector<AnsweredExam> exams;
+    std::string lessonFolder;
+};
+
+// Reads the record `name` and adds its tests to `reading`, naming on `err`
+// what cannot be read and every line that is not a record line. The number
+// of its tests, the last of `reading.exams`; nothing when it cannot be read.
+std::optional<std::size_t> AddRecord(const std::string& name, RecordReading& reading, std::ostream& err) {
+    RecordContents contents;
+    {
+        std::string bytes;
+        FileIdentity identity;
+        if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
+            err << name << ": " << problem << "\n";
+            reading.files.status = StatusFailed;
+            return std::nullopt;
+        }
+        reading.files.names.push_back(name);
+        reading.files.identities.push_back(identity);
+        if (reading.lessonFolder.empty()) reading.lessonFolder = FolderOf(name);
+        contents = ReadRecord(bytes);
+    }
+    for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
+    if (contents.badLineCount > contents.badLines.size())
+        err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
+            << " — не строки записи ответов\n";
+    if (contents.badLineCount > 0) reading.files.status = std::max(reading.files.status, StatusSkippedLines);
+    const std::size_t tests = contents.exams.size();
+    if (reading.exams.empty())
+        reading.exams = std::move(contents.exams);
+    else
+        reading.exams.insert(reading.exams.end(), contents.exams.begin(), contents.exams.end());
+    reading.files.texts.push_back(std::move(contents.texts));
+    return tests;
+}
+
+RecordReading ReadRecords(const std::vector<std::string>& names, std::ostream& err) {
+    RecordReading reading;
+    for (const std::string& name : names) AddRecord(name, reading, err);
+    return reading;
+}
+
 // A lesson's journal with the answers record beside it: the tests whose
-// time ran out are marked. A record that cannot be read marks nothing; the
-// report is the journal's.
-void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results) {
+// time ran out are marked. The record read is added to `records`. A record
+// that cannot be read marks nothing; the report is the journal's. Its
+// faults are not named here; exam-journal --questions names them.
+void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results, RecordReading& records) {
     const std::string record = RecordBeside(journal);
     if (record.empty()) return;
-    std::string bytes;
-    FileIdentity identity;
-    if (!ReadWhole(record, bytes, identity).empty()) return;
-    const RecordContents contents = ReadRecord(bytes);
-    MarkTimeUp(results.begin(), results.end(), contents.exams);
+    std::ostream quiet(nullptr);
+    const std::optional<std::size_t> tests = AddRecord(record, records, quiet);
+    if (!tests) return;
+    MarkTimeUp(results.begin(), results.end(),
+               std::span<const AnsweredExam>(records.exams).last(*tests));
 }
 
 // Reads each journal in turn, naming on `err` what cannot be read and every
-// line that is not a journal line.
-Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err) {
+// line that is not a journal line. The answers records beside the journals
+// are read once each, for the marks of the tests whose time ran out; they
+// are kept in `records` where it is given (the results page ends with their
+// analysis), and let go at once where not.
+Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err, RecordReading* records) {
     Reading reading;
+    RecordReading dropped;
     for (const std::string& name : names) {
         JournalContents contents;
         {
@@ -110,7 +163,8 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err) {
             err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
                 << " — не строки журнала\n";
         if (contents.badLineCount > 0) reading.status = std::max(reading.status, StatusSkippedLines);
-        MarkFromRecord(name, contents.results);
+        MarkFromRecord(name, contents.results, records != nullptr ? *records : dropped);
+        dropped = {};
         if (reading.results.empty())
             reading.results = std::move(contents.results);
         else
@@ -177,45 +231,6 @@ void KeepSelected(std::vector<AnsweredExam>& exams, const Selection& selection) 
     std::erase_if(exams, [&](const AnsweredExam& exam) { return !Selected(Selectable(exam), selection); });
 }
 
-// The answers records read, their tests in compact records; the folder of
-// the first is where the question files are looked for.
-struct RecordReading {
-    Reading files;  // its results stay empty
-    std::vector<AnsweredExam> exams;
-    std::string lessonFolder;
-};
-
-RecordReading ReadRecords(const std::vector<std::string>& names, std::ostream& err) {
-    RecordReading reading;
-    for (const std::string& name : names) {
-        RecordContents contents;
-        {
-            std::string bytes;
-            FileIdentity identity;
-            if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
-                err << name << ": " << problem << "\n";
-                reading.files.status = StatusFailed;
-                continue;
-            }
-            reading.files.names.push_back(name);
-            reading.files.identities.push_back(identity);
-            if (reading.lessonFolder.empty()) reading.lessonFolder = FolderOf(name);
-            contents = ReadRecord(bytes);
-        }
-        for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
-        if (contents.badLineCount > contents.badLines.size())
-            err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
-                << " — не строки записи ответов\n";
-        if (contents.badLineCount > 0) reading.files.status = std::max(reading.files.status, StatusSkippedLines);
-        if (reading.exams.empty())
-            reading.exams = std::move(contents.exams);
-        else
-            reading.exams.insert(reading.exams.end(), contents.exams.begin(), contents.exams.end());
-        reading.files.texts.push_back(std::move(contents.texts));
-    }
-    return reading;
-}
-
 // One student's tests, with the keys from everyone's answers.
 void PrintStudent(const RecordReading& reading, const std::vector<SectionAnalysis>& analyses,
                   const ReportRequest& request, std::ostream& out) {
@@ -243,17 +258,10 @@ QuestionFileSource QuestionFilesIn(const std::string& folder) {
 }
 
 // The item analysis of the answers records beside the lessons' journals
-// read, of the tests the selection takes.
+// read (ReadJournals), of the tests the selection takes.
 // Where there is none, or none can be read, the analysis is empty: the
-// results page is then the results alone. The record's faults are not named
-// here; exam-journal --questions names them.
-PageAnalysis AnalysisBeside(const std::vector<std::string>& journals, const ReportRequest& request) {
-    std::vector<std::string> names;
-    for (const std::string& journal : journals)
-        if (std::string record = RecordBeside(journal); !record.empty()) names.push_back(std::move(record));
-    if (names.empty()) return {};
-    std::ostream quiet(nullptr);
-    RecordReading reading = ReadRecords(names, quiet);
+// results page is then the results alone.
+PageAnalysis AnalysisBeside(RecordReading reading, const ReportRequest& request) {
     KeepSelected(reading.exams, request.selection);
     if (reading.exams.empty()) return {};
     return {reading.files.names, AnalyseItems(reading.exams, QuestionFilesIn(reading.lessonFolder))};
@@ -261,7 +269,7 @@ PageAnalysis AnalysisBeside(const std::vector<std::string>& journals, const Repo
 
 // The CSV file and the web page asked for. The exit status.
 int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& selected, const Reading& reading,
-                bool withFile, std::ostream& out, std::ostream& err) {
+                RecordReading records, bool withFile, std::ostream& out, std::ostream& err) {
     // Confirmations of written files must not mix with a form on standard output.
     const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
     std::ostream& notes = formOnStdout ? err : out;
@@ -273,7 +281,7 @@ int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& sel
     if (request.html) {
         const Summary summary = Summarize(selected);
         const PageFacts facts{reading.names, Now()};
-        const PageAnalysis analysis = AnalysisBeside(reading.names, request);
+        const PageAnalysis analysis = AnalysisBeside(std::move(records), request);
         const auto write = [&](std::ostream& to) { WriteResultsHtml(selected, summary, facts, to, analysis); };
         status =
             std::max(status, Deliver(*request.html, write, reading, out, notes, err, "отчёт HTML", selected.size()));
@@ -359,7 +367,8 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
     if (request.questions || request.student) return RunQuestions(request, out, err);
     const std::vector<std::string> names = GivenFiles(request, JournalPath);
-    Reading reading = ReadJournals(names, err);
+    RecordReading records;  // kept for the results page alone
+    Reading reading = ReadJournals(names, err, request.html ? &records : nullptr);
     if (reading.names.empty()) return reading.status;
     const std::size_t all = reading.results.size();
     const std::vector<ExamResult> selected = Select(std::move(reading.results), request.selection);
@@ -367,7 +376,8 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     int status = reading.status;
     const bool withFile = names.size() > 1;
     const bool exporting = request.csv || request.html;
-    if (exporting) status = std::max(status, ExportForms(request, selected, reading, withFile, out, err));
+    if (exporting)
+        status = std::max(status, ExportForms(request, selected, reading, std::move(records), withFile, out, err));
     if (!exporting || request.summary) PrintReport(request, selected, all, withFile, out);
     return status;
 }

@@ -15,7 +15,7 @@ using Key = std::tuple<std::u32string, std::u32string, int, int>;
 }  // namespace
 
 void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,
-                const std::vector<AnsweredExam>& exams) {
+                std::span<const AnsweredExam> exams) {
     std::map<Key, std::vector<bool>> ranOut;  // per test in record order
     for (const AnsweredExam& exam : exams)
         ranOut[{Folded(exam.surname), Folded(exam.className), exam.section, exam.Correct()}].push_back(exam.timeUp);

@@ -5,6 +5,7 @@
 // and score.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "tools/exam-journal/answers_lines.h"
@@ -14,7 +15,7 @@ namespace examjournal {
 
 // Marks each result of one journal that the record's `exams` have.
 void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,
-                const std::vector<AnsweredExam>& exams);
+                std::span<const AnsweredExam> exams);
 
 // Whether any result was found in a record.
 bool AnyTimeKnown(const std::vector<ExamResult>& results);

@@ -2,8 +2,13 @@
 // writer, lines that are not record lines, and the item analysis against a
 // table computed by hand (answers_fixture.h).
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -398,6 +403,50 @@ TEST_F(AnswersRecordTest, TheResultsPageEndsWithTheAnalysisWhereARecordIsThere) 
 
     ::unlink("otvety.txt");
     EXPECT_EQ(timeless(test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"}).out), timeless(alone.out));
+}
+
+// How often the file `name` was opened while `run` ran, as the system
+// reports its opens (each open is followed by its close, so no two reports
+// of opens are merged).
+int OpensDuring(const std::string& name, const std::function<void()>& run) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, name.c_str(), IN_OPEN | IN_CLOSE_NOWRITE | IN_CLOSE_WRITE) < 0) {
+        ADD_FAILURE() << "no inotify watch on " << name;
+        if (watch >= 0) ::close(watch);
+        return -1;
+    }
+    run();
+    int opens = 0;
+    std::array<char, 4096> events{};
+    for (ssize_t got; (got = ::read(watch, events.data(), events.size())) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            inotify_event event{};
+            std::memcpy(&event, events.data() + at, sizeof event);
+            if ((event.mask & IN_OPEN) != 0) ++opens;
+            at += static_cast<ssize_t>(sizeof event + event.len);
+        }
+    }
+    ::close(watch);
+    return opens;
+}
+
+// The record beside the journal is read once for every form of the report,
+// the results page that ends with its analysis too; the page is as before.
+TEST_F(AnswersRecordTest, TheRecordBesideTheJournalIsReadOnce) {
+    const std::string line = Cp("              Иванов      9А  тема: 2  правильно   5 ,,балл: 3\r\n");
+    WriteFile("ball.txt", line + line);
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    WriteFile("otvety.txt", answers_testing::FixtureRecord());
+    const std::vector<std::vector<std::string>> forms = {
+        {}, {"--summary"}, {"--csv", "-"}, {"--html", "-"}, {"--html", "otchet.html", "--summary"}, {"--questions"}};
+    for (const std::vector<std::string>& args : forms) {
+        std::string shown;
+        for (const std::string& arg : args) shown += arg + " ";
+        SCOPED_TRACE(shown);
+        test_support::ToolRun run;
+        EXPECT_EQ(OpensDuring("otvety.txt", [&] { run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, args); }), 1);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
 }
 
 }  // namespace
