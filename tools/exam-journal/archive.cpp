@@ -1,7 +1,9 @@
 #include "tools/exam-journal/archive.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "core/journal_format.h"
 #include "tools/common/files.h"
 #include "tools/common/plural.h"
+#include "core/shell_word.h"
 #include "core/lesson_name_match.h"
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/journal_file.h"
@@ -95,6 +98,33 @@ void UndoArchive(const ArchiveFile& archive, const std::string& name) {
     ::fsync(archive.fd);
 }
 
+// Whether the open file has the append-only attribute (chattr +a, which
+// only an administrator can take off): lines can be added to it, but it
+// cannot be emptied.
+bool AppendOnly(int fd) {
+    struct stat info {};
+    int flags = 0;
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+           (flags & FS_APPEND_FL) != 0;
+}
+
+bool AppendOnly(const std::string& name) {
+    const Descriptor file(tui::RetryInterrupted(
+        [&] { return ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW); }));
+    return file.Get() >= 0 && AppendOnly(file.Get());
+}
+
+std::string AppendOnlyProblem(const std::string& name) {
+    return "у файла есть атрибут «только дописывание» (chattr +a), и очистить его после переноса нельзя — "
+           "попросите администратора снять атрибут командой «chattr -a " +
+           exam::ShellWord(name) + "» и повторите перенос";
+}
+
+// Why the file could not be emptied: its attribute, or the system's answer.
+std::string EmptyingProblem(int fd, const std::string& name, int error) {
+    return "не удаётся очистить: " + (AppendOnly(fd) ? AppendOnlyProblem(name) : FileErrorText(error));
+}
+
 int SyncFolder(const std::string& path) {
     const std::string folderName = FolderOf(path);
     const Descriptor folder(
@@ -162,6 +192,9 @@ struct Moved {
 
 // Opens `moved.name`, locks it and counts its lines; empty, or a Russian reason.
 std::string OpenAndCount(Moved& moved, bool (*isLine)(std::string_view)) {
+    // Told before anything else: such a file cannot even be opened for the
+    // emptying, and no one but an administrator can change that.
+    if (AppendOnly(moved.name)) return AppendOnlyProblem(moved.name);
     moved.file = OpenJournalFile(moved.name, true);
     if (!moved.file.problem.empty()) return moved.file.problem;
     if (const int error = LockJournalFile(moved.file, Lock::Exclusive); error != 0)
@@ -198,16 +231,27 @@ std::pair<std::string, std::string> WriteArchive(Moved& moved, const std::tm& da
     return {moved.archiveName, "не удаётся записать: " + FileErrorText(error)};
 }
 
-// Puts back into the emptied file what its archive took from it.
-void CopyBack(const Moved& moved) {
-    off_t at = moved.archive.sizeBefore + (moved.archive.endsInsideLine ? 2 : 0);
+// Puts back into the emptied file, from its start, what its archive took
+// from it (its lines, each ended by CR LF, without end-of-file marks), and on
+// disk. False when that failed: the lines are then in the archive alone.
+bool CopyBack(const Moved& moved) {
+    const int fd = moved.file.fd.Get();
+    off_t from = moved.archive.sizeBefore + (moved.archive.endsInsideLine ? 2 : 0);
+    off_t to = 0;  // the descriptor's own offset stands where the reading of the file ended
     std::array<char, 65536> piece{};
     for (;;) {
         const ssize_t got =
-            tui::RetryInterrupted([&] { return ::pread(moved.archive.fd, piece.data(), piece.size(), at); });
-        if (got <= 0 || !tui::WriteFully(moved.file.fd.Get(), std::string_view(piece.data(), static_cast<std::size_t>(got))))
-            return;
-        at += got;
+            tui::RetryInterrupted([&] { return ::pread(moved.archive.fd, piece.data(), piece.size(), from); });
+        if (got < 0) return false;
+        if (got == 0) return ::fsync(fd) == 0;
+        from += got;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                tui::RetryInterrupted([&] { return ::pwrite(fd, piece.data() + done, static_cast<std::size_t>(got - done), to); });
+            if (put <= 0) return false;
+            done += put;
+            to += put;
+        }
     }
 }
 
@@ -269,13 +313,20 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     if (record && tui::RetryInterrupted([&] { return ::ftruncate(record->file.fd.Get(), 0); }) != 0) {
         const int truncateError = errno;
         undoAll();
-        return fail(recordName, "не удаётся очистить: " + FileErrorText(truncateError));
+        return fail(recordName, EmptyingProblem(record->file.fd.Get(), recordName, truncateError));
     }
     if (tui::RetryInterrupted([&] { return ::ftruncate(moved.file.fd.Get(), 0); }) != 0) {
         const int truncateError = errno;
-        if (record) CopyBack(*record);
-        undoAll();
-        return fail(journal, "не удаётся очистить: " + FileErrorText(truncateError));
+        const std::string problem = EmptyingProblem(moved.file.fd.Get(), journal, truncateError);
+        UndoArchive(moved.archive, moved.archiveName);
+        if (record && !CopyBack(*record)) {
+            // The record's lines stay where they are safe: in its archive.
+            err << recordName << ": строки записи ответов вернуть в неё не удалось, они остались в архиве "
+                << record->archiveName << "\n";
+            return fail(journal, problem);
+        }
+        if (record) UndoArchive(record->archive, record->archiveName);
+        return fail(journal, problem);
     }
     bool synced = ::fsync(moved.file.fd.Get()) == 0;
     if (record) synced = ::fsync(record->file.fd.Get()) == 0 && synced;

@@ -10,7 +10,9 @@
 // a test that ends meanwhile puts its line whole either into the archive or
 // into the emptied journal. The archive is written and synchronised to disk
 // before the journal is emptied; on any failure the journal stays as it was
-// and the archive as it was before.
+// and the archive as it was before. A journal or record with the append-only
+// attribute (chattr +a) can never be emptied: it is refused before anything
+// moves, with the attribute named.
 #pragma once
 
 #include <ctime>

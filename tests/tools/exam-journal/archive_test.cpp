@@ -20,6 +20,7 @@
 #include <functional>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@
 #include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/child_process.h"
+#include "tests/support/wait_until.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tools/common/files.h"
@@ -504,6 +506,166 @@ int FinishExam(int number) {
     if (const auto e = exam::WriteJournalHead(candidate, static_cast<std::int16_t>(1 + number % 7))) return e;
     if (const auto e = exam::WriteJournalTail(static_cast<std::int16_t>(number % 11), 2 + number % 4)) return e;
     return exam::CloseJournal();
+}
+
+// A folder whose file system keeps the append-only attribute (chattr +a),
+// the current folder while it lasts: the test's own, or, where that one
+// keeps no attributes (tmpfs), a small ext4 file system made for the test
+// and mounted from a loop device in it. Every attribute set is taken off
+// again, so that the folder can go.
+class AppendOnlyFolder {
+public:
+    AppendOnlyFolder() {
+        if (Keeps()) {
+            ready_ = true;
+            return;
+        }
+        const auto made = test_support::RunShellLine(
+            "truncate -s 16M ext4.img && mkfs.ext4 -q -F ext4.img && mkdir ext4 && mount -o loop ext4.img ext4 2>&1");
+        if (made.status != 0) {
+            why_ = "the test's file system keeps no append-only attribute, and no ext4 file system could be "
+                   "mounted from a loop device: " + made.out + made.err;
+            return;
+        }
+        mounted_ = std::filesystem::current_path();
+        std::filesystem::current_path("ext4");
+        ready_ = Keeps();
+        if (!ready_) why_ = "chattr +a fails on a new ext4 file system too";
+    }
+    ~AppendOnlyFolder() {
+        for (const std::string& file : set_) test_support::RunShellLine("chattr -a " + file + " 2>&1");
+        if (!mounted_.empty()) {
+            std::filesystem::current_path(mounted_);
+            test_support::RunShellLine("umount ext4 2>&1");
+        }
+    }
+    AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+    AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+
+    bool Ready() const { return ready_; }
+    const std::string& Why() const { return why_; }
+    // Gives `file` (in the current folder) the attribute; false when it could not.
+    bool Set(const std::string& file) {
+        if (test_support::RunShellLine("chattr +a " + file + " 2>&1").status != 0) return false;
+        set_.push_back(file);
+        return true;
+    }
+
+private:
+    static bool Keeps() {
+        WriteFile("probe", "");
+        const bool kept = test_support::RunShellLine("chattr +a probe 2>&1 && chattr -a probe 2>&1").status == 0;
+        ::unlink("probe");
+        return kept;
+    }
+
+    bool ready_ = false;
+    std::string why_;
+    std::filesystem::path mounted_;
+    std::vector<std::string> set_;
+};
+
+// Whether a process other than this one has `file` open for reading and
+// writing, as the system's table of each process's open files shows.
+bool OpenForWritingElsewhere(const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path wanted = fs::absolute(file);
+    const std::string self = std::to_string(::getpid());
+    std::error_code error;
+    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+        for (const fs::directory_entry& fd : fs::directory_iterator(process.path() / "fd", error)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(fd.path(), unreadable) != wanted) continue;
+            const std::string info = test_support::ReadBytes(process.path() / "fdinfo" / fd.path().filename());
+            const std::size_t flags = info.find("flags:");
+            if (flags != std::string::npos && (std::stoul(info.substr(flags + 6), nullptr, 8) & O_ACCMODE) == O_RDWR)
+                return true;
+        }
+    }
+    return false;
+}
+
+const std::string AppendOnlyWords =
+    "у файла есть атрибут «только дописывание» (chattr +a), и очистить его после переноса нельзя — "
+    "попросите администратора снять атрибут командой «chattr -a ";
+
+// A journal or answers record with the append-only attribute can take lines
+// but never be emptied: the archive says so, with the command that takes the
+// attribute off, and moves nothing; no line is lost and no archive is left.
+TEST_F(ArchiveTest, AnAppendOnlyJournalOrRecordIsLeftWholeAndTheReasonTold) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to set the append-only attribute";
+    AppendOnlyFolder lesson;
+    if (!lesson.Ready()) GTEST_SKIP() << lesson.Why();
+    const std::string lines = Bytes(Ivanov, Petrova);
+    const std::string answers = answers_testing::FixtureRecord();
+    WriteFile("ball.txt", lines);
+    WriteFile("otvety.txt", answers);
+    struct Case {
+        const char* name;
+        std::string file;  // given the attribute now
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"AppendOnlyRecord", "otvety.txt",
+         "otvety.txt: " + AppendOnlyWords + "otvety.txt» и повторите перенос; запись ответов переносится вместе с "
+         "журналом\nball.txt: журнал не изменён\n"},
+        {"AppendOnlyJournalAndRecord", "ball.txt",
+         "ball.txt: " + AppendOnlyWords + "ball.txt» и повторите перенос\nball.txt: журнал не изменён\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(lesson.Set(c.file));
+        const auto run = Archive();
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(ReadFile("ball.txt"), lines);
+        EXPECT_EQ(ReadFile("otvety.txt"), answers);
+        EXPECT_FALSE(test_support::Exists(TodaysArchive()));
+        EXPECT_FALSE(test_support::Exists(TodaysArchive("otvety.txt")));
+    }
+    // A test that ends meanwhile still appends to the journal.
+    ASSERT_EQ(test_support::RunInChild([](int) { return FinishExam(1); }).status, 0);
+    EXPECT_TRUE(ReadFile("ball.txt").starts_with(lines));
+    EXPECT_GT(ReadFile("ball.txt").size(), lines.size());
+}
+
+// The attribute given to the journal while the archive waits for its lock,
+// after the archive has opened it: the record is emptied first, then the
+// journal refuses; the record gets its lines back from its archive, from its
+// start, and both archives are taken back. Nothing is lost, and the message
+// says what happened.
+TEST_F(ArchiveTest, AJournalMadeAppendOnlyDuringTheArchiveGivesTheRecordItsLinesBack) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to set the append-only attribute";
+    AppendOnlyFolder lesson;
+    if (!lesson.Ready()) GTEST_SKIP() << lesson.Why();
+    const std::string lines = Bytes(Ivanov, Petrova);
+    const std::string answers = answers_testing::FixtureRecord();
+    WriteFile("ball.txt", lines);
+    WriteFile("otvety.txt", answers);
+    std::optional<test_support::LockHolder> holder;
+    holder.emplace("ball.txt");
+    ASSERT_TRUE(holder->Locked());
+    test_support::ToolRun run;
+    std::thread archive([&] { run = Archive(); });
+    // The archive has the journal open for the emptying and waits for the lock.
+    const bool seen = test_support::WaitUntil([] { return OpenForWritingElsewhere("ball.txt"); }, 2500ms);
+    const bool set = seen && lesson.Set("ball.txt");
+    holder.reset();  // lets go of the lock
+    archive.join();
+    ASSERT_TRUE(seen) << "the archive did not open the journal";
+    ASSERT_TRUE(set);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "ball.txt: не удаётся очистить: " + AppendOnlyWords +
+                           "ball.txt» и повторите перенос\nball.txt: журнал не изменён\n");
+    EXPECT_EQ(ReadFile("ball.txt"), lines);
+    EXPECT_EQ(ReadFile("otvety.txt"), answers) << "the record's lines back, and nothing in front of them";
+    EXPECT_FALSE(test_support::Exists(TodaysArchive()));
+    EXPECT_FALSE(test_support::Exists(TodaysArchive("otvety.txt")));
 }
 
 std::vector<std::string> JournalLines(const std::string& bytes, std::string& problems) {
