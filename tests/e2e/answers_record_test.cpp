@@ -1,6 +1,6 @@
 // The answers record otvety.txt with the real program: present, absent,
 // read-only, deleted or replaced by a FIFO during the test, on a share
-// without locks. In every case the exit status, standard output and the
+// without locks, over the student's file size limit. In every case the exit status, standard output and the
 // journal are exactly as without the record; the record holds exactly the
 // answers given, or standard error says in one line that it does not.
 #include <gtest/gtest.h>
@@ -29,7 +29,12 @@ const std::string NewLine(tui::Cp866("              Иванов      7а  те�
 const std::string RecordFile = "otvety.txt";
 const std::string NotKept = "otvety.txt: ответы этого теста не сохранены (результат в журнал записан) — ";
 
-enum class Record { Absent, Present, Immutable, DeletedDuringTest, FifoDuringTest };
+enum class Record { Absent, Present, Immutable, DeletedDuringTest, FifoDuringTest, OverTheSizeLimit };
+
+// A file size limit the student set before starting the program (ulimit -f):
+// the journal's line fits under it, the record's does not.
+constexpr std::size_t SizeLimit = 2048;
+const std::string LongRecord(2 * SizeLimit, '\n');
 
 struct RecordCase {
     const char* name;
@@ -68,7 +73,7 @@ TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswe
     WriteBytes(Work() / "vopros2.txt", bankBytes);
     WriteBytes(Journal(), Earlier);
     const fs::path record = Work() / RecordFile;
-    if (c.record != Record::Absent) WriteBytes(record, "");
+    if (c.record != Record::Absent) WriteBytes(record, c.record == Record::OverTheSizeLimit ? LongRecord : "");
     std::optional<Immutable> immutable;
     if (c.record == Record::Immutable) {
         if (::geteuid() != 0) GTEST_SKIP() << "needs root for chattr +i";
@@ -118,6 +123,9 @@ TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswe
         if (c.record == Record::Immutable) {
             EXPECT_EQ(ReadBytes(record), "");
         }
+        if (c.record == Record::OverTheSizeLimit) {
+            EXPECT_EQ(ReadBytes(record), LongRecord);
+        }
         return;
     }
     const std::string line = ReadBytes(record);
@@ -146,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"NoLockService", Record::Present, WithFault("EXAM_FAULT_FLOCK", "ENOLCK"),
                    "ball.txt: файловая система не поддерживает блокировки, строка журнала записана без блокировки\n"
                    "otvety.txt: файловая система не поддерживает блокировки, строка ответов записана без блокировки\n",
-                   true}),
+                   true},
+        // The note names the system's answer where its number speaks of a full disk.
+        RecordCase{"OverTheFileSizeLimit", Record::OverTheSizeLimit,
+                   "prlimit --fsize=" + std::to_string(SizeLimit) + ":" + std::to_string(SizeLimit),
+                   NotKept + "диск заполнен (ошибка 101; ответ системы: файл больше, чем разрешено)\n", false}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
