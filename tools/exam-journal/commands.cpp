@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/lesson_name_match.h"
@@ -76,6 +77,42 @@ std::string RecordBeside(const std::string& journal) {
     return record;
 }
 
+// Reads the file `name` whole and counts it among those read; what cannot be
+// read is named on `err` and makes the status a failure. The bytes, or
+// nothing.
+std::optional<std::string> ReadInto(Reading& files, const std::string& name, std::ostream& err) {
+    std::string bytes;
+    FileIdentity identity;
+    if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
+        err << name << ": " << problem << "\n";
+        files.status = StatusFailed;
+        return std::nullopt;
+    }
+    files.names.push_back(name);
+    files.identities.push_back(identity);
+    return bytes;
+}
+
+// Names on `err` the lines of `name` that are not lines of its kind (`notOf`:
+// " — не строки журнала"), the first ones each and the rest in a count.
+template <typename Contents>
+void NameBadLines(const std::string& name, const Contents& contents, std::string_view notOf, Reading& files,
+                  std::ostream& err) {
+    for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
+    if (contents.badLineCount > contents.badLines.size())
+        err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
+            << notOf << "\n";
+    if (contents.badLineCount > 0) files.status = std::max(files.status, StatusSkippedLines);
+}
+
+template <typename T>
+void AppendAll(std::vector<T>& all, std::vector<T>&& more) {
+    if (all.empty())
+        all = std::move(more);
+    else
+        all.insert(all.end(), more.begin(), more.end());
+}
+
 // The answers records read, their tests in compact records; the folder of
 // the first is where the question files are looked for.
 struct RecordReading {
@@ -90,28 +127,14 @@ struct RecordReading {
 std::optional<std::size_t> AddRecord(const std::string& name, RecordReading& reading, std::ostream& err) {
     RecordContents contents;
     {
-        std::string bytes;
-        FileIdentity identity;
-        if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
-            err << name << ": " << problem << "\n";
-            reading.files.status = StatusFailed;
-            return std::nullopt;
-        }
-        reading.files.names.push_back(name);
-        reading.files.identities.push_back(identity);
+        const std::optional<std::string> bytes = ReadInto(reading.files, name, err);
+        if (!bytes) return std::nullopt;
         if (reading.lessonFolder.empty()) reading.lessonFolder = FolderOf(name);
-        contents = ReadRecord(bytes);
+        contents = ReadRecord(*bytes);
     }
-    for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
-    if (contents.badLineCount > contents.badLines.size())
-        err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
-            << " — не строки записи ответов\n";
-    if (contents.badLineCount > 0) reading.files.status = std::max(reading.files.status, StatusSkippedLines);
+    NameBadLines(name, contents, " — не строки записи ответов", reading.files, err);
     const std::size_t tests = contents.exams.size();
-    if (reading.exams.empty())
-        reading.exams = std::move(contents.exams);
-    else
-        reading.exams.insert(reading.exams.end(), contents.exams.begin(), contents.exams.end());
+    AppendAll(reading.exams, std::move(contents.exams));
     reading.files.texts.push_back(std::move(contents.texts));
     return tests;
 }
@@ -147,28 +170,14 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err, R
     for (const std::string& name : names) {
         JournalContents contents;
         {
-            std::string bytes;
-            FileIdentity identity;
-            if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
-                err << name << ": " << problem << "\n";
-                reading.status = StatusFailed;
-                continue;
-            }
-            reading.names.push_back(name);
-            reading.identities.push_back(identity);
-            contents = ReadJournal(bytes, name);
+            const std::optional<std::string> bytes = ReadInto(reading, name, err);
+            if (!bytes) continue;
+            contents = ReadJournal(*bytes, name);
         }
-        for (const BadLine& bad : contents.badLines) err << name << ":" << bad.line << ": " << bad.reason << "\n";
-        if (contents.badLineCount > contents.badLines.size())
-            err << name << ": и ещё " << Counted(contents.badLineCount - contents.badLines.size(), tools::nouns::Line)
-                << " — не строки журнала\n";
-        if (contents.badLineCount > 0) reading.status = std::max(reading.status, StatusSkippedLines);
+        NameBadLines(name, contents, " — не строки журнала", reading, err);
         MarkFromRecord(name, contents.results, records != nullptr ? *records : dropped);
         dropped = {};
-        if (reading.results.empty())
-            reading.results = std::move(contents.results);
-        else
-            reading.results.insert(reading.results.end(), contents.results.begin(), contents.results.end());
+        AppendAll(reading.results, std::move(contents.results));
         reading.texts.push_back(std::move(contents.texts));
     }
     return reading;

@@ -313,6 +313,22 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
     EXPECT_TRUE(none.err.starts_with("otvety.txt: не удаётся открыть")) << none.err;
 }
 
+// A record that is mostly no record: the first lines that are not record
+// lines are named, the rest counted, and the record's tests analysed.
+TEST_F(AnswersRecordTest, OfManyLinesThatAreNotRecordLinesTheFirstAreNamedAndTheRestCounted) {
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    std::string record;
+    for (int i = 0; i < 105; ++i) record += "rubbish\r\n";
+    WriteFile("otvety.txt", record + answers_testing::FixtureRecord());
+    const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions"});
+    EXPECT_EQ(run.status, 1);
+    std::string named;
+    for (int line = 1; line <= 100; ++line)
+        named += "otvety.txt:" + std::to_string(line) + ": не строка записи ответов: нет «контрольная сумма:»\n";
+    EXPECT_EQ(run.err, named + "otvety.txt: и ещё 5 строк — не строки записи ответов\n");
+    EXPECT_NE(run.out.find("\nИтого: 10 тестов.\n"), std::string::npos) << run.out;
+}
+
 // The table and the summary show a test whose time ran out as the record
 // beside the journal says: the record began after the journal's first line,
 // so the two are matched from the end.
