@@ -13,6 +13,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "tests/support/rendered_terminal.h"
@@ -36,6 +38,14 @@ void SetWindowSize(int fd, int columns, int rows) {
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     ASSERT_EQ(::ioctl(fd, TIOCSWINSZ, &size), 0);
+}
+
+// A frame with `text` on row 3 from column 1, white on blue.
+tui::Frame TextFrame(std::string_view text) {
+    tui::Frame frame;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        frame.cells[tui::CellIndex(static_cast<int>(i) + 1, 3)] = {static_cast<std::uint8_t>(text[i]), 0x1F};
+    return frame;
 }
 
 class PseudoTerminal : public ::testing::Test {
@@ -73,17 +83,30 @@ protected:
 
     void Type(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
+    // A back end on the terminal, its wakes read from `wakeRead`, waits with
+    // no timeout; the window grows and `wake` tells it so. The wait must
+    // redraw the frame it shows and go on to take the key typed after.
+    void ExpectAWaitRedrawnOnAWindowChange(int wakeRead, const std::function<void()>& wake) {
+        MakeRaw();
+        TerminalBackend backend({slave_, slave_, wakeRead}, ColourMode::Palette256);
+        backend.Present(TextFrame("wait"));
+        Screen();
+        std::optional<InputEvent> got;
+        std::thread waiting([&] { got = backend.NextEvent(std::nullopt); });
+        SetWindowSize(master_, 90, 30);
+        wake();
+        std::string redrawn;
+        for (int i = 0; i < 100 && redrawn.find("wait") == std::string::npos; ++i) redrawn += Screen();
+        EXPECT_NE(redrawn.find("wait"), std::string::npos) << "no redraw while waiting";
+        Type("k");
+        waiting.join();
+        EXPECT_EQ(got, (InputEvent{InputEvent::Kind::Char, 'k'}));
+    }
+
     int master_ = -1;
     int slave_ = -1;
     int wake_[2] = {-1, -1};
 };
-
-tui::Frame TextFrame(std::string_view text) {
-    tui::Frame frame;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        frame.cells[tui::CellIndex(static_cast<int>(i) + 1, 3)] = {static_cast<std::uint8_t>(text[i]), 0x1F};
-    return frame;
-}
 
 TEST_F(PseudoTerminal, PresentDrawsTheFrameAndNothingWhenUnchanged) {
     MakeRaw();
@@ -205,20 +228,9 @@ TEST_F(PseudoTerminal, ABurstTypedIntoTheFieldsReachesThemWhole) {
 // A wait with no timeout sleeps until something comes: a window change
 // wakes it to redraw, and it goes on waiting for the key.
 TEST_F(PseudoTerminal, AWaitWithoutTimeoutWakesForAWindowChangeAndGoesOn) {
-    MakeRaw();
-    TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::Palette256);
-    backend.Present(TextFrame("wait"));
-    Screen();
-    std::optional<InputEvent> got;
-    std::thread waiting([&] { got = backend.NextEvent(std::nullopt); });
-    SetWindowSize(master_, 90, 30);
-    ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
-    std::string redrawn;
-    for (int i = 0; i < 100 && redrawn.find("wait") == std::string::npos; ++i) redrawn += Screen();
-    EXPECT_NE(redrawn.find("wait"), std::string::npos) << "no redraw while waiting";
-    Type("k");
-    waiting.join();
-    EXPECT_EQ(got, (InputEvent{InputEvent::Kind::Char, 'k'}));
+    ExpectAWaitRedrawnOnAWindowChange(wake_[0], [&] {
+        ASSERT_EQ(::write(wake_[1], "w", 1), 1);  // what the SIGWINCH handler does
+    });
 }
 
 // The same through the real handler: SIGWINCH, taken while the back end
@@ -226,22 +238,9 @@ TEST_F(PseudoTerminal, AWaitWithoutTimeoutWakesForAWindowChangeAndGoesOn) {
 // ThreadSanitizer the handler is checked too: a call it must not make
 // there fails the test.)
 TEST_F(PseudoTerminal, AWindowChangeSignalWakesTheWaitThroughItsHandler) {
-    MakeRaw();
     const int wake = tui::terminal::InstallSignalHandlers({});
     ASSERT_GE(wake, 0);
-    TerminalBackend backend({slave_, slave_, wake}, ColourMode::Palette256);
-    backend.Present(TextFrame("wait"));
-    Screen();
-    std::optional<InputEvent> got;
-    std::thread waiting([&] { got = backend.NextEvent(std::nullopt); });
-    SetWindowSize(master_, 90, 30);
-    ASSERT_EQ(::kill(::getpid(), SIGWINCH), 0);
-    std::string redrawn;
-    for (int i = 0; i < 100 && redrawn.find("wait") == std::string::npos; ++i) redrawn += Screen();
-    EXPECT_NE(redrawn.find("wait"), std::string::npos) << "no redraw while waiting";
-    Type("k");
-    waiting.join();
-    EXPECT_EQ(got, (InputEvent{InputEvent::Kind::Char, 'k'}));
+    ExpectAWaitRedrawnOnAWindowChange(wake, [] { ASSERT_EQ(::kill(::getpid(), SIGWINCH), 0); });
     ::close(wake);
 }
 
