@@ -15,10 +15,10 @@ inline constexpr std::int16_t YesButton = 1;   // of the confirmation
 inline constexpr std::int16_t NoButton = 2;
 
 // Start screen: reads surname and class into Candidate; returns the button
-// picked, 1 to 7 a section, ExitButton for "Выход".
+// picked, 1 to SectionCount a section, ExitButton for "Выход".
 std::int16_t ChooseSection();
 
-// Question screen for `slot`; returns the answer button picked, 1 to 5.
+// Question screen for `slot`; returns the answer button picked, 1 to AnswerCount.
 std::int16_t AskQuestion(std::int16_t slot);
 
 // Confirmation dialog over the question screen: YesButton for "Да", NoButton
