@@ -60,7 +60,7 @@ std::string ReadWhole(const std::string& name, std::string& bytes, FileIdentity&
 // Every journal read, its tests in compact records.
 struct Reading {
     std::vector<std::string> names;        // of the journals read
-    std::vector<FileIdentity> identities;  // of the same, for the report files
+    std::vector<FileIdentity> identities;  // of the same and the records beside them, for the report files
     std::vector<TextStore> texts;          // what the results view
     std::vector<ExamResult> results;       // of all of them, in order
     int status = StatusDone;
@@ -129,6 +129,7 @@ std::optional<std::size_t> AddRecord(const std::string& name, RecordReading& rea
     {
         const std::optional<std::string> bytes = ReadInto(reading.files, name, err);
         if (!bytes) return std::nullopt;
+        reading.files.identities.back().record = true;
         if (reading.lessonFolder.empty()) reading.lessonFolder = FolderOf(name);
         contents = ReadRecord(*bytes);
     }
@@ -177,6 +178,10 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err, R
         NameBadLines(name, contents, " — не строки журнала", reading, err);
         MarkFromRecord(name, contents.results, records != nullptr ? *records : dropped);
         dropped = {};
+        // The record beside the journal is one of the files read: no report goes over it.
+        struct stat record {};
+        if (const std::string beside = RecordBeside(name); !beside.empty() && ::stat(beside.c_str(), &record) == 0)
+            reading.identities.push_back({record.st_dev, record.st_ino, true});
         AppendAll(reading.results, std::move(contents.results));
         reading.texts.push_back(std::move(contents.texts));
     }

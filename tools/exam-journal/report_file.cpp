@@ -12,12 +12,13 @@ namespace examjournal {
 
 namespace {
 
-int OpenReport(const std::string& path, const std::vector<FileIdentity>& journals, std::string& problem) {
+int OpenReport(const std::string& path, const std::vector<FileIdentity>& read, std::string& problem) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        for (const FileIdentity& journal : journals)
-            if (info.st_dev == journal.device && info.st_ino == journal.inode) {
-                problem = "это читаемый журнал; записать отчёт поверх него нельзя";
+        for (const FileIdentity& file : read)
+            if (info.st_dev == file.device && info.st_ino == file.inode) {
+                problem = file.record ? "это читаемая запись ответов; записать отчёт поверх неё нельзя"
+                                      : "это читаемый журнал; записать отчёт поверх него нельзя";
                 return -1;
             }
         if (!S_ISREG(info.st_mode)) {
@@ -54,8 +55,8 @@ ReportFile::Buffer::int_type ReportFile::Buffer::overflow(int_type ch) {
 
 int ReportFile::Buffer::sync() { return Drain() ? 0 : -1; }
 
-ReportFile::ReportFile(const std::string& path, const std::vector<FileIdentity>& journals)
-    : fd_(OpenReport(path, journals, problem_)), buffer_(fd_.Get()), stream_(&buffer_) {}
+ReportFile::ReportFile(const std::string& path, const std::vector<FileIdentity>& read)
+    : fd_(OpenReport(path, read, problem_)), buffer_(fd_.Get()), stream_(&buffer_) {}
 
 std::string ReportFile::Finish() {
     stream_.flush();

@@ -1,7 +1,7 @@
 // A report file written as the report is made, so that no form of it is
-// ever held whole in memory. It is never one of the journals read (a slip
-// such as --csv ball.txt would destroy the results), and never anything but
-// a plain file or a new name.
+// ever held whole in memory. It is never one of the files read, journals and
+// answers records (a slip such as --csv ball.txt would destroy the results),
+// and never anything but a plain file or a new name.
 #pragma once
 
 #include <sys/types.h>
@@ -16,16 +16,18 @@
 
 namespace examjournal {
 
-// A file by its device and inode: a journal read, as a report file must not be.
+// A file by its device and inode: a journal or an answers record read, as a
+// report file must not be.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
+    bool record = false;  // an answers record, not a journal
 };
 
 class ReportFile {
 public:
     // Opens `path` for writing; Problem() says why not.
-    ReportFile(const std::string& path, const std::vector<FileIdentity>& journals);
+    ReportFile(const std::string& path, const std::vector<FileIdentity>& read);
 
     // Where the report goes; what cannot be written is noted, not thrown.
     std::ostream& Stream() { return stream_; }

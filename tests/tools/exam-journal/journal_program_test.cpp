@@ -15,6 +15,7 @@
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/child_process.h"
+#include "tests/tools/exam-journal/answers_fixture.h"
 #include "tools/common/utf8.h"
 #include "tui/cp866.h"
 
@@ -141,6 +142,24 @@ TEST_F(JournalProgramTest, ExportsWriteFilesAndNeverOverTheJournal) {
         EXPECT_EQ(overJournal.status, 2) << option;
         EXPECT_EQ(overJournal.err, "ball.txt: это читаемый журнал; записать отчёт поверх него нельзя\n");
         EXPECT_EQ(ReadFile("ball.txt"), journal);
+    }
+
+    // Nor over the answers record beside the journal, which the report reads
+    // too (for the tests whose time ran out, and the page's analysis), nor
+    // over the record the analysis is made of.
+    const std::string record = answers_testing::FixtureRecord();
+    WriteFile("otvety.txt", record);
+    const std::vector<std::vector<std::string>> overRecord = {
+        {"--csv", "otvety.txt"}, {"--html", "otvety.txt"}, {"--questions", "--csv", "otvety.txt"},
+        {"--questions", "--html", "otvety.txt"}};
+    for (const std::vector<std::string>& args : overRecord) {
+        SCOPED_TRACE(args.front() + " " + args[args.size() - 2]);
+        const auto run = Journal(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("otvety.txt: это читаемая запись ответов; записать отчёт поверх неё нельзя\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadFile("otvety.txt"), record);
     }
 }
 
