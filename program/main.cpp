@@ -8,7 +8,8 @@
 
 namespace {
 
-// What the terminal's start may have to say on standard error.
+// What the terminal's start may have to say on standard error, and the
+// notice it shows while the window is too small.
 constexpr tui::TerminalMessages TerminalMessages = {
     .noTerminal = "exam: нет терминала, в котором можно работать (/dev/tty не открывается)\n",
     .cannotPlaceCursor = "exam: нет терминала, в котором можно работать (терминал TERM не ставит курсор в нужное место)\n",
@@ -16,6 +17,7 @@ constexpr tui::TerminalMessages TerminalMessages = {
     .handlerRefusedAfter = ": обработчик не установлен (sigaction), при этом сигнале терминал может остаться не восстановленным",
     .noCrashStack = "exam: отдельный стек для сбоев не выделен (sigaltstack), при переполнении стека терминал "
                     "может остаться не восстановленным",
+    .sizeNotice = "Увеличьте окно терминала: нужно не меньше 80×25",
 };
 
 }  // namespace

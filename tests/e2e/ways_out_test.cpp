@@ -57,6 +57,21 @@ TEST_F(WaysOut, BreakKeyWhileTypingTheSurname) {
     EXPECT_TRUE(seat.Run().TerminalRestored());
 }
 
+// In a window smaller than 80x25 the program shows, in its own words, that
+// the window must grow, and takes nothing typed meanwhile but the break key.
+TEST_F(WaysOut, BreakKeyWhileTheWindowIsTooSmall) {
+    ProgramRun run(ProgramPath, Work(), Records(), 60, 20);
+    ASSERT_TRUE(run.Started()) << "tmux did not start a session";
+    ASSERT_TRUE(run.Pane().WaitForText("Увеличьте окно терминала: нужно не меньше 80×25"));
+    run.Pane().SendLiteral("Орлов\r");
+    run.Pane().SendKey("C-c");
+    ASSERT_TRUE(run.WaitForEnd());
+    EXPECT_EQ(run.Status(), 255);
+    EXPECT_EQ(run.StandardOutput(), "");
+    EXPECT_EQ(ListFolder(Work()), "");
+    EXPECT_TRUE(run.TerminalRestored());
+}
+
 // The places the reports below name.
 static_assert(exam::places::BankOpen.segment == 0x0001 && exam::places::BankOpen.offset == 0x0010);
 static_assert(exam::places::JournalOpen.segment == 0x0002 && exam::places::JournalOpen.offset == 0x0010);

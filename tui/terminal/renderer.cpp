@@ -444,7 +444,7 @@ void Renderer::AppendColour(int colour, bool background, Sequence& out) const {
     }
 }
 
-void Renderer::RenderSizeNotice(int columns, int rows, std::string& out) {
+void Renderer::RenderSizeNotice(int columns, int rows, std::string_view notice, std::string& out) {
     out += esc::ResetAttributes;
     out += esc::HideCursor;
     out += esc::CursorHome;
@@ -452,12 +452,12 @@ void Renderer::RenderSizeNotice(int columns, int rows, std::string& out) {
     pen_.reset();
     cursorShown_ = false;
     shown_.fill(CellLook{});  // anything: the next frame is drawn in full
-    const int x = std::max(1, (columns - Utf8Length(SizeNoticeText)) / 2 + 1);
+    const int x = std::max(1, (columns - Utf8Length(notice)) / 2 + 1);
     const int y = std::max(1, (rows + 1) / 2);
     atX_ = atY_ = 0;
     wrapPending_ = false;
     MoveTo(x, y, out);
-    out += SizeNoticeText;
+    out += notice;
     atX_ = atY_ = 0;
 }
 

@@ -84,8 +84,9 @@ public:
     // Appends to `out` the bytes that make the terminal show `next`.
     void Render(const Frame& next, Redraw redraw, std::string& out);
 
-    // Appends the notice shown while the terminal is smaller than the screen.
-    void RenderSizeNotice(int columns, int rows, std::string& out);
+    // Appends the notice shown while the terminal is smaller than the screen:
+    // `notice`, UTF-8, in the middle of a blank window of `columns` x `rows`.
+    void RenderSizeNotice(int columns, int rows, std::string_view notice, std::string& out);
 
 private:
     // The terminal's colours: -1 is its default.
@@ -126,8 +127,5 @@ private:
     bool wrapPending_ = false;         // a glyph went into the last column: the next one would wrap
     std::optional<bool> cursorShown_;  // whether the text cursor is shown, when known
 };
-
-// The text of the size notice, UTF-8.
-inline constexpr std::string_view SizeNoticeText = "Увеличьте окно терминала: нужно не меньше 80×25";
 
 }  // namespace tui::terminal

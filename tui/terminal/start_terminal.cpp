@@ -63,6 +63,7 @@ Backend& StartTerminal(const TerminalMessages& messages) {
     // Also for a way out through exit() that bypasses Leave().
     std::atexit([] { LeaveSession(); });
     static TerminalBackend backend({fd, fd, wakeFd}, colours.mode, ErasesInBackground(RecogniseTerminal(environment)));
+    backend.SetSizeNotice(messages.sizeNotice);
     return backend;
 }
 

@@ -7,17 +7,18 @@
 
 namespace tui {
 
-// What the terminal's start writes on standard error, in the words of the
-// program that starts it: a line on ending with status 1 for want of a
-// terminal, and notes at the end for the parts of the signal handling the
-// system refused (tui/terminal/signals.h). Views that live as long as the
-// program.
+// What the terminal says, in the words of the program that starts it: on
+// standard error a line on ending with status 1 for want of a terminal, and
+// notes at the end for the parts of the signal handling the system refused
+// (tui/terminal/signals.h); on the screen the notice of a window too small.
+// Views that live as long as the program.
 struct TerminalMessages {
     std::string_view noTerminal;         // /dev/tty does not open
     std::string_view cannotPlaceCursor;  // TERM names a terminal that cannot place the cursor
     std::string_view handlerRefusedBefore;  // before the number of a signal whose handler was refused
     std::string_view handlerRefusedAfter;   // after it
     std::string_view noCrashStack;          // no stack of its own for the crash handler
+    std::string_view sizeNotice;            // UTF-8, shown while the window is smaller than 80x25
 };
 
 // Opens the controlling terminal (/dev/tty), enters raw mode and the

@@ -109,7 +109,7 @@ void TerminalBackend::Present(const Frame& frame) {
 void TerminalBackend::Show(Redraw redraw) {
     out_.clear();
     if (WindowTooSmall()) {
-        renderer_.RenderSizeNotice(columns_, rows_, out_);
+        renderer_.RenderSizeNotice(columns_, rows_, sizeNotice_, out_);
         noticeShown_ = true;
         fullRedrawDue_ = true;
     } else {

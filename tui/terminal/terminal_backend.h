@@ -26,6 +26,11 @@ public:
     // ErasesInBackground (terminal_kind.h).
     TerminalBackend(TerminalChannels channels, ColourMode mode, bool erasesInBackground = true);
 
+    // The words shown, UTF-8, while the window is smaller than the screen, in
+    // the program's words; a view that lives as long as the back end. None:
+    // the window is left blank then.
+    void SetSizeNotice(std::string_view notice) { sizeNotice_ = notice; }
+
     void Present(const Frame& frame) override;
     std::optional<InputEvent> NextEvent(std::optional<Nanoseconds> timeout) override;
     void Sleep(Nanoseconds span) override;
@@ -53,6 +58,7 @@ private:
     InputDecoder decoder_;
     Frame shown_{};              // the frame the program presented last
     bool fullRedrawDue_ = true;  // the terminal shows something else than `shown_`
+    std::string_view sizeNotice_;
     bool noticeShown_ = false;
     int columns_ = ScreenWidth;
     int rows_ = ScreenHeight;

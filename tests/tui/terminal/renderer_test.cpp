@@ -336,7 +336,7 @@ TEST(Renderer, ColourModeFromTheEnvironment) {
 TEST(Renderer, SizeNoticeInTheMiddleOfTheWindow) {
     Renderer renderer(ColourMode::TrueColour);
     std::string out;
-    renderer.RenderSizeNotice(60, 20, out);
+    renderer.RenderSizeNotice(60, 20, "Увеличьте окно терминала: нужно не меньше 80×25", out);
     ScreenEmulator screen(ColourMode::TrueColour, terminal_test::AddTestFailure);
     ASSERT_TRUE(screen.Feed(out));
     EXPECT_FALSE(screen.CursorVisible());

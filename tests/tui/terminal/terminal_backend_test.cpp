@@ -180,10 +180,12 @@ TEST_F(PseudoTerminal, SmallWindowShowsTheNoticeUntilItGrows) {
     MakeRaw();
     SetWindowSize(master_, 60, 20);
     TerminalBackend backend({slave_, slave_, wake_[0]}, ColourMode::TrueColour);
+    constexpr std::string_view Notice = "Увеличьте окно терминала: нужно не меньше 80×25";
+    backend.SetSizeNotice(Notice);
     const tui::Frame frame = TextFrame(tui::Cp866("Вопрос"));
     backend.Present(frame);
     const std::string notice = Screen();
-    EXPECT_NE(notice.find(tui::terminal::SizeNoticeText), std::string::npos);
+    EXPECT_NE(notice.find(Notice), std::string::npos);
     EXPECT_EQ(notice.find("Вопрос"), std::string::npos);
 
     // Keys and clicks behind the notice go nowhere; the break key still works.

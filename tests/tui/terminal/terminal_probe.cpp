@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
         .handlerRefusedBefore = "terminal_probe: no handler for signal ",
         .handlerRefusedAfter = "",
         .noCrashStack = "terminal_probe: no stack for the crash handler",
+        .sizeNotice = "terminal_probe: the window is smaller than 80x25",
     }));
     tui::SetTextColor(14);
     tui::SetBackground(1);
