@@ -4,6 +4,7 @@
 #include "program/driver.h"
 #include "program/help_and_version.h"
 #include "tui/backend.h"
+#include "tui/screen.h"
 #include "tui/terminal/start_terminal.h"
 
 namespace {
@@ -19,6 +20,8 @@ constexpr tui::TerminalMessages TerminalMessages = {
                     "может остаться не восстановленным",
     .sizeNotice = "Увеличьте окно терминала: нужно не меньше 80×25",
 };
+static_assert(tui::ScreenWidth == 80 && tui::ScreenHeight == 25,
+              "the size notice, and exam --help (help_and_version.cpp), give the screen as 80×25");
 
 }  // namespace
 
