@@ -229,6 +229,7 @@ struct NameCase {
     void (*change)();        // done during the test
     std::uint16_t tail;      // the tail's outcome
     std::string underName;   // ball.txt afterwards ("-" when it is gone)
+    bool firstFileKept = true;  // the file the test began with still holds what it held
 };
 
 TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
@@ -248,7 +249,7 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
              WriteFile("ball.txt", "");
          },
          0, line},
-        {"TruncatedInPlace", [] { ::truncate("ball.txt", 0); }, 0, line},
+        {"TruncatedInPlace", [] { ::truncate("ball.txt", 0); }, 0, line, false},
         {"ReplacedByAFifo",
          [] {
              ::unlink("ball.txt");
@@ -273,7 +274,7 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
         const bool fifo = ::lstat("ball.txt", &named) == 0 && S_ISFIFO(named.st_mode);
         EXPECT_EQ(fifo ? "|" : test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", c.underName);
         ::unlink("ball.txt");
-        if (std::string_view(c.name) != "TruncatedInPlace") {
+        if (c.firstFileKept) {
             EXPECT_EQ(ReadFile("ball.old"), "old\r\n");
         }
         exam::ResetJournal();
