@@ -24,17 +24,7 @@ struct FolderCloser {
     void operator()(DIR* folder) const { ::closedir(folder); }
 };
 
-constexpr std::string_view QuestionFilePrefix = QuestionFilesPattern.substr(0, QuestionFilesPattern.find('*'));
-constexpr std::string_view QuestionFileSuffix = QuestionFilesPattern.substr(QuestionFilesPattern.find('*') + 1);
-
 }  // namespace
-
-LessonFileName QuestionFileName(std::size_t section) {
-    LessonFileName name(QuestionFilePrefix);
-    name.Append(tui::Decimal(section));
-    name.Append(QuestionFileSuffix);
-    return name;
-}
 
 std::optional<std::size_t> SectionOfQuestionFile(std::string_view name) {
     for (std::size_t section = 1; section <= static_cast<std::size_t>(SectionCount); ++section)

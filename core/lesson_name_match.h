@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/limits.h"
 #include "tui/text.h"
 
 namespace exam {
@@ -24,7 +25,23 @@ inline constexpr std::string_view AnswersName = "otvety.txt";
 // The question file of section N is "vopros<N>.txt", for N from 1 to
 // SectionCount; "vopros*.txt" is the shell's word for all of them.
 inline constexpr std::string_view QuestionFilesPattern = "vopros*.txt";
-LessonFileName QuestionFileName(std::size_t section);
+inline constexpr std::string_view QuestionFilePrefix = QuestionFilesPattern.substr(0, QuestionFilesPattern.find('*'));
+inline constexpr std::string_view QuestionFileSuffix = QuestionFilesPattern.substr(QuestionFilesPattern.find('*') + 1);
+
+constexpr LessonFileName QuestionFileName(std::size_t section) {
+    LessonFileName name(QuestionFilePrefix);
+    name.Append(tui::Decimal(section));
+    name.Append(QuestionFileSuffix);
+    return name;
+}
+
+// All the question files' names as texts write them: "vopros1.txt … vopros7.txt".
+inline constexpr tui::Text<2 * LessonFileName::MaxSize()> QuestionFileNames = [] {
+    tui::Text<2 * LessonFileName::MaxSize()> names(QuestionFileName(1));
+    names.Append(" … ");
+    names.Append(QuestionFileName(static_cast<std::size_t>(SectionCount)));
+    return names;
+}();
 
 // The section whose question file `name` is (exactly, in lower case), or nothing.
 std::optional<std::size_t> SectionOfQuestionFile(std::string_view name);

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
+#include "core/lesson_name_match.h"
+#include "core/limits.h"
 #include "core/version.h"
 #include "tui/system_calls.h"
 
@@ -45,6 +48,11 @@ constexpr std::string_view HelpText = R"(exam — программа тести�
 
 Проверка файлов вопросов: exam-check. Подробнее: man exam и руководство учителя
 )";
+
+// The help names the question files of the sections, and their count in a
+// word, as the program has them.
+static_assert(HelpText.find(QuestionFileNames.View()) != std::string_view::npos);
+static_assert(SectionCount == 7 && HelpText.find("семи разделов") != std::string_view::npos);
 
 // The help with the lab group of the build in its place, and the guide's paths.
 std::string ComposeHelp() {

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 namespace tui {
 
@@ -48,13 +48,24 @@ private:
     std::size_t length_ = 0;
 };
 
-// A whole number in decimal digits, a '-' first when it is negative.
+// A whole number in decimal digits, a '-' first when it is negative; at
+// compile time too, for the texts built from the program's constants.
 using DecimalText = Text<24>;
 template <std::integral Number>
-DecimalText Decimal(Number value) {
+constexpr DecimalText Decimal(Number value) {
     std::array<char, DecimalText::MaxSize()> digits{};
-    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-    return DecimalText(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
+    std::size_t start = digits.size();
+    bool negative = false;
+    if constexpr (std::is_signed_v<Number>) negative = value < 0;
+    // Digit by digit from the last; a negative value stays negative, so its
+    // lowest one needs no wider type.
+    do {
+        const int rest = static_cast<int>(value % 10);
+        digits[--start] = static_cast<char>('0' + (rest < 0 ? -rest : rest));
+        value /= 10;
+    } while (value != 0);
+    if (negative) digits[--start] = '-';
+    return DecimalText(std::string_view(digits.data() + start, digits.size() - start));
 }
 
 }  // namespace tui

@@ -170,3 +170,9 @@ TEST(LessonFileNames, EachSectionHasItsQuestionFileAndNoOtherNameIsOne) {
                               "vopros.txt", "ball.txt", ""})
         EXPECT_EQ(exam::SectionOfQuestionFile(other), std::nullopt) << other;
 }
+
+// The names are made at compile time too, for the texts that list them all.
+static_assert(exam::QuestionFileName(2).View() == "vopros2.txt");
+TEST(LessonFileNames, TextsListThemFromTheFirstToTheLast) {
+    EXPECT_EQ(exam::QuestionFileNames.View(), "vopros1.txt … vopros7.txt");
+}

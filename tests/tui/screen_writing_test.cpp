@@ -1,4 +1,6 @@
 #include <climits>
+#include <cstdint>
+#include <limits>
 
 #include "tests/tui/console_fixture.h"
 
@@ -119,6 +121,13 @@ TEST_F(ScreenWriting, NumbersInPlainDecimal) {
         EXPECT_EQ(tui::CursorX(), static_cast<int>(text.size()) + 1);
     }
 }
+
+// The same digits at compile time, where the tools' texts are built from the
+// program's constants; the widest unsigned value fits too.
+static_assert(tui::Decimal(0).View() == "0" && tui::Decimal(-5).View() == "-5" &&
+              tui::Decimal(std::numeric_limits<long>::min()).View() == "-9223372036854775808" &&
+              tui::Decimal(std::numeric_limits<unsigned long long>::max()).View() == "18446744073709551615" &&
+              tui::Decimal(std::int16_t{7}).View() == "7");
 
 TEST_F(ScreenWriting, ClearingFillsWithTheCurrentColoursAndHomesTheCursor) {
     tui::MoveCursor(30, 12);

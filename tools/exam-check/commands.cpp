@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <string>
 
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/convert.h"
@@ -14,16 +16,27 @@
 #include "tools/exam-check/report.h"
 #include "tools/common/installed_group.h"
 #include "tools/common/plural.h"
+#include "tools/common/section_words.h"
 
 namespace examcheck {
 
 namespace {
 
 constexpr int Sections = exam::SectionCount;
-constexpr int QuestionsOfOtherNames = 10;
 
 // "из 1 вопроса", "из 10 вопросов".
 constexpr tools::NounForms QuestionsAfterOf{"вопроса", "вопросов", "вопросов"};
+
+// "для разделов 1 и 6 (20 вопросов) добавьте --questions 20": the advice
+// for a file of those sections under another name.
+std::string ForMostQuestions() {
+    constexpr auto most = static_cast<std::int16_t>(exam::MaxQuestions);
+    constexpr tools::SectionWords sections = tools::SectionsAsking(most, tools::SectionsBy::Number);
+    const bool one = sections.View().find(' ') == std::string_view::npos;
+    return std::string(one ? "для раздела " : "для разделов ") + std::string(sections.View()) + " (" +
+           tools::Counted(exam::MaxQuestions, tools::nouns::Question) + ") добавьте --questions " +
+           std::to_string(exam::MaxQuestions);
+}
 
 // A file in UTF-16 is no text either tool can read, line by line or at all.
 std::string Utf16Message(const std::string& path) {
@@ -70,9 +83,9 @@ Outcome CheckOne(const std::string& path, const CheckRequest& request, std::ostr
     if (!asked) {
         asked = QuestionsOfOtherNames;
         if (sayHowManyAsked)
-            out << path << ": имя файла не vopros1.txt … vopros7.txt, поэтому файл проверен для теста из "
-            << tools::Counted(QuestionsOfOtherNames, QuestionsAfterOf)
-            << "; для разделов 1 и 6 (20 вопросов) добавьте --questions 20\n";
+            out << path << ": имя файла не " << exam::QuestionFileNames.View()
+                << ", поэтому файл проверен для теста из " << tools::Counted(QuestionsOfOtherNames, QuestionsAfterOf)
+                << "; " << ForMostQuestions() << "\n";
     }
     const BankCheck check = CheckBank(file.bytes, *asked);
     for (const Problem& problem : check.problems) out << ProblemLine(path, problem, check) << "\n";
@@ -101,8 +114,8 @@ Outcome CheckFolder(const std::string& folder, const CheckRequest& request, std:
         outcome.Add(CheckOne(path, forSection, out, err));
     }
     if (found == 0) {
-        err << ShownFolder(folder) << ": в папке нет ни одного файла вопросов (vopros1.txt … vopros7.txt) — тест не начнётся ни "
-               "в одном разделе; проверьте, та ли это папка\n";
+        err << ShownFolder(folder) << ": в папке нет ни одного файла вопросов (" << exam::QuestionFileNames.View()
+            << ") — тест не начнётся ни в одном разделе; проверьте, та ли это папка\n";
         outcome.Add({StatusUnreadable, 1});
     }
     FolderVerdict verdict = CheckLessonFolder(folder, out, err);
@@ -239,8 +252,8 @@ int ConvertToProgram(const ConvertRequest& request, const FileRead& file, Encodi
     out << output << ": записано " << tools::Counted(conversion.lines, tools::nouns::Line)
         << " в кодовой странице 866 с концами строк CR LF\n";
     if (!SectionOfName(output))
-        out << output << ": программа читает только файлы vopros1.txt … vopros7.txt; чтобы файл попал в тест, "
-               "переводите его сразу под именем раздела: "
+        out << output << ": программа читает только файлы " << exam::QuestionFileNames.View()
+            << "; чтобы файл попал в тест, переводите его сразу под именем раздела: "
             << ConvertCommand(request.input) << "\n";
     // The check a teacher would run next, for the section the name gives.
     return CheckOne(output, CheckRequest{}, out, err, false).status;

@@ -34,6 +34,10 @@ struct ConvertRequest {
 // vopros1.txt to vopros7.txt; nothing for any other name.
 std::optional<int> QuestionsByName(const std::string& path);
 
+// The questions a file of any other name is checked for, unless --questions
+// gives the number.
+inline constexpr int QuestionsOfOtherNames = 10;
+
 int RunCheck(const CheckRequest& request, std::ostream& out, std::ostream& err);
 // Converts to code page 866 and checks the result, or back to UTF-8.
 int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err);

@@ -1,19 +1,23 @@
 // exam-check: checks question files the way the exam program reads them, and
 // converts files written in UTF-8 or Windows-1251 into code page 866.
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <variant>
 
+#include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "core/system_error_words.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
 #include "tools/common/files.h"
 #include "tools/common/number.h"
+#include "tools/common/section_words.h"
 #include "tools/exam-check/commands.h"
 
 namespace {
@@ -73,6 +77,18 @@ exam-check --convert мой.txt -o vopros3.txt. Без -o он пишется в
 )";
 static_assert(tools::LargestQuestionFile == 16 * 1024 * 1024, "the help gives the largest question file as 16 МБ");
 
+// The help names the question files and the questions a test of each asks,
+// as the program and the checker take them.
+constexpr auto MostQuestions = static_cast<std::int16_t>(exam::MaxQuestions);
+static_assert(tools::Says(Help, exam::QuestionFileNames));
+static_assert(tools::Says(Help, tools::Joined(tui::Decimal(MostQuestions), " для ",
+                                              tools::SectionsAsking(MostQuestions, tools::SectionsBy::FileName), ", ",
+                                              tui::Decimal(tools::FewestSectionQuestions()), " для остальных; ")));
+static_assert(tools::Says(Help, tools::Joined("другими именами — ", tui::Decimal(examcheck::QuestionsOfOtherNames),
+                                              " или --questions N")));
+static_assert(tools::Says(Help, tools::Joined("-o ", exam::QuestionFileName(3))) &&
+              tools::Says(Help, tools::Joined("(", exam::QuestionFileName(3), " → ")));
+
 using tools::BadCommand;
 using Command = std::variant<CheckRequest, ConvertRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;
 
@@ -122,7 +138,9 @@ std::optional<BadCommand> TakeOption(const tools::CommandWord& word, Asked& aske
     }
     if (name == "--questions") {
         if (value) asked.check.questions = QuestionCountNamed(*value);
-        if (!asked.check.questions) return BadCommand{"после --questions нужно число вопросов теста, от 1 до 20"};
+        if (!asked.check.questions)
+            return BadCommand{"после --questions нужно число вопросов теста, от 1 до " +
+                              std::to_string(exam::MaxQuestions)};
         asked.checkOnly = true;
         return std::nullopt;
     }

@@ -160,7 +160,7 @@ Wording Describe(std::string_view file, const Problem& p, const BankCheck& check
                     "допишите сразу после # цифру правильного ответа, например #3"};
         case ProblemKind::AnswerDigitOutOfRange:
             return {"в строке-окончании сразу после # стоит " + ShownCharacter(p.answer, check.encoding) +
-                        ", а не цифра ответа от 1 до 5",
+                        ", а не цифра ответа от 1 до " + std::to_string(exam::AnswerCount),
                     std::string(NoAnswerRight), "напишите сразу после # цифру правильного ответа, например #3"};
         case ProblemKind::SpaceBeforeAnswerDigit:
             return {"между # и цифрой ответа стоит " + ShownCharacter(p.answer, check.encoding),

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "core/answers_format.h"
 #include "core/journal_format.h"
+#include "tools/common/section_words.h"
 #include "tools/common/utf8.h"
 
 namespace examjournal {
@@ -129,7 +131,9 @@ Parsed ParseLine(std::string_view line) {
     else if (timeUpText != exam::AnswersTimeUpNo.view())
         return Failure("«время вышло: " + tools::Utf8FromCp866(timeUpText) + "» — нужно «да» или «нет»");
     const auto section = NumberIn(sectionText, 1, exam::SectionCount);
-    if (!section) return Failure("раздел " + Quoted(sectionText) + " — нужен номер от 1 до 7");
+    if (!section)
+        return Failure("раздел " + Quoted(sectionText) + " — нужен номер " +
+                       std::string(tools::SectionNumbersInWords.View()));
     exam.section = static_cast<std::uint8_t>(*section);
     exam.count = static_cast<std::uint8_t>(exam::SectionQuestionCount[static_cast<std::size_t>(*section)]);
     if (std::string reason = ParseItems(itemsText, exam); !reason.empty()) return Failure(std::move(reason));

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "core/journal_format.h"
 #include "core/limits.h"  // the section table and the end-of-file mark
 #include "tools/common/number.h"
+#include "tools/common/section_words.h"
 #include "tools/common/utf8.h"
 
 namespace examjournal {
@@ -94,7 +96,9 @@ Parsed ParseLine(std::string_view line) {
     const std::string_view gradeText = line.substr(gradeAt + exam::JournalGradeLabel.size());
 
     const auto section = NumberIn(sectionText, 1, exam::SectionCount);
-    if (!section) return Failure("раздел " + Quoted(sectionText) + " — нужен номер от 1 до 7");
+    if (!section)
+        return Failure("раздел " + Quoted(sectionText) + " — нужен номер " +
+                       std::string(tools::SectionNumbersInWords.View()));
     const int total = exam::SectionQuestionCount[static_cast<std::size_t>(*section)];
     const auto correct = NumberIn(correctText, 0, total);
     if (!correct)

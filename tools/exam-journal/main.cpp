@@ -12,6 +12,7 @@
 #include "core/version.h"
 #include "tools/common/command_line.h"
 #include "tools/common/number.h"
+#include "tools/common/section_words.h"
 #include "tools/exam-journal/commands.h"
 #include "tools/exam-journal/journal_file.h"
 
@@ -87,6 +88,9 @@ constexpr std::string_view Help = R"(Использование:
 )";
 static_assert(examjournal::ReportLockWait == std::chrono::seconds(3), "the help gives the lock wait as 3 с");
 
+// The help gives the sections' numbers as the program has them.
+static_assert(tools::Says(Help, tools::Joined("только раздел N (", tools::SectionNumbers, ")")));
+
 using tools::BadCommand;
 using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;
 
@@ -124,7 +128,8 @@ std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, Repor
         report.selection.surnames.emplace_back(value);
     } else if (name == "--section") {
         const auto section = SectionNamed(value);
-        if (!section) return BadCommand{"--section: нужен номер раздела от 1 до 7"};
+        if (!section)
+            return BadCommand{"--section: нужен номер раздела " + std::string(tools::SectionNumbersInWords.View())};
         report.selection.sections.push_back(*section);
     } else if (name == "--student") {
         report.student = value;

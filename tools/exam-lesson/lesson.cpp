@@ -153,7 +153,8 @@ private:
         for (const std::string& path : paths) {
             const auto target = QuestionFileName(fs::path(path).filename().string());
             if (!target)
-                return Refuse(path + ": файл вопросов должен называться vopros1.txt … vopros7.txt (по номеру раздела)");
+                return Refuse(path + ": файл вопросов должен называться " + std::string(exam::QuestionFileNames.View()) +
+                              " (по номеру раздела)");
             for (const Source& other : sources_)
                 if (other.target == *target) return Refuse(path + " и " + other.path + " — оба " + *target);
             sources_.push_back({path, *target});

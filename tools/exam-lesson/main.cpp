@@ -6,7 +6,9 @@
 #include <variant>
 
 #include "core/version.h"
+#include "core/lesson_name_match.h"
 #include "tools/common/command_line.h"
+#include "tools/common/section_words.h"
 #include "tools/exam-lesson/lesson.h"
 
 namespace {
@@ -52,6 +54,10 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
 учеников, но в файле вопросов есть ошибки и тест пройдёт не так; 2 — ничего
 не сделано или файл не записан (причина в строке exam-lesson: …).
 )";
+
+// The help names the question files as the program has them.
+static_assert(tools::Says(Help, exam::QuestionFileNames));
+static_assert(tools::Says(Help, tools::Joined(exam::QuestionFilePrefix, "<N>", exam::QuestionFileSuffix, " 0640")));
 
 // The help with the installed samples' folder and the lab group of the
 // build in their places.

@@ -1,0 +1,100 @@
+// The sections and their question files as the tools' texts write them,
+// built at compile time from the program's own constants (core/limits.h,
+// core/lesson_name_match.h): a change of the count or of the names changes
+// the messages, and the checks beside the help texts, which stay readable
+// text, fail until the help is rewritten.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/lesson_name_match.h"
+#include "core/limits.h"
+#include "tui/text.h"
+
+namespace tools {
+
+using SectionWords = tui::Text<256>;
+
+// The pieces one after another: texts, numbers written with tui::Decimal.
+template <typename... Pieces>
+constexpr SectionWords Joined(const Pieces&... pieces) {
+    SectionWords text;
+    (text.Append(std::string_view(pieces)), ...);
+    return text;
+}
+
+// "1–7": the sections' numbers.
+inline constexpr SectionWords SectionNumbers = Joined("1–", tui::Decimal(exam::SectionCount));
+
+// "от 1 до 7".
+inline constexpr SectionWords SectionNumbersInWords = Joined("от 1 до ", tui::Decimal(exam::SectionCount));
+
+// What names a section in a list: its number, or its question file's name.
+enum class SectionsBy { Number, FileName };
+
+// The sections whose test asks `count` questions, in order: "1 и 6", or
+// "vopros1.txt и vopros6.txt"; three or more as "1, 2 и 6".
+constexpr SectionWords SectionsAsking(std::int16_t count, SectionsBy by) {
+    std::size_t listed = 0;
+    std::size_t total = 0;
+    for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section)
+        total += exam::SectionQuestionCount[section] == count ? 1 : 0;
+    SectionWords text;
+    for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section) {
+        if (exam::SectionQuestionCount[section] != count) continue;
+        if (listed > 0) text.Append(listed + 1 == total ? " и " : ", ");
+        ++listed;
+        if (by == SectionsBy::Number)
+            text.Append(tui::Decimal(section));
+        else
+            text.Append(exam::QuestionFileName(section));
+    }
+    return text;
+}
+
+// The fewest questions a section's test asks.
+constexpr std::int16_t FewestSectionQuestions() {
+    std::int16_t fewest = exam::SectionQuestionCount[1];
+    for (std::size_t section = 2; section <= static_cast<std::size_t>(exam::SectionCount); ++section)
+        if (exam::SectionQuestionCount[section] < fewest) fewest = exam::SectionQuestionCount[section];
+    return fewest;
+}
+
+// The texts name two counts of questions, the most (MaxQuestions) for some
+// sections and one other for the rest; a table of more counts needs other words.
+constexpr bool SectionsAskTwoCounts() {
+    for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section)
+        if (const std::int16_t count = exam::SectionQuestionCount[section];
+            count != static_cast<std::int16_t>(exam::MaxQuestions) && count != FewestSectionQuestions())
+            return false;
+    return true;
+}
+static_assert(SectionsAskTwoCounts(), "the tools' texts name only the most and the fewest questions of a section");
+
+// Whether `text` has `words` in it, where a run of spaces and line ends in
+// `text` may stand for each space of `words`: help texts break their lines
+// anywhere.
+constexpr bool Says(std::string_view text, std::string_view words) {
+    const auto blank = [](char c) { return c == ' ' || c == '\n'; };
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        std::size_t at = start;
+        std::size_t matched = 0;
+        while (matched < words.size() && at < text.size()) {
+            if (blank(words[matched]) && blank(text[at])) {
+                while (at < text.size() && blank(text[at])) ++at;
+                while (matched < words.size() && blank(words[matched])) ++matched;
+            } else if (words[matched] == text[at]) {
+                ++at;
+                ++matched;
+            } else {
+                break;
+            }
+        }
+        if (matched == words.size()) return true;
+    }
+    return words.empty();
+}
+
+}  // namespace tools
