@@ -69,10 +69,16 @@ FileRead ReadWholeFile(const std::string& path, std::size_t largest) {
 
 std::string FileErrorText(int error) {
     switch (error) {
-        case NotRegularFile: return "это не обычный файл, а устройство, канал или сокет";
+        case NotRegularFile: return NotRegularFileText("устройство, канал или сокет");
         case FileTooLarge: return "файл слишком большой";
         default: return exam::SystemErrorText(error);
     }
+}
+
+std::string NotRegularFileText(std::string_view instead) {
+    std::string text = "это не обычный файл";
+    if (!instead.empty()) text.append(", а ").append(instead);
+    return text;
 }
 
 namespace {

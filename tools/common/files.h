@@ -88,7 +88,14 @@ FileWrite WriteWholeFile(int folder, const std::string& name, std::string_view b
 // "ball.txt" in "." is "ball.txt", in "lesson" and "lesson/" "lesson/ball.txt".
 std::string InFolder(std::string_view folder, std::string_view name);
 
-// A Russian explanation of an errno from reading or writing a file.
+// A Russian explanation of an errno from reading or writing a file, or of
+// NotRegularFile and FileTooLarge.
 std::string FileErrorText(int error);
+
+// The tools' one wording for a name that is not a regular file where one is
+// wanted, "это не обычный файл", with what it is instead when the message
+// knows it: "это не обычный файл, а канал или устройство". Each message adds
+// what follows for that file after " — ".
+std::string NotRegularFileText(std::string_view instead = {});
 
 }  // namespace tools

@@ -231,8 +231,8 @@ std::optional<int> Write(const ConvertRequest& request, const std::string& outpu
             return std::nullopt;
         case WriteOutcome::AlreadyExists: return RefuseExisting(request, output, out);
         case WriteOutcome::NotRegularFile:
-            err << output << ": это не обычный файл (папка, символьная ссылка, устройство или канал), и перевод на "
-                   "его место не записывается; укажите после -o имя обычного файла\n";
+            err << output << ": " << tools::NotRegularFileText("папка, символьная ссылка, устройство или канал")
+                << " — перевод на его место не записывается; укажите после -o имя обычного файла\n";
             return StatusUnreadable;
         case WriteOutcome::Failed: break;
     }

@@ -208,7 +208,7 @@ void CheckAnswersRecord(const std::string& folder, const struct stat& place, Fin
     if (::lstat(record.c_str(), &info) != 0) return;
     const std::string lost = " — ответы тестов не будут сохраняться (результаты в журнал записываются); ";
     if (!S_ISREG(info.st_mode)) {
-        findings.Note(record, "запись ответов — не обычный файл" + lost + "удалите его и создайте пустой файл: touch " +
+        findings.Note(record, tools::NotRegularFileText() + lost + "удалите его и создайте пустой файл: touch " +
                                   ShellWord(record));
         return;
     }
@@ -281,8 +281,8 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
     } else if (S_ISDIR(info.st_mode)) {
         findings.Error(journal, "это папка, а не журнал — ни один тест не начнётся (ошибка 5); уберите папку и " + create);
     } else if (!S_ISREG(info.st_mode)) {
-        findings.Error(journal, "это не обычный файл, а канал или устройство — ни один тест не запишет в него свою "
-                                "строку; удалите его и " + create);
+        findings.Error(journal, tools::NotRegularFileText("канал или устройство") +
+                                    " — ни один тест не запишет в него свою строку; удалите его и " + create);
     } else if (const std::optional<gid_t> lab = LabGroupOf(place)) {
         CheckProtectedFile(journal, info, *lab, true, findings);
         if (findings.errors == 0)

@@ -65,7 +65,7 @@ ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
         return archive;
     }
     if (!S_ISREG(info.st_mode)) {
-        archive.problem = "это не обычный файл — архив в него не пишется";
+        archive.problem = tools::NotRegularFileText() + " — архив в него не пишется";
         return archive;
     }
     if (info.st_dev == journal.st_dev && info.st_ino == journal.st_ino) {

@@ -90,7 +90,8 @@ JournalFile OpenJournalFile(const std::string& name, bool forArchive) {
     if (S_ISDIR(file.info.st_mode))
         file.problem = "не удаётся открыть: " + tools::FileErrorText(EISDIR);
     else if (!S_ISREG(file.info.st_mode))
-        file.problem = "это не обычный файл журнала";
+        file.problem = tools::NotRegularFileText() +
+                       (forArchive ? " — перенести его строки в архив нельзя" : " — отчёт по нему не составить");
     else if (!forArchive && static_cast<std::uintmax_t>(file.info.st_size) > tools::LargestJournal)
         file.problem = "файл больше " + std::to_string(tools::LargestJournal / (1024 * 1024)) +
                        " МБ — отчёт по нему не составить; перенесите его строки в архив: exam-journal --archive " +

@@ -22,7 +22,7 @@ int OpenReport(const std::string& path, const std::vector<FileIdentity>& read, s
                 return -1;
             }
         if (!S_ISREG(info.st_mode)) {
-            problem = "это не обычный файл — отчёт в него не пишется";
+            problem = tools::NotRegularFileText() + " — отчёт в него не пишется";
             return -1;
         }
     }

@@ -290,7 +290,10 @@ private:
         const tools::Descriptor journal(fd);
         if (fd < 0) return Refuse(name + ": не удаётся открыть или создать: " + tools::FileErrorText(errno));
         struct stat info {};
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(name + ": не обычный файл");
+        if (::fstat(fd, &info) != 0) return Refuse(name + ": " + tools::FileErrorText(errno));
+        if (!S_ISREG(info.st_mode))
+            return Refuse(name + ": " + tools::NotRegularFileText("устройство, канал или сокет") +
+                          " — группа и права ему не назначаются; удалите его и повторите команду");
         return Protect(fd, name, JournalMode);
     }
 

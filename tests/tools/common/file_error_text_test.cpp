@@ -41,6 +41,14 @@ TEST(FileErrorText, TheAnswersAFileMeetsHaveTheirRussianWords) {
     }
 }
 
+// One wording for a name that is not a regular file, with what it is
+// instead when the message knows it.
+TEST(FileErrorText, ANameThatIsNoRegularFileHasOneWording) {
+    EXPECT_EQ(tools::NotRegularFileText(), "это не обычный файл");
+    EXPECT_EQ(tools::NotRegularFileText("канал или устройство"), "это не обычный файл, а канал или устройство");
+    EXPECT_EQ(tools::FileErrorText(tools::NotRegularFile), tools::NotRegularFileText("устройство, канал или сокет"));
+}
+
 bool HasLatinLetter(const std::string& text) {
     for (const char ch : text)
         if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;

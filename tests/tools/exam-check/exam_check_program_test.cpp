@@ -428,7 +428,7 @@ TEST_F(ConvertProgramTest, ReplacesNothingButARegularFile) {
         ASSERT_EQ(::lstat(name.c_str(), &before), 0);
         const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", name, "--force"});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, name + ": это не обычный файл (папка, символьная ссылка, устройство или канал), и перевод "
+        EXPECT_EQ(run.err, name + ": это не обычный файл, а папка, символьная ссылка, устройство или канал — перевод "
                                   "на его место не записывается; укажите после -o имя обычного файла\n");
         struct stat after {};
         ASSERT_EQ(::lstat(name.c_str(), &after), 0);

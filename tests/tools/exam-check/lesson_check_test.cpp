@@ -169,7 +169,7 @@ TEST_F(LessonCheckTest, TheAnswersRecordIsLookedAtWhereItIs) {
         {"Present", [] { test_support::WriteFile("lesson/otvety.txt", "a\r\n"); }, 0,
          journal + "lesson/otvety.txt: запись ответов на месте (в ней 1 строка)\n"},
         {"Fifo", [] { ::mkfifo("lesson/otvety.txt", 0666); }, 0,
-         journal + "lesson/otvety.txt: замечание: запись ответов — не обычный файл" + lost +
+         journal + "lesson/otvety.txt: замечание: это не обычный файл" + lost +
              "удалите его и создайте пустой файл: touch lesson/otvety.txt\n"},
         {"NobodyWrites",
          [] {

@@ -418,7 +418,8 @@ TEST_F(ArchiveTest, AJournalThatIsNoPlainFileIsRefusedAtOnce) {
     const auto fifo = Archive();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     EXPECT_EQ(fifo.status, 2);
-    EXPECT_EQ(fifo.err, "ball.txt: это не обычный файл журнала\nball.txt: журнал не изменён\n");
+    EXPECT_EQ(fifo.err,
+              "ball.txt: это не обычный файл — перенести его строки в архив нельзя\nball.txt: журнал не изменён\n");
 }
 
 TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {

@@ -181,7 +181,7 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         {"Version", {"--version"}, 0, ""},
         {"MissingJournal", {"nothing.txt"}, 2, "nothing.txt: не удаётся открыть: нет такого файла\n"},
         {"FolderWithoutJournal", {"folder"}, 2, "folder/ball.txt: не удаётся открыть: нет такого файла\n"},
-        {"JournalIsAFifo", {"fifo"}, 2, "fifo: это не обычный файл журнала\n"},
+        {"JournalIsAFifo", {"fifo"}, 2, "fifo: это не обычный файл — отчёт по нему не составить\n"},
         {"JournalTooLarge", {"huge.txt"}, 2,
          "huge.txt: файл больше 64 МБ — отчёт по нему не составить; перенесите его строки в архив: "
          "exam-journal --archive huge.txt\n"},

@@ -263,7 +263,8 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
     const std::vector<RefusalCase> cases = {
         {"NoSuchGroup", Ask("lesson", {}, Plain, "no-such-group-here"),
          "в системе нет группы no-such-group-here"},
-        {"NotAQuestionFileName", Ask("lesson", {"algebra.txt"}), "vopros1.txt … vopros7.txt"},
+        {"NotAQuestionFileName", Ask("lesson", {"algebra.txt"}),
+         "exam-lesson: algebra.txt: файл вопросов должен называться vopros1.txt … vopros7.txt (по номеру раздела)\n"},
         {"TwoFilesForOneSection", Ask("lesson", {"vopros2.txt", "elsewhere/VOPROS2.TXT"}),
          "оба vopros2.txt"},
         {"MissingFile", Ask("lesson", {"vopros4.txt"}), "vopros4.txt: не удаётся прочитать: нет такого файла"},
@@ -275,6 +276,24 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
         EXPECT_NE(refused.err.find(c.says), std::string::npos) << refused.err;
         EXPECT_EQ(refused.out, "");
         EXPECT_FALSE(fs::exists("lesson/ball.txt"));
+    }
+}
+
+// A journal or an answers record that is a FIFO is no lesson file: it is
+// refused, and left as it is, without a wait for a writer.
+TEST_F(LessonTest, AJournalOrRecordThatIsNoRegularFileIsRefused) {
+    WriteFile("vopros2.txt", TenQuestions());
+    for (const std::string name : {"ball.txt", "otvety.txt"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all("lesson");
+        ASSERT_TRUE(fs::create_directory("lesson"));
+        ASSERT_EQ(::mkfifo(("lesson/" + name).c_str(), 0666), 0);
+        const Outcome refused = Prepare(Ask("lesson", {"vopros2.txt"}));
+        EXPECT_EQ(refused.status, examlesson::StatusRefused);
+        EXPECT_EQ(refused.err, "exam-lesson: " + name +
+                                   ": это не обычный файл, а устройство, канал или сокет — группа и права ему не "
+                                   "назначаются; удалите его и повторите команду\n");
+        EXPECT_TRUE(fs::is_fifo("lesson/" + name));
     }
 }
 
