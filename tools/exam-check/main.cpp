@@ -2,19 +2,16 @@
 // converts files written in UTF-8 or Windows-1251 into code page 866.
 #include <array>
 #include <cstdint>
-#include <exception>
 #include <iostream>
-#include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <variant>
 
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
-#include "core/system_error_words.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
+#include "tools/common/failure_exit.h"
 #include "tools/common/files.h"
 #include "tools/common/number.h"
 #include "tools/common/section_words.h"
@@ -210,19 +207,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Whatever the files, the checker ends with a message and a status, never
-    // with an abort: a file too large for the memory left is refused too.
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::cout.flush();
-        std::cerr << "exam-check: не хватило памяти; закройте другие программы или проверяйте файлы по одному\n";
-    } catch (const std::system_error& error) {
-        std::cout.flush();
-        std::cerr << "exam-check: сбой: " << exam::SystemErrorText(error.code().value()) << "\n";
-    } catch (const std::exception& error) {
-        std::cout.flush();
-        std::cerr << "exam-check: сбой: " << error.what() << "\n";
-    }
-    return examcheck::StatusUnreadable;
+    // Whatever the files, the checker ends with a message and a status: a
+    // file too large for the memory left is refused too.
+    return tools::RunReportingFailures("exam-check",
+                                       "не хватило памяти; закройте другие программы или проверяйте файлы по одному",
+                                       examcheck::StatusUnreadable, [&] { return Run(argc, argv); });
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <chrono>
 #include <iostream>
-#include <new>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,6 +10,7 @@
 #include "core/limits.h"
 #include "core/version.h"
 #include "tools/common/command_line.h"
+#include "tools/common/failure_exit.h"
 #include "tools/common/number.h"
 #include "tools/common/section_words.h"
 #include "tools/exam-journal/commands.h"
@@ -190,10 +190,6 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Run(argc, argv);
-    } catch (const std::bad_alloc&) {
-        std::cerr << "exam-journal: не хватает памяти\n";
-        return examjournal::StatusFailed;
-    }
+    return tools::RunReportingFailures("exam-journal", "не хватает памяти", examjournal::StatusFailed,
+                                       [&] { return Run(argc, argv); });
 }

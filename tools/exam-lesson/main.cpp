@@ -8,6 +8,7 @@
 #include "core/version.h"
 #include "core/lesson_name_match.h"
 #include "tools/common/command_line.h"
+#include "tools/common/failure_exit.h"
 #include "tools/common/section_words.h"
 #include "tools/exam-lesson/lesson.h"
 
@@ -114,12 +115,17 @@ Command Parse(int argc, char** argv) {
     return request;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     const Command command = Parse(argc, argv);
     if (const auto status = tools::AnswerCommonRequest(command, "exam-lesson", HelpText(), exam::Version,
                                                        examlesson::StatusDone, examlesson::StatusRefused))
         return *status;
     return examlesson::PrepareLesson(std::get<examlesson::LessonRequest>(command), std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return tools::RunReportingFailures("exam-lesson", "не хватило памяти; закройте другие программы и повторите команду",
+                                       examlesson::StatusRefused, [&] { return Run(argc, argv); });
 }
