@@ -145,7 +145,7 @@ bool RefuseWrongFrom(const ConvertRequest& request, std::string_view bytes, std:
     if (*request.from != Encoding::Utf8 && PlainlyUtf8(bytes)) {
         err << request.input << ": файл записан в UTF-8"
             << (bytes.starts_with(Utf8ByteOrderMark) ? " (он начинается с метки BOM)" : " (русские буквы в нём — UTF-8)")
-            << ", а задано --from " << (*request.from == Encoding::Cp866 ? "cp866" : "cp1251")
+            << ", а задано --from " << FromWord(*request.from)
             << " — вместо букв получились бы непонятные знаки; уберите --from: " << WithoutFrom(request) << "\n";
         return true;
     }
@@ -158,14 +158,13 @@ bool RefuseWrongFrom(const ConvertRequest& request, std::string_view bytes, std:
     return false;
 }
 
-// The other names --from takes, for the teacher whose file was guessed wrong.
+// The other encodings --from takes, for the teacher whose file was guessed
+// wrong: "--from cp1251 или --from cp866".
 std::string OtherFromNames(Encoding guessed) {
-    switch (guessed) {
-        case Encoding::Utf8: return "--from cp1251 или --from cp866";
-        case Encoding::Windows1251: return "--from utf-8 или --from cp866";
-        case Encoding::Cp866: break;
-    }
-    return "--from utf-8 или --from cp1251";
+    std::string names;
+    for (const Encoding other : {Encoding::Utf8, Encoding::Windows1251, Encoding::Cp866})
+        if (other != guessed) names += (names.empty() ? "--from " : " или --from ") + std::string(FromWord(other));
+    return names;
 }
 
 void AnnounceEncoding(const ConvertRequest& request, Encoding from, std::string_view bytes, std::ostream& out) {

@@ -88,13 +88,37 @@ bool LooksLikeUtf16(std::string_view bytes) {
     return std::max(high[0], high[1]) * 10 >= pairs * 6 && std::min(high[0], high[1]) * 10 < pairs;
 }
 
-std::string_view EncodingName(Encoding encoding) {
-    switch (encoding) {
-        case Encoding::Utf8: return "UTF-8";
-        case Encoding::Windows1251: return "Windows-1251";
-        case Encoding::Cp866: break;
-    }
-    return "866";
+namespace {
+
+// The names of each encoding: in messages, and the words --from takes, the
+// first of them the one messages write.
+struct EncodingNames {
+    Encoding encoding;
+    std::string_view shown;
+    std::array<std::string_view, 3> fromWords;
+};
+
+constexpr std::array<EncodingNames, 3> Names = {{
+    {Encoding::Utf8, "UTF-8", {"utf-8", "utf8", "UTF-8"}},
+    {Encoding::Windows1251, "Windows-1251", {"cp1251", "windows-1251", "Windows-1251"}},
+    {Encoding::Cp866, "866", {"cp866", "866", {}}},
+}};
+
+const EncodingNames& NamesOf(Encoding encoding) {
+    return *std::find_if(Names.begin(), Names.end(), [&](const EncodingNames& n) { return n.encoding == encoding; });
+}
+
+}  // namespace
+
+std::string_view EncodingName(Encoding encoding) { return NamesOf(encoding).shown; }
+
+std::string_view FromWord(Encoding encoding) { return NamesOf(encoding).fromWords.front(); }
+
+std::optional<Encoding> EncodingOfFromWord(std::string_view word) {
+    for (const EncodingNames& names : Names)
+        for (const std::string_view spelling : names.fromWords)
+            if (!spelling.empty() && spelling == word) return names.encoding;
+    return std::nullopt;
 }
 
 std::size_t CharacterCount(std::string_view bytes, Encoding encoding) {

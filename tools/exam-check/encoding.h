@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace examcheck {
@@ -39,6 +40,14 @@ bool LooksLikeUtf16(std::string_view bytes);
 
 // The name of the encoding for messages: "UTF-8", "Windows-1251", "866".
 std::string_view EncodingName(Encoding encoding);
+
+// The word --from takes for the encoding, as messages write it: "utf-8",
+// "cp1251", "cp866".
+std::string_view FromWord(Encoding encoding);
+
+// The encoding --from gives by that word or another spelling of it
+// ("UTF-8", "windows-1251", "866" ...), or nothing.
+std::optional<Encoding> EncodingOfFromWord(std::string_view word);
 
 // Characters in the bytes as read in the encoding: bytes for the single-byte
 // code pages, code points for UTF-8 (each malformed byte counts as one).

@@ -89,13 +89,6 @@ static_assert(tools::Says(Help, tools::Joined("-o ", exam::QuestionFileName(3)))
 using tools::BadCommand;
 using Command = std::variant<CheckRequest, ConvertRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;
 
-std::optional<Encoding> EncodingNamed(std::string_view name) {
-    if (name == "utf-8" || name == "utf8" || name == "UTF-8") return Encoding::Utf8;
-    if (name == "cp1251" || name == "windows-1251" || name == "Windows-1251") return Encoding::Windows1251;
-    if (name == "cp866" || name == "866") return Encoding::Cp866;
-    return std::nullopt;
-}
-
 std::optional<int> QuestionCountNamed(std::string_view text) {
     return tools::NumberInRange(text, 1, static_cast<int>(exam::MaxQuestions));
 }
@@ -151,7 +144,7 @@ std::optional<BadCommand> TakeOption(const tools::CommandWord& word, Asked& aske
         if (!value) return BadCommand{"после -o нужно имя файла, в который записать перевод"};
         convert.output = *value;
     } else if (name == "--from") {
-        if (value) convert.from = EncodingNamed(*value);
+        if (value) convert.from = examcheck::EncodingOfFromWord(*value);
         if (!convert.from)
             return BadCommand{"после --from нужна кодировка файла: utf-8, cp1251 или cp866" +
                               (value ? " (а не «" + std::string(*value) + "»)" : std::string())};

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/folder.h"
 #include "tests/tools/exam-check/faulty_banks.h"
@@ -93,6 +95,31 @@ TEST(CharacterCountTest, CountsCodePointsInUtf8AndBytesOtherwise) {
     EXPECT_EQ(examcheck::CharacterCount("ёжик", Encoding::Cp866), 8u);
     EXPECT_EQ(examcheck::CharacterCount("a\xFF" "b", Encoding::Utf8), 3u);
     EXPECT_EQ(examcheck::CharacterCount("a\xD0", Encoding::Utf8), 2u) << "a sequence cut short at the end";
+}
+
+// Each encoding's name in messages, the word --from takes and writes, and
+// the other spellings it takes.
+TEST(EncodingNamesTest, OneTableGivesTheNamesAndTheWordsOfFrom) {
+    struct Names {
+        Encoding encoding;
+        std::string_view shown;
+        std::string_view word;
+    };
+    for (const Names& n : {Names{Encoding::Utf8, "UTF-8", "utf-8"}, Names{Encoding::Windows1251, "Windows-1251", "cp1251"},
+                           Names{Encoding::Cp866, "866", "cp866"}}) {
+        EXPECT_EQ(examcheck::EncodingName(n.encoding), n.shown);
+        EXPECT_EQ(examcheck::FromWord(n.encoding), n.word);
+        EXPECT_EQ(examcheck::EncodingOfFromWord(n.word), n.encoding) << n.word;
+    }
+    struct Spelling {
+        std::string_view word;
+        std::optional<Encoding> encoding;
+    };
+    for (const Spelling& s : {Spelling{"utf8", Encoding::Utf8}, Spelling{"UTF-8", Encoding::Utf8},
+                              Spelling{"windows-1251", Encoding::Windows1251},
+                              Spelling{"Windows-1251", Encoding::Windows1251}, Spelling{"866", Encoding::Cp866},
+                              Spelling{"", std::nullopt}, Spelling{"koi8", std::nullopt}, Spelling{"CP866", std::nullopt}})
+        EXPECT_EQ(examcheck::EncodingOfFromWord(s.word), s.encoding) << s.word;
 }
 
 }  // namespace
