@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string_view>
 
@@ -32,6 +33,15 @@ struct BankFile {
 };
 
 BankFile File;
+
+// The system's answer behind the error the last open or close gave.
+int SystemError = 0;
+
+// The error number of the failed open or close, its system's answer kept.
+std::uint16_t Failed(int err) {
+    SystemError = err;
+    return ErrorNumber(err, Transfer::Read);
+}
 
 // Back to no file open, nothing read.
 void ForgetFile() {
@@ -105,10 +115,11 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
     CloseIfOpen();
     ForgetFile();
     ForgetLessonFiles();
+    SystemError = 0;
     const OpenedLessonFile opened =
         OpenLessonFile(QuestionFileName(static_cast<std::size_t>(section)), LessonFile::Questions, O_RDONLY);
     File.name = opened.name;
-    if (opened.fd < 0) return ErrorNumber(errno, Transfer::Read);
+    if (opened.fd < 0) return Failed(errno);
     File.fd = opened.fd;
     File.reader.Attach(opened.fd);
     File.reader.CallBeforeEachBlock(tui::BreakIfPressed);
@@ -135,14 +146,18 @@ bool IsRightAnswer(std::int16_t slot, std::int16_t answer) {
 std::uint16_t CloseQuestionBank() {
     const int fd = File.fd;
     File.fd = -1;
-    if (::close(fd) != 0) return ErrorNumber(errno, Transfer::Read);
+    SystemError = 0;
+    if (::close(fd) != 0) return Failed(errno);
     return 0;
 }
+
+int QuestionBankSystemError() { return SystemError; }
 
 void ResetQuestionBank() {
     CloseIfOpen();
     ForgetFile();
     ForgetLessonFiles();
+    SystemError = 0;
     QuestionBank = {};
 }
 

@@ -66,6 +66,11 @@ bool IsRightAnswer(std::int16_t slot, std::int16_t answer);
 // Closes the file. 0, or the error number.
 std::uint16_t CloseQuestionBank();
 
+// The system's answer (an errno) that the error the last open or close gave
+// came from, for the error line; 0 when it gave none. A failed read names its
+// answer itself, as it stops the program.
+int QuestionBankSystemError();
+
 // Closes the file if open and empties the table, as at program start (for tests).
 void ResetQuestionBank();
 

@@ -60,9 +60,10 @@ void Check(std::uint16_t outcome, tui::ErrorPlace place, int systemError = 0) {
     StopOnFileError(outcome, place, systemError);
 }
 
-// The same for the journal, which keeps the system's answer behind its error.
-void CheckJournal(std::uint16_t outcome, tui::ErrorPlace place) {
-    if (outcome != 0) Check(outcome, place, JournalSystemError());
+// The same for a file that keeps the system's answer behind its error:
+// `systemError` gives it once the operation is done.
+void CheckFile(std::uint16_t outcome, tui::ErrorPlace place, int (*systemError)()) {
+    if (outcome != 0) Check(outcome, place, systemError());
 }
 
 std::uint32_t SeedFromTimeOfDay() {
@@ -131,8 +132,8 @@ void RunExam() {
     ShuffleOrder(QuestionCount);
 
     StartClock(timeLimit);
-    Check(OpenQuestionBank(section), places::BankOpen);
-    CheckJournal(OpenJournal(), places::JournalOpen);
+    CheckFile(OpenQuestionBank(section), places::BankOpen, QuestionBankSystemError);
+    CheckFile(OpenJournal(), places::JournalOpen, JournalSystemError);
     Check(WriteJournalHead(Candidate, section), places::JournalHead);
     NoteAnswersRecord();
     CorrectCount = 0;
@@ -143,16 +144,16 @@ void RunExam() {
     StopClock();
     Grade = GradeFor(CorrectCount, QuestionCount);
 
-    CheckJournal(WriteJournalTail(CorrectCount, Grade), places::JournalTail);
+    CheckFile(WriteJournalTail(CorrectCount, Grade), places::JournalTail, JournalSystemError);
     // Closing may open the journal again: one saved over the old file around
     // the write gets the line as well.
-    CheckJournal(CloseJournal(), places::JournalClose);
+    CheckFile(CloseJournal(), places::JournalClose, JournalSystemError);
     // The result is recorded; the answers follow it, and their failure is
     // only reported.
     WriteAnswersRecord(EndOfTest(section));
     // No file is opened with the lab group again.
     GiveUpLabGroup();
-    Check(CloseQuestionBank(), places::BankClose);
+    CheckFile(CloseQuestionBank(), places::BankClose, QuestionBankSystemError);
     tui::MouseCall(tui::HidePointer);
     screens::ShowResult();
     EndRun();

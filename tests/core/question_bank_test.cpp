@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,39 @@ TEST_F(QuestionBankTest, OpenReportsMissingAndUnusableFiles) {
     }));
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.status, 5) << "a file that may not be read";
+}
+
+// A link whose target has a name longer than any file system takes: the
+// open fails with an answer no error number stands for (162).
+void LinkWithATooLongName(const char* name) { ASSERT_EQ(::symlink(std::string(300, 'x').c_str(), name), 0); }
+
+// A question file the system refuses to open: the error number comes with
+// the system's answer it was made from, for the error line to name; a later
+// open that succeeds keeps none.
+TEST_F(QuestionBankTest, AFailedOpenKeepsTheSystemsAnswerForTheErrorLine) {
+    struct OpenCase {
+        const char* name;
+        void (*arrange)();  // makes vopros3.txt, or not
+        std::uint16_t number;
+        int systemError;
+    };
+    const std::vector<OpenCase> cases = {
+        {"NameTooLong", [] { LinkWithATooLongName("vopros3.txt"); }, 162, ENAMETOOLONG},
+        {"Missing", [] {}, 2, ENOENT},
+        {"LinkLeadingRoundToItself", [] { ASSERT_EQ(::symlink("vopros3.txt", "vopros3.txt"), 0); }, 3, ELOOP},
+        {"Directory", [] { ASSERT_EQ(::mkdir("vopros3.txt", 0755), 0); }, 5, EPERM},
+        {"Opened", [] { test_support::WriteFile("vopros3.txt", "#1\r\n"); }, 0, 0},
+    };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink("vopros3.txt");
+        ::rmdir("vopros3.txt");
+        c.arrange();
+        EXPECT_EQ(exam::OpenQuestionBank(3), c.number);
+        EXPECT_EQ(exam::QuestionBankSystemError(), c.systemError);
+    }
+    EXPECT_EQ(exam::CloseQuestionBank(), 0);
+    EXPECT_EQ(exam::QuestionBankSystemError(), 0);
 }
 
 TEST_F(QuestionBankTest, FileNameCarriesTheSectionNumber) {

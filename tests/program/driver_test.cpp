@@ -254,6 +254,8 @@ struct FailureCase {
     int status;
     std::string report;
     std::string message;  // the start of standard error; "@" stands for the run's folder
+    std::string messageEnd = "";  // and its end
+    std::string bankLink = "";    // where vopros2.txt leads, when it is a link
 };
 
 TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
@@ -266,6 +268,10 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
          "ball.txt: журнала нет в папке @ — создайте пустой файл ball.txt\n"},
         {"BankEndsInsideAQuestion", true, Bank(3) + "unfinished\r\n", true, 120, "Runtime error 120 at 0001:0030!\n",
          "vopros2.txt: вопрос 4, строка 7: "},
+        // An open refused with an answer no error number stands for: the line names it.
+        {"BankNameTooLong", false, "", true, 162, "Runtime error 162 at 0001:0010!\n",
+         "vopros2.txt: непредвиденная ошибка системы при работе с файлом в папке @ — ",
+         " (ответ системы: слишком длинное имя файла или пути)\n", std::string(300, 'x')},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +279,9 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
         tui::UseBackend(backend);
         const test_support::TempFolder run;
         if (c.bank) WriteFile("vopros2.txt", c.bankBytes);
+        if (!c.bankLink.empty()) {
+            ASSERT_EQ(::symlink(c.bankLink.c_str(), "vopros2.txt"), 0);
+        }
         if (c.journal) WriteFile("ball.txt", oldJournal);
         const auto end = Run(RightForFirst(2, 10));
         EXPECT_EQ(end.status, c.status);
@@ -280,6 +289,7 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
         std::string message = c.message;
         if (const auto at = message.find('@'); at != std::string::npos) message.replace(at, 1, run.Path());
         EXPECT_TRUE(end.message.starts_with(message)) << end.message;
+        EXPECT_TRUE(end.message.ends_with(c.messageEnd)) << end.message;
         EXPECT_TRUE(stand_in::Record.asked.empty()) << "no question is asked";
         if (c.journal) {
             EXPECT_EQ(ReadFile("ball.txt"), oldJournal) << "the journal is left as it was";
