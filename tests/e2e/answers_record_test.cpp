@@ -13,6 +13,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
+#include "tests/support/attribute_folder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tui/cp866.h"
 
@@ -50,35 +51,25 @@ std::string WithFault(const std::string& variable, const std::string& error) {
     return "env " + variable + "=" + error + " LD_PRELOAD=" + ShellQuoted(EXAM_JOURNAL_FAULTS_PATH);
 }
 
-// The immutable attribute (not even root may write), taken off again so that
-// the folder can go.
-struct Immutable {
-    explicit Immutable(const fs::path& file) : file(file) {
-        int status = 0;
-        RunShell("chattr +i " + ShellQuoted(file.string()) + " 2>&1", &status);
-        set = status == 0;
-    }
-    ~Immutable() {
-        if (set) RunShell("chattr -i " + ShellQuoted(file.string()) + " 2>&1");
-    }
-    fs::path file;
-    bool set = false;
-};
-
 class AnswersRecordRun : public ExamFixture, public ::testing::WithParamInterface<RecordCase> {};
 
 TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswersGiven) {
     const RecordCase& c = GetParam();
+    // The immutable attribute (not even root may write) needs a file system
+    // that keeps it, made before anything is put in the lesson.
+    std::optional<test_support::AttributeFolder> attributes;
+    if (c.record == Record::Immutable) {
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root for chattr +i";
+        attributes.emplace(Work());
+        if (!attributes->Ready()) GTEST_SKIP() << attributes->Why();
+    }
     const std::string bankBytes = answers_testing::QuestionFile(Keys);
     WriteBytes(Work() / "vopros2.txt", bankBytes);
     WriteBytes(Journal(), Earlier);
     const fs::path record = Work() / RecordFile;
     if (c.record != Record::Absent) WriteBytes(record, c.record == Record::OverTheSizeLimit ? LongRecord : "");
-    std::optional<Immutable> immutable;
     if (c.record == Record::Immutable) {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root for chattr +i";
-        immutable.emplace(record);
-        if (!immutable->set) GTEST_SKIP() << "the file system of " << Work() << " has no immutable attribute";
+        ASSERT_TRUE(attributes->Set(record, 'i'));
     }
 
     const auto bank = ReadQuestionBank(Work() / "vopros2.txt", QuestionCount);

@@ -18,6 +18,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
+#include "tests/support/attribute_folder.h"
 #include "tests/support/lock_holder.h"
 #include "tui/cp866.h"
 
@@ -91,26 +92,6 @@ private:
     std::string launcher_;
 };
 
-// The append-only attribute, taken off again so that the folder can go.
-class AppendOnly {
-public:
-    explicit AppendOnly(const fs::path& file) : file_(file) {
-        int status = 0;
-        RunShell("chattr +a " + ShellQuoted(file_.string()) + " 2>&1", &status);
-        set_ = status == 0;
-    }
-    ~AppendOnly() {
-        if (set_) RunShell("chattr -a " + ShellQuoted(file_.string()) + " 2>&1");
-    }
-    AppendOnly(const AppendOnly&) = delete;
-    AppendOnly& operator=(const AppendOnly&) = delete;
-    bool Set() const { return set_; }
-
-private:
-    fs::path file_;
-    bool set_ = false;
-};
-
 class JournalLab : public ExamFixture, public ::testing::WithParamInterface<LabCase> {
 protected:
     // What a teacher's editor does on saving: a new file renamed over the old.
@@ -150,6 +131,12 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
     const LabCase& c = GetParam();
     if ((c.student || c.appendOnly) && ::geteuid() != 0)
         GTEST_SKIP() << "needs root: to make a student's account, or to set the append-only attribute";
+    // The lesson on a file system that keeps the attribute, made before anything is put in it.
+    std::optional<test_support::AttributeFolder> attributes;
+    if (c.appendOnly) {
+        attributes.emplace(Work());
+        if (!attributes->Ready()) GTEST_SKIP() << attributes->Why();
+    }
     CopySamples({"vopros2.txt"});
     WriteBytes(Journal(), c.before);
     fs::permissions(Journal(), static_cast<fs::perms>(c.mode));
@@ -163,10 +150,8 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
         ASSERT_TRUE(student->Made()) << "useradd could not make a student's account";
         launcher = student->Launcher();
     }
-    std::optional<AppendOnly> appendOnly;
     if (c.appendOnly) {
-        appendOnly.emplace(Journal());
-        if (!appendOnly->Set()) GTEST_SKIP() << "the file system of " << Work() << " has no append-only attribute";
+        ASSERT_TRUE(attributes->Set(Journal(), 'a'));
     }
     std::optional<test_support::LockHolder> holder;
     if (c.lockHeld) {

@@ -28,6 +28,7 @@
 
 #include "core/journal.h"
 #include "core/exam_state.h"
+#include "tests/support/attribute_folder.h"
 #include "tests/support/folder.h"
 #include "tools/common/installed_group.h"
 #include "tests/support/lock_holder.h"
@@ -509,61 +510,32 @@ int FinishExam(int number) {
     return exam::CloseJournal();
 }
 
-// A folder whose file system keeps the append-only attribute (chattr +a),
-// the current folder while it lasts: the test's own, or, where that one
-// keeps no attributes (tmpfs), a small ext4 file system made for the test
-// and mounted from a loop device in it. Every attribute set is taken off
-// again, so that the folder can go.
+// A lesson folder that keeps the append-only attribute (chattr +a), the
+// current folder while it lasts, inside the test's own folder.
 class AppendOnlyFolder {
 public:
     AppendOnlyFolder() {
-        if (Keeps()) {
-            ready_ = true;
-            return;
-        }
-        const auto made = test_support::RunShellLine(
-            "truncate -s 16M ext4.img && mkfs.ext4 -q -F ext4.img && mkdir ext4 && mount -o loop ext4.img ext4 2>&1");
-        if (made.status != 0) {
-            why_ = "the test's file system keeps no append-only attribute, and no ext4 file system could be "
-                   "mounted from a loop device: " + made.out + made.err;
-            return;
-        }
-        mounted_ = std::filesystem::current_path();
-        std::filesystem::current_path("ext4");
-        ready_ = Keeps();
-        if (!ready_) why_ = "chattr +a fails on a new ext4 file system too";
+        if (folder_.Ready()) std::filesystem::current_path(Lesson());
     }
-    ~AppendOnlyFolder() {
-        for (const std::string& file : set_) test_support::RunShellLine("chattr -a " + file + " 2>&1");
-        if (!mounted_.empty()) {
-            std::filesystem::current_path(mounted_);
-            test_support::RunShellLine("umount ext4 2>&1");
-        }
-    }
+    // Out of the lesson before its file system is unmounted.
+    ~AppendOnlyFolder() { std::filesystem::current_path(came_); }
     AppendOnlyFolder(const AppendOnlyFolder&) = delete;
     AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
 
-    bool Ready() const { return ready_; }
-    const std::string& Why() const { return why_; }
+    bool Ready() const { return folder_.Ready(); }
+    const std::string& Why() const { return folder_.Why(); }
     // Gives `file` (in the current folder) the attribute; false when it could not.
-    bool Set(const std::string& file) {
-        if (test_support::RunShellLine("chattr +a " + file + " 2>&1").status != 0) return false;
-        set_.push_back(file);
-        return true;
-    }
+    bool Set(const std::string& file) { return folder_.Set(file, 'a'); }
 
 private:
-    static bool Keeps() {
-        WriteFile("probe", "");
-        const bool kept = test_support::RunShellLine("chattr +a probe 2>&1 && chattr -a probe 2>&1").status == 0;
-        ::unlink("probe");
-        return kept;
+    std::filesystem::path Lesson() const { return came_ / "lesson"; }
+    static std::filesystem::path Made(const std::filesystem::path& folder) {
+        std::filesystem::create_directory(folder);
+        return folder;
     }
 
-    bool ready_ = false;
-    std::string why_;
-    std::filesystem::path mounted_;
-    std::vector<std::string> set_;
+    std::filesystem::path came_ = std::filesystem::current_path();
+    test_support::AttributeFolder folder_{Made(Lesson())};
 };
 
 // Whether a process other than this one has `file` open for reading and

@@ -1,0 +1,45 @@
+// A folder for tests of files with the attributes chattr gives (append-only,
+// immutable), on a file system that keeps them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+// `folder` (an empty folder that exists) on a file system that keeps the
+// attributes: the folder as it is where its own file system keeps them, or,
+// where that one keeps none (tmpfs), a small ext4 file system made for the
+// test, its image beside the folder, mounted on the folder from a loop device
+// (root only). Make it before anything is put in the folder. When the object
+// goes, every attribute given through Set is taken off again and the file
+// system unmounted (lazily, where a process still works in it), so that the
+// folder can be removed.
+class AttributeFolder {
+public:
+    explicit AttributeFolder(std::filesystem::path folder);
+    ~AttributeFolder();
+    AttributeFolder(const AttributeFolder&) = delete;
+    AttributeFolder& operator=(const AttributeFolder&) = delete;
+
+    // Whether the folder keeps the attributes; if not, Why says why not.
+    bool Ready() const { return ready_; }
+    const std::string& Why() const { return why_; }
+
+    // Gives `file` the attribute `attribute` ('a' append-only, 'i'
+    // immutable); false when it could not.
+    bool Set(const std::filesystem::path& file, char attribute);
+
+private:
+    bool Keeps() const;
+
+    std::filesystem::path folder_;
+    std::filesystem::path image_;  // empty: nothing mounted
+    bool ready_ = false;
+    std::string why_;
+    std::vector<std::pair<std::filesystem::path, char>> set_;
+};
+
+}  // namespace test_support
