@@ -11,8 +11,9 @@ packages+=(python3-markdown)
 # The protected install: the package's group (adduser), the tests' temporary
 # group and users (passwd) and the student's runs (setpriv, runuser: util-linux).
 packages+=(adduser passwd util-linux)
-# The journal's tests: an append-only journal (chattr: e2fsprogs), its CSV
-# read back with Python's csv module (python3).
+# The journal's tests: an append-only journal (chattr: e2fsprogs; mkfs.ext4,
+# for a file system on a loop device where the test's own keeps no attributes,
+# is e2fsprogs too), its CSV read back with Python's csv module (python3).
 packages+=(e2fsprogs python3)
 # The benchmark that compares the bytes sent with ncurses' (bench/; the
 # program itself never links ncurses).
