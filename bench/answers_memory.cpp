@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "core/journal_format.h"
 #include "core/limits.h"
 #include "tui/cp866.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -31,11 +33,8 @@ constexpr auto Surname = tui::Cp866("Ученик");
 constexpr auto Question = tui::Cp866("Вопрос ");
 constexpr auto Letters = tui::Cp866("АБВГ");
 
-std::string RightAligned(std::string_view text, std::size_t width) {
-    std::string field;
-    if (text.size() < width) field.append(width - text.size(), ' ');
-    return field.append(text);
-}
+// The head of a line (surname, class, section), made with the journal's own form.
+using LineHead = tui::Text<128>;
 
 std::string Padded(unsigned value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
@@ -82,11 +81,10 @@ std::string MakeRecord(std::size_t lines, const std::vector<Section>& sections) 
                  ":" + Padded(random() % 60) + ":" + Padded(random() % 60) + std::string(exam::AnswersStampGap);
         std::string className = std::to_string(5 + student % 7);
         className += Letters.view().substr(student / 7 % 4, 1);
-        bytes += RightAligned(std::string(Surname.view()) + std::to_string(student), exam::JournalSurnameWidth);
-        bytes += exam::JournalClassGap.view();
-        bytes += RightAligned(className, exam::JournalClassWidth);
-        bytes += exam::JournalSectionLabel.view();
-        bytes += std::to_string(section);
+        LineHead head;
+        exam::AppendJournalHead(head, std::string(Surname.view()) + std::to_string(student), className,
+                                static_cast<std::int16_t>(section));
+        bytes += head.View();
         bytes += exam::AnswersListLabel.view();
         for (int i = 0; i < count; ++i) {
             const int block = order[static_cast<std::size_t>(i)];

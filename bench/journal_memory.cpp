@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "core/journal_format.h"
 #include "core/limits.h"
 #include "tui/cp866.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -40,11 +42,8 @@ std::vector<std::string> Words(std::string_view text) {
     return words;
 }
 
-std::string RightAligned(std::string_view text, std::size_t width) {
-    std::string field;
-    if (text.size() < width) field.append(width - text.size(), ' ');
-    return field.append(text);
-}
+// One line, made with the journal's own form.
+using JournalLine = tui::Text<256>;
 
 // A journal of about `mib` MiB: each line one test as the program writes it.
 std::string MakeJournal(std::size_t mib) {
@@ -63,16 +62,14 @@ std::string MakeJournal(std::size_t mib) {
         const int total = exam::SectionQuestionCount[static_cast<std::size_t>(section)];
         const int correct = static_cast<int>(random() % static_cast<unsigned>(total + 1));
         const int grade = 2 + static_cast<int>(random() % 4);
-        bytes += RightAligned(surname, exam::JournalSurnameWidth);
-        bytes += exam::JournalClassGap.view();
-        bytes += RightAligned(className, exam::JournalClassWidth);
-        bytes += exam::JournalSectionLabel.view();
-        bytes += std::to_string(section);
-        bytes += exam::JournalCorrectLabel.view();
-        bytes += RightAligned(std::to_string(correct), exam::JournalCorrectWidth);
-        bytes += exam::JournalGradeLabel.view();
-        bytes += std::to_string(grade);
-        bytes += exam::JournalLineEnd;
+        JournalLine line;
+        exam::AppendJournalHead(line, surname, className, static_cast<std::int16_t>(section));
+        line.Append(exam::JournalCorrectLabel);
+        exam::AppendRightAligned(line, tui::Decimal(correct), exam::JournalCorrectWidth);
+        line.Append(exam::JournalGradeLabel);
+        line.Append(tui::Decimal(grade));
+        line.Append(exam::JournalLineEnd);
+        bytes += line.View();
     }
     return bytes;
 }
