@@ -88,6 +88,12 @@ FileWrite WriteWholeFile(int folder, const std::string& name, std::string_view b
 // "ball.txt" in "." is "ball.txt", in "lesson" and "lesson/" "lesson/ball.txt".
 std::string InFolder(std::string_view folder, std::string_view name);
 
+// And the two ways back, for every tool: a path's last part, after its last
+// '/' (empty for a path that ends in one), and the folder it stands in: "."
+// for a bare name, "/" for a name right under the root.
+std::string_view BaseName(std::string_view path);
+std::string FolderOf(std::string_view path);
+
 // A Russian explanation of an errno from reading or writing a file, or of
 // NotRegularFile and FileTooLarge.
 std::string FileErrorText(int error);

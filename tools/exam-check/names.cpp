@@ -18,11 +18,6 @@ std::optional<int> SectionOfName(std::string_view path) {
     return static_cast<int>(*section);
 }
 
-std::string_view BaseName(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 std::string_view FolderPart(std::string_view path) { return path.substr(0, path.size() - BaseName(path).size()); }
 
 std::string ShownFolder(const std::string& folder) {

@@ -17,10 +17,10 @@ std::string SectionFileName(int section);
 // vopros1.txt to vopros7.txt); nothing for any other name.
 std::optional<int> SectionOfName(std::string_view path);
 
-// The path's last part, and what stands before it ("" or a folder with its '/').
-std::string_view BaseName(std::string_view path);
+// What stands before a path's last part: "" or a folder with its '/'.
 std::string_view FolderPart(std::string_view path);
 
+using tools::BaseName;
 using tools::InFolder;
 
 // A folder as the teacher knows it: "." is the current folder's full path.

@@ -44,12 +44,6 @@ std::string RecordPath(const std::string& given) {
     return IsFolder(given) ? LessonFileIn(given, exam::AnswersName) : given;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 namespace {
 
 // The teacher of a lesson owns its journal or the folder it stands in

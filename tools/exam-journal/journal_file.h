@@ -41,8 +41,7 @@ std::string JournalPath(const std::string& given);
 // is a record itself (otvety.txt, or an archive of one).
 std::string RecordPath(const std::string& given);
 
-// The folder a file stands in: "." for a bare name.
-std::string FolderOf(const std::string& path);
+using tools::FolderOf;
 
 // The path of the lesson file `name` in `folder`, found as the program finds it.
 std::string LessonFileIn(const std::string& folder, std::string_view name);

@@ -151,7 +151,7 @@ private:
             for (std::size_t n = 1; n <= static_cast<std::size_t>(exam::SectionCount); ++n)
                 paths.push_back(tools::InFolder(request_.samples, exam::QuestionFileName(n)));
         for (const std::string& path : paths) {
-            const auto target = QuestionFileName(fs::path(path).filename().string());
+            const auto target = QuestionFileName(tools::BaseName(path));
             if (!target)
                 return Refuse(path + ": файл вопросов должен называться " + std::string(exam::QuestionFileNames.View()) +
                               " (по номеру раздела)");
