@@ -9,37 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "tui/cp866.h"
+
 namespace exam {
 
 // The length of the UTF-8 sequence that starts `text`, or 0 when it is not a
-// whole, shortest-form one of a printable character (C1 controls are not).
+// whole, shortest-form one of a printable character (C0 and C1 controls and
+// DEL are not).
 constexpr std::size_t PrintableSequence(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    if (lead >= 0x20 && lead < 0x7F) return 1;
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07U;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0U) != 0x80U) return 0;
-        code = (code << 6) | (byte(i) & 0x3FU);
-    }
-    const bool shortest = (length == 2 && code >= 0xA0) || (length == 3 && code >= 0x800) ||
-                          (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    return shortest && !surrogate ? length : 0;
+    const tui::Utf8Step step = tui::DecodeUtf8(text);
+    if (step.length == 0 || step.invalid) return 0;
+    const char32_t code = step.codePoint;
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    return control ? 0 : step.length;
 }
 
 // Appends `text` to `line` as it may be shown.
