@@ -538,6 +538,28 @@ private:
     test_support::AttributeFolder folder_{Made(Lesson())};
 };
 
+// A lesson in a folder that keeps the append-only attribute, with a journal
+// of two lines and an answers record; skipped where no such folder can be
+// had.
+class AppendOnlyArchiveTest : public ArchiveTest {
+protected:
+    void SetUp() override {
+        ArchiveTest::SetUp();
+        if (::geteuid() != 0) GTEST_SKIP() << "needs root, to set the append-only attribute";
+        lesson_.emplace();
+        if (!lesson_->Ready()) GTEST_SKIP() << lesson_->Why();
+        WriteFile("ball.txt", lines_);
+        WriteFile("otvety.txt", answers_);
+    }
+    void TearDown() override {
+        lesson_.reset();
+        ArchiveTest::TearDown();
+    }
+    std::optional<AppendOnlyFolder> lesson_;
+    const std::string lines_ = Bytes(Ivanov, Petrova);
+    const std::string answers_ = answers_testing::FixtureRecord();
+};
+
 // Whether a process other than this one has `file` open for reading and
 // writing, as the system's table of each process's open files shows.
 bool OpenForWritingElsewhere(const std::string& file) {
@@ -567,14 +589,7 @@ const std::string AppendOnlyWords =
 // A journal or answers record with the append-only attribute can take lines
 // but never be emptied: the archive says so, with the command that takes the
 // attribute off, and moves nothing; no line is lost and no archive is left.
-TEST_F(ArchiveTest, AnAppendOnlyJournalOrRecordIsLeftWholeAndTheReasonTold) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to set the append-only attribute";
-    AppendOnlyFolder lesson;
-    if (!lesson.Ready()) GTEST_SKIP() << lesson.Why();
-    const std::string lines = Bytes(Ivanov, Petrova);
-    const std::string answers = answers_testing::FixtureRecord();
-    WriteFile("ball.txt", lines);
-    WriteFile("otvety.txt", answers);
+TEST_F(AppendOnlyArchiveTest, AnAppendOnlyJournalOrRecordIsLeftWholeAndTheReasonTold) {
     struct Case {
         const char* name;
         std::string file;  // given the attribute now
@@ -589,20 +604,20 @@ TEST_F(ArchiveTest, AnAppendOnlyJournalOrRecordIsLeftWholeAndTheReasonTold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(lesson.Set(c.file));
+        ASSERT_TRUE(lesson_->Set(c.file));
         const auto run = Archive();
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        EXPECT_EQ(ReadFile("ball.txt"), lines);
-        EXPECT_EQ(ReadFile("otvety.txt"), answers);
+        EXPECT_EQ(ReadFile("ball.txt"), lines_);
+        EXPECT_EQ(ReadFile("otvety.txt"), answers_);
         EXPECT_FALSE(test_support::Exists(TodaysArchive()));
         EXPECT_FALSE(test_support::Exists(TodaysArchive("otvety.txt")));
     }
     // A test that ends meanwhile still appends to the journal.
     ASSERT_EQ(test_support::RunInChild([](int) { return FinishExam(1); }).status, 0);
-    EXPECT_TRUE(ReadFile("ball.txt").starts_with(lines));
-    EXPECT_GT(ReadFile("ball.txt").size(), lines.size());
+    EXPECT_TRUE(ReadFile("ball.txt").starts_with(lines_));
+    EXPECT_GT(ReadFile("ball.txt").size(), lines_.size());
 }
 
 // The attribute given to the journal while the archive waits for its lock,
@@ -610,14 +625,7 @@ TEST_F(ArchiveTest, AnAppendOnlyJournalOrRecordIsLeftWholeAndTheReasonTold) {
 // journal refuses; the record gets its lines back from its archive, from its
 // start, and both archives are taken back. Nothing is lost, and the message
 // says what happened.
-TEST_F(ArchiveTest, AJournalMadeAppendOnlyDuringTheArchiveGivesTheRecordItsLinesBack) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to set the append-only attribute";
-    AppendOnlyFolder lesson;
-    if (!lesson.Ready()) GTEST_SKIP() << lesson.Why();
-    const std::string lines = Bytes(Ivanov, Petrova);
-    const std::string answers = answers_testing::FixtureRecord();
-    WriteFile("ball.txt", lines);
-    WriteFile("otvety.txt", answers);
+TEST_F(AppendOnlyArchiveTest, AJournalMadeAppendOnlyDuringTheArchiveGivesTheRecordItsLinesBack) {
     std::optional<test_support::LockHolder> holder;
     holder.emplace("ball.txt");
     ASSERT_TRUE(holder->Locked());
@@ -625,7 +633,7 @@ TEST_F(ArchiveTest, AJournalMadeAppendOnlyDuringTheArchiveGivesTheRecordItsLines
     std::thread archive([&] { run = Archive(); });
     // The archive has the journal open for the emptying and waits for the lock.
     const bool seen = test_support::WaitUntil([] { return OpenForWritingElsewhere("ball.txt"); }, 2500ms);
-    const bool set = seen && lesson.Set("ball.txt");
+    const bool set = seen && lesson_->Set("ball.txt");
     holder.reset();  // lets go of the lock
     archive.join();
     ASSERT_TRUE(seen) << "the archive did not open the journal";
@@ -635,8 +643,8 @@ TEST_F(ArchiveTest, AJournalMadeAppendOnlyDuringTheArchiveGivesTheRecordItsLines
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "ball.txt: не удаётся очистить: " + AppendOnlyWords +
                            "ball.txt» и повторите перенос\nball.txt: журнал не изменён\n");
-    EXPECT_EQ(ReadFile("ball.txt"), lines);
-    EXPECT_EQ(ReadFile("otvety.txt"), answers) << "the record's lines back, and nothing in front of them";
+    EXPECT_EQ(ReadFile("ball.txt"), lines_);
+    EXPECT_EQ(ReadFile("otvety.txt"), answers_) << "the record's lines back, and nothing in front of them";
     EXPECT_FALSE(test_support::Exists(TodaysArchive()));
     EXPECT_FALSE(test_support::Exists(TodaysArchive("otvety.txt")));
 }
