@@ -21,6 +21,7 @@
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
+#include "tools/exam-journal/journal_record.h"
 #include "tools/exam-journal/report_words.h"
 #include "tui/system_calls.h"
 
@@ -279,13 +280,13 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     if (moved.lines.journal == 0)
         return fail(journal, "ни одна строка не похожа на строку журнала — это не журнал программы exam");
 
-    // The answers record beside the journal moves with it, under its own
-    // lock taken after the journal's (the program never holds both), or
-    // nothing moves.
+    // The journal's answers record (an archive's is the archive made with
+    // it) moves with it, under its own lock taken after the journal's (the
+    // program never holds both), or nothing moves.
     std::optional<Moved> record;
-    const std::string recordName = LessonFileIn(FolderOf(journal), exam::AnswersName);
+    const std::string recordName = RecordOfJournal(journal);
     struct stat recordInfo {};
-    if (::lstat(recordName.c_str(), &recordInfo) == 0) {
+    if (!recordName.empty() && ::lstat(recordName.c_str(), &recordInfo) == 0) {
         record.emplace(Moved{recordName, {}, {}, {}, {}, {}});
         if (const std::string problem = OpenAndCount(*record, IsRecordLine); !problem.empty())
             return fail(recordName, problem + "; запись ответов переносится вместе с журналом");

@@ -18,6 +18,7 @@
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/html_report.h"
 #include "tools/exam-journal/journal_file.h"
+#include "tools/exam-journal/journal_record.h"
 #include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/questions_report.h"
@@ -65,17 +66,6 @@ struct Reading {
     std::vector<ExamResult> results;       // of all of them, in order
     int status = StatusDone;
 };
-
-// The answers record beside a lesson's journal (not an archive of one), or
-// empty where the journal is not a lesson's or no record is there.
-std::string RecordBeside(const std::string& journal) {
-    const std::string folder = FolderOf(journal);
-    if (journal != LessonFileIn(folder, exam::JournalName)) return {};
-    std::string record = LessonFileIn(folder, exam::AnswersName);
-    struct stat info {};
-    if (::stat(record.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return record;
-}
 
 // Reads the file `name` whole and counts it among those read; what cannot be
 // read is named on `err` and makes the status a failure. The bytes, or
@@ -146,8 +136,8 @@ RecordReading ReadRecords(const std::vector<std::string>& names, std::ostream& e
     return reading;
 }
 
-// A lesson's journal with the answers record beside it: the tests whose
-// time ran out are marked. The record read is added to `records`. A record
+// A journal with its answers record (the lesson's, or the archive of an
+// archived journal, RecordBeside): the tests whose time ran out are marked. The record read is added to `records`. A record
 // that cannot be read marks nothing; the report is the journal's. Its
 // faults are not named here; exam-journal --questions names them.
 void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results, RecordReading& records) {

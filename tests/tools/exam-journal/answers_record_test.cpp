@@ -421,6 +421,43 @@ TEST_F(AnswersRecordTest, TheResultsPageEndsWithTheAnalysisWhereARecordIsThere) 
     EXPECT_EQ(timeless(test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"}).out), timeless(alone.out));
 }
 
+// An archived journal is read with the archive of its record made with it,
+// as the lesson's journal is with its record: the time-outs in the table,
+// the analysis on the results page. The lesson's live record is not an
+// archive's.
+TEST_F(AnswersRecordTest, AnArchiveIsReadWithTheArchiveOfItsRecord) {
+    const std::string line = Cp("             Ученик1      9А  тема: 2  правильно   8 ,,балл: 4\r\n");
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    struct Case {
+        const char* journal;
+        const char* record;  // written beside it
+        bool read;           // the journal's own record
+    };
+    const Case cases[] = {
+        {"ball.txt", "otvety.txt", true},
+        {"ball-2027-01-03.txt", "otvety-2027-01-03.txt", true},
+        {"ball-2024-05-01-2027-01-03.txt", "otvety-2024-05-01-2027-01-03.txt", true},
+        {"ball-2027-01-03.txt", "otvety.txt", false},
+        {"ball-2027-01-03.txt", "otvety-2027-01-04.txt", false},
+        {"staryi.txt", "otvety.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.journal) + " with " + c.record);
+        WriteFile(c.journal, line);
+        WriteFile(c.record, answers_testing::FixtureRecord());
+        const auto table = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {c.journal});
+        EXPECT_EQ(table.status, 0) << table.err;
+        EXPECT_EQ(table.out.find("8 из 10  80%       4  да\n") != std::string::npos, c.read) << table.out;
+        const auto page = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-", c.journal});
+        EXPECT_EQ(page.status, 0) << page.err;
+        const std::string facts = std::string("<p class=\"facts\">Запись ответов: ") + c.record + "</p>";
+        EXPECT_EQ(page.out.find(facts) != std::string::npos, c.read) << page.out;
+        EXPECT_EQ(page.out.find("Разбор вопросов") != std::string::npos, c.read);
+        ::unlink(c.journal);
+        ::unlink(c.record);
+    }
+}
+
 // How often the file `name` was opened while `run` ran, as the system
 // reports its opens (each open is followed by its close, so no two reports
 // of opens are merged).

@@ -160,6 +160,57 @@ TEST_F(ArchiveTest, TheAnswersRecordMovesWithTheJournal) {
     EXPECT_FALSE(test_support::Exists("otvety.txt"));
 }
 
+// Archiving an archive, or a journal of another name, moves the answers
+// record of that journal alone (the archive of the record made with it, or
+// none): the lesson's live journal and record stay as they are.
+TEST_F(ArchiveTest, AnArchiveMovesWithItsOwnRecordAndTheLessonsStayAsTheyAre) {
+    const std::string live = Bytes(Ivanov);
+    const std::string liveAnswers = answers_testing::FixtureRecord();
+    const std::string old = Bytes(Petrova, Sidorov);
+    const std::string oldAnswers = answers_testing::RecordLine("Петрова", "9Б", 2, " 1:1+ 2:2+ 3:3+ 4:1- 5:1- 6:2- 7:1- 8:1- 9:1- 10:-",
+                                                               true, "15:00", 1);
+    struct Case {
+        const char* name;
+        std::string journal;  // archived
+        std::string record;   // its record, made beside it; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"ArchiveWithItsRecord", "ball-2024-05-01.txt", "otvety-2024-05-01.txt"},
+        {"ArchiveOfAnArchive", "ball-2024-05-01-2024-05-02.txt", "otvety-2024-05-01-2024-05-02.txt"},
+        {"ArchiveWithoutARecord", "ball-2024-05-01.txt", ""},
+        {"JournalOfAnotherName", "staryi.txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+        WriteFile("ball.txt", live);
+        WriteFile("otvety.txt", liveAnswers);
+        WriteFile(c.journal, old);
+        if (!c.record.empty()) WriteFile(c.record, oldAnswers);
+
+        const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive", c.journal});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string said = c.journal + ": в архив " + TodaysArchive(c.journal) +
+                           " перенесено: 2 строки. Журнал пуст и готов к новому уроку.\n";
+        if (!c.record.empty()) said += c.record + ": в архив " + TodaysArchive(c.record) + " перенесено: 1 строка.\n";
+        EXPECT_EQ(run.out, said);
+        EXPECT_EQ(ReadFile("ball.txt"), live);
+        EXPECT_EQ(ReadFile("otvety.txt"), liveAnswers);
+        EXPECT_FALSE(test_support::Exists(TodaysArchive("otvety.txt")));
+        EXPECT_EQ(ReadFile(c.journal), "");
+        EXPECT_EQ(ReadFile(TodaysArchive(c.journal)), old);
+        if (!c.record.empty()) {
+            EXPECT_EQ(ReadFile(c.record), "");
+            EXPECT_EQ(ReadFile(TodaysArchive(c.record)), oldAnswers);
+        }
+        // The new archives know each other as the first ones did.
+        if (!c.record.empty()) {
+            const auto table = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {TodaysArchive(c.journal)});
+            EXPECT_NE(table.out.find("Время вышло"), std::string::npos) << table.out;
+        }
+    }
+}
+
 TEST_F(ArchiveTest, ARecordThatCannotMoveKeepsTheJournalWhereItWas) {
     const std::string lines = Bytes(Ivanov, Petrova);
     const std::string answers = answers_testing::FixtureRecord();
