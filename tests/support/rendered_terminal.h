@@ -29,6 +29,12 @@ struct RenderedTerminal {
         return out;
     }
 
+    // The window grows or shrinks, and the renderer is told so.
+    void Resize(int columns, int rows) {
+        renderer.SetWindow(columns, rows);
+        screen.Resize(columns, rows);
+    }
+
     tui::terminal::Renderer renderer;
     ScreenEmulator screen;
 };

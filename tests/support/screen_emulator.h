@@ -7,6 +7,12 @@
 // does; the text colour of an erased cell differs between terminals, so it
 // reads as unknown.
 //
+// Its window may be larger than the screen, as a terminal window often is:
+// the renderer must keep to the 80x25 screen at its top left, but its erases
+// reach the cells beyond it (a whole-screen erase the whole window, an erase
+// to the end of a row the window's last column), and a test can look at
+// those cells too.
+//
 // Given the palette rules of a kind of terminal, it also takes what a
 // session sends on entering and leaving (the screen and mouse modes, the
 // palette codes) and treats the palette codes as that kind does, so a test
@@ -160,7 +166,35 @@ public:
         return true;
     }
 
-    const ShownCell& At(int x, int y) const { return cells_[tui::CellIndex(x, y)]; }
+    // A cell of the window, the screen's or one beyond it.
+    const ShownCell& At(int x, int y) const { return cells_[WindowIndex(x, y)]; }
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    // Empty when every cell of the window beyond the screen is blank in
+    // `background`; else where the first that is not is, and what it shows.
+    std::string BeyondTheScreenNotIn(int background) const {
+        for (int y = 1; y <= rows_; ++y) {
+            for (int x = y > tui::ScreenHeight ? 1 : tui::ScreenWidth + 1; x <= columns_; ++x) {
+                const ShownCell& cell = At(x, y);
+                if (cell.glyph == U' ' && cell.background == background && !cell.blinking) continue;
+                return "at " + std::to_string(x) + "," + std::to_string(y) + ": U+" + Hex(cell.glyph) + " on " +
+                       std::to_string(cell.background);
+            }
+        }
+        return "";
+    }
+
+    // The window is resized as a terminal's is: what fits stays, the new
+    // cells are blank in the default colours. At least the screen's size.
+    void Resize(int columns, int rows) {
+        std::vector<ShownCell> resized(static_cast<std::size_t>(columns * rows));
+        for (int y = 1; y <= std::min(rows, rows_); ++y)
+            for (int x = 1; x <= std::min(columns, columns_); ++x)
+                resized[static_cast<std::size_t>((y - 1) * columns + x - 1)] = At(x, y);
+        cells_ = std::move(resized);
+        columns_ = columns;
+        rows_ = rows;
+    }
     tui::terminal::ColourMode Mode() const { return mode_; }
     bool CursorVisible() const { return cursorVisible_; }
     int CursorX() const { return x_; }
@@ -201,6 +235,8 @@ public:
 
 private:
     void Fail(const std::string& what) const { failure_(what); }
+
+    std::size_t WindowIndex(int x, int y) const { return static_cast<std::size_t>((y - 1) * columns_ + (x - 1)); }
 
     static std::string Hex(char32_t value) {
         constexpr std::string_view digits = "0123456789ABCDEF";
@@ -249,14 +285,14 @@ private:
         bool known = true;
         if (priv) known = PrivateMode(params, final);
         else if (final == 'H') Move(numbers);
-        else if (final == 'J' && params == "2") Erase(1, tui::ScreenHeight * tui::ScreenWidth, true);
+        else if (final == 'J' && params == "2") Erase(1, rows_ * columns_, true);
         else if (final == 'm') known = Sgr(numbers);
         else if (final == 'd') known = To(x_, n);
         else if (final == 'G') known = To(n, y_);
         else if (final == 'C') known = To(x_ + n, y_);
         else if (final == 'D') known = To(x_ - n, y_);
-        else if (final == 'X') Erase(x_, std::min(n, tui::ScreenWidth - x_ + 1), false);
-        else if (final == 'K' && params.empty()) Erase(x_, tui::ScreenWidth - x_ + 1, false);
+        else if (final == 'X') Erase(x_, std::min(n, columns_ - x_ + 1), false);
+        else if (final == 'K' && params.empty()) Erase(x_, columns_ - x_ + 1, false);
         else known = false;
         if (!known) {
             Fail("an unknown sequence or a move off the screen: ESC" + sequence.substr(1));
@@ -419,11 +455,11 @@ private:
     }
 
     // Blanks `count` cells from column `x` of the cursor's row (or from the
-    // top left, for the whole screen) in the current background.
+    // top left, for the whole window) in the current background.
     void Erase(int x, int count, bool wholeScreen) {
         // Terminals differ in what an erase in reverse video leaves.
         if (reversed_) Fail("an erase in reverse video");
-        const std::size_t from = wholeScreen ? 0 : tui::CellIndex(x, y_);
+        const std::size_t from = wholeScreen ? 0 : WindowIndex(x, y_);
         for (int i = 0; i < count; ++i)
             cells_[from + static_cast<std::size_t>(i)] =
                 ShownCell{U' ', UnknownColour, erasesInBackground_ ? pen_.background : DefaultColour, pen_.blinking};
@@ -516,7 +552,7 @@ private:
         ShownCell cell = pen_;
         if (reversed_) std::swap(cell.foreground, cell.background);
         cell.glyph = glyph;
-        cells_[tui::CellIndex(x_, y_)] = cell;
+        cells_[WindowIndex(x_, y_)] = cell;
         if (x_ == tui::ScreenWidth) wrapPending_ = true;
         else ++x_;
         return true;
@@ -530,7 +566,9 @@ private:
     Palette palette_{};
     bool alternateScreen_ = false;
     unsigned mouseModes_ = 0;  // a bit for each of 1000, 1003, 1006
-    std::array<ShownCell, tui::ScreenWidth * tui::ScreenHeight> cells_{};
+    int columns_ = tui::ScreenWidth;  // the window
+    int rows_ = tui::ScreenHeight;
+    std::vector<ShownCell> cells_ = std::vector<ShownCell>(tui::ScreenWidth * tui::ScreenHeight);
     ShownCell pen_{};
     bool reversed_ = false;  // SGR 7: the colours shown swapped
     int x_ = 1;

@@ -166,6 +166,11 @@ CellStyle StyleOf(const Frame& frame, int x, int y) {
     return PointerOn(frame, x, y) ? UnderPointer(style) : style;
 }
 
+void Renderer::SetWindow(int columns, int rows) {
+    wideWindow_ = columns > ScreenWidth;
+    largerWindow_ = wideWindow_ || rows > ScreenHeight;
+}
+
 void Renderer::Render(const Frame& next, Redraw redraw, std::string& out) {
     const Looks want = WantedLooks(next);
     if (redraw == Redraw::Full) Clear(want, out);
@@ -194,13 +199,18 @@ Renderer::Looks Renderer::WantedLooks(const Frame& next) {
 }
 
 // Clears the whole terminal in the colour most blanks of the frame have, so
-// that only the other cells need sending.
+// that only the other cells need sending. A clear erases the whole window,
+// so where it is larger than the screen, the colour is the one the first
+// frame was cleared in: the cells beyond the screen keep it from one full
+// redraw to the next.
 void Renderer::Clear(const Looks& want, std::string& out) {
     std::array<int, 16> blanks{};
     for (const Row& row : want)
         for (const CellLook& look : row)
             if (look.kind == CellLook::Kind::Blank) ++blanks[look.style.background];
-    const int colour = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    const int commonest = static_cast<int>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    if (!beyond_) beyond_ = commonest;
+    const int colour = largerWindow_ ? *beyond_ : commonest;
     pen_.reset();
     if (erasesInBackground_) {
         SetBlankColour(colour, out);
@@ -260,6 +270,8 @@ void Renderer::DrawRow(int y, const Row& want, std::string& out) {
 // At `x` (where the cursor is) a run of blanks of one colour starts: sends
 // the dirty ones in it as spaces, as an erase of characters or as an erase
 // to the end of the row, whichever is shortest with the move that follows.
+// In a window wider than the screen an erase to the end of the row erases
+// the cells beyond it too, so it serves only for their own colour.
 // Leaves `x` at the first cell after those dealt with.
 void Renderer::EraseOrFill(int y, const Row& want, const std::array<bool, ScreenWidth>& dirty, int& x, std::string& out) {
     const auto at = [](int column) { return static_cast<std::size_t>(column - 1); };
@@ -280,7 +292,9 @@ void Renderer::EraseOrFill(int y, const Row& want, const std::array<bool, Screen
     const bool erases = erasesInBackground_;
     const std::size_t characters =
         erases && count >= 2 ? erase.Size() + (more ? MoveCost(x, false, next) : 0) : spaces + 1;
-    const std::size_t line = erases && end == ScreenWidth ? esc::EraseToEndOfLine.size() : spaces + 1;
+    const bool lineRecoloursBeyond = wideWindow_ && beyond_ != blank.style.background;
+    const std::size_t line =
+        erases && end == ScreenWidth && !lineRecoloursBeyond ? esc::EraseToEndOfLine.size() : spaces + 1;
 
     SetBlankColour(blank.style.background, out);
     if (line <= spaces && line <= characters) {

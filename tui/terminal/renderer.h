@@ -4,7 +4,9 @@
 // do not blink look like one colour, so runs of them go out as erases (ECH,
 // EL) in that background, a full redraw clears in the colour most cells
 // have, each cursor move takes the shortest form and a colour code goes out
-// only when the colours change. Only sequences that every terminal in use
+// only when the colours change. In a window larger than the screen, the
+// cells beyond it keep one colour for the whole run: the one the first full
+// redraw cleared in. Only sequences that every terminal in use
 // (xterm, VTE, Konsole, tmux, screen, st, kitty, the Linux console) knows.
 // No input or output happens here.
 #pragma once
@@ -81,6 +83,10 @@ public:
     explicit Renderer(ColourMode mode, bool erasesInBackground = true)
         : mode_(mode), erasesInBackground_(erasesInBackground) {}
 
+    // The window the screen is drawn in, at its top left; at least the
+    // screen's size. Taken as exactly the screen's until told.
+    void SetWindow(int columns, int rows);
+
     // Appends to `out` the bytes that make the terminal show `next`.
     void Render(const Frame& next, Redraw redraw, std::string& out);
 
@@ -120,6 +126,9 @@ private:
 
     ColourMode mode_;
     bool erasesInBackground_;
+    bool wideWindow_ = false;    // the window has columns beyond the screen's, which an EL erases too
+    bool largerWindow_ = false;  // the window has cells beyond the screen, which a full clear erases too
+    std::optional<int> beyond_;  // the colour of the cells beyond the screen, once the first full redraw chose it
     std::array<CellLook, ScreenWidth * ScreenHeight> shown_{};  // what the terminal shows
     std::optional<Pen> pen_;           // the terminal's current colours, when known
     int atX_ = 0;                      // where the terminal's cursor is; 0 when not known

@@ -88,6 +88,7 @@ void TerminalBackend::ReadWindowSize() {
         columns_ = ScreenWidth;
         rows_ = ScreenHeight;
     }
+    renderer_.SetWindow(columns_, rows_);
 }
 
 void TerminalBackend::Present(const Frame& frame) {
