@@ -1,11 +1,10 @@
 // Descriptors that close themselves, reading a file whole, and the Russian words for what went wrong with a
-// file: shared by the teacher's tools.
+// file: shared by the teacher's tools (their one writer is new_file.h).
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,33 +55,6 @@ FileRead ReadWholeFile(const std::string& path, std::size_t largest = AnySize);
 // Everything from the descriptor's current offset to the end; errno,
 // FileTooLarge past `largest` bytes in all, or 0.
 int ReadToEnd(int fd, std::string& bytes, std::size_t largest = AnySize);
-
-enum class WriteOutcome { Written, AlreadyExists, NotRegularFile, Failed };
-// Where a failed write stopped: making the temporary file, giving it its
-// group and mode, writing and syncing the bytes, or giving it the name.
-enum class WriteStep { Create, Protect, Write, Name };
-
-struct FileWrite {
-    WriteOutcome outcome = WriteOutcome::Failed;
-    int error = 0;                      // errno when Failed
-    WriteStep step = WriteStep::Create;  // when Failed
-};
-
-// What may stand at the name already, and what the new file is given.
-struct NewFile {
-    enum class Replace { Nothing, RegularFile, Anything };
-    Replace replace = Replace::Nothing;  // Anything: a link or a device there gives way too
-    std::optional<mode_t> mode;          // empty: the mode of the file replaced, or 0666 less the umask
-    std::optional<gid_t> group;          // given, with the mode, before the first byte is written
-};
-
-// Writes a file in one piece: the bytes go to a temporary file beside it,
-// which then takes the name, so a failure never leaves half a file. `name`
-// is taken relative to the open folder `folder` (AT_FDCWD: the current one).
-// Unless anything may be replaced, a name that is a folder, a symbolic link,
-// a device or a FIFO is left as it is (NotRegularFile); where nothing may be,
-// an existing file is left alone too (AlreadyExists).
-FileWrite WriteWholeFile(int folder, const std::string& name, std::string_view bytes, const NewFile& form);
 
 // The path of `name` in the folder, the one way every tool joins them:
 // "ball.txt" in "." is "ball.txt", in "lesson" and "lesson/" "lesson/ball.txt".

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -29,6 +30,13 @@ std::optional<gid_t> SetgidExamGroup() {
             return info.st_gid;
     }
     return std::nullopt;
+}
+
+bool InGroup(gid_t group) {
+    if (::getegid() == group || ::getgid() == group) return true;
+    std::array<gid_t, 1024> groups{};
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.begin() + std::max(count, 0);
 }
 
 std::string GroupName(gid_t gid) {

@@ -16,6 +16,10 @@ std::optional<gid_t> InstalledLabGroup();
 // the install is a protected one for sure.
 std::optional<gid_t> SetgidExamGroup();
 
+// Whether the running user is in `group` now (the session's groups: one
+// added since the login is not there yet).
+bool InGroup(gid_t group);
+
 // A group's name, or its number when the system has no name for it.
 std::string GroupName(gid_t gid);
 

@@ -229,6 +229,9 @@ std::optional<int> Write(const ConvertRequest& request, const std::string& outpu
                     << " и правами 0640, ученики его не прочитают\n";
             return std::nullopt;
         case WriteOutcome::AlreadyExists: return RefuseExisting(request, output, out);
+        case WriteOutcome::OtherUsersFile:
+            err << output << ": " << tools::OtherUsersFileText(write.owner, "перевод") << "\n";
+            return StatusUnreadable;
         case WriteOutcome::NotRegularFile:
             err << output << ": " << tools::NotRegularFileText("папка, символьная ссылка, устройство или канал")
                 << " — перевод на его место не записывается; укажите после -o имя обычного файла\n";

@@ -44,10 +44,7 @@ FileWrite WriteQuestionFile(const std::string& path, std::string_view bytes, boo
                             std::optional<gid_t> lessonGroup) {
     tools::NewFile form;
     form.replace = replace ? tools::NewFile::Replace::RegularFile : tools::NewFile::Replace::Nothing;
-    if (lessonGroup) {
-        form.mode = exam::LessonQuestionMode;
-        form.group = lessonGroup;
-    }
+    if (lessonGroup) form.rights = tools::FileRights{exam::LessonQuestionMode, lessonGroup};
     return tools::WriteWholeFile(AT_FDCWD, path, bytes, form);
 }
 

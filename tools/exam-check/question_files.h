@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "tools/common/files.h"
+#include "tools/common/new_file.h"
 
 namespace examcheck {
 
@@ -32,13 +33,14 @@ using tools::FileWrite;
 using tools::WriteOutcome;
 
 // Writes a converted file in one piece (tools::WriteWholeFile). An existing
-// file is replaced only when `replace` is set (keeping its permissions);
-// otherwise it is left alone and AlreadyExists answered. Only a regular file
-// is ever replaced: a name that is a folder, a symbolic link, a device or a
-// FIFO is left as it is (NotRegularFile).
-// Into a protected lesson folder (`lessonGroup` given) the file goes with
-// that group and mode 0640 whatever the umask and the file it replaces: the
-// answers stay closed to students.
+// file is replaced only when `replace` is set, and only the user's own
+// regular file (another user's is left as it is, OtherUsersFile); otherwise
+// it is left alone and AlreadyExists answered. A name that is a folder, a
+// symbolic link, a device or a FIFO is left as it is (NotRegularFile).
+// The file is closed to students whatever the umask and the file it
+// replaces: into a protected lesson folder (`lessonGroup` given) it goes
+// with that group and mode 0640, the program's own; elsewhere with the
+// closed rights of the folder (tools::ClosedRights).
 FileWrite WriteQuestionFile(const std::string& path, std::string_view bytes, bool replace,
                             std::optional<gid_t> lessonGroup = std::nullopt);
 

@@ -15,6 +15,7 @@
 
 #include "core/journal_format.h"
 #include "tools/common/files.h"
+#include "tools/common/new_file.h"
 #include "tools/common/plural.h"
 #include "core/shell_word.h"
 #include "core/lesson_name_match.h"
@@ -35,9 +36,10 @@ using tools::FileErrorText;
 constexpr int StatusDone = 0;
 constexpr int StatusFailed = 2;
 
-// The archive file, opened for appending: a new one (created with the
-// journal's read permissions, writable by its owner only) or the day's
-// existing one, which must be a plain file and not the journal itself.
+// The archive file, opened for appending: a new one, closed to students as
+// every file a tool makes (0640 of the lab group in a protected lesson,
+// 0600 elsewhere), or the day's existing one, which must be a plain file of
+// the user's and not the journal itself, and is closed the same way.
 struct ArchiveFile {
     int fd = -1;
     bool created = false;
@@ -49,12 +51,12 @@ struct ArchiveFile {
 
 ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
     ArchiveFile archive;
-    constexpr int Flags = O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-    const mode_t mode = (journal.st_mode & 0444) | S_IWUSR;
-    archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags | O_CREAT | O_EXCL, mode); });
+    constexpr int Flags = O_RDWR | O_APPEND | O_NONBLOCK;
+    const tools::FileRights closed = tools::ClosedRights(AT_FDCWD, name);
+    archive.fd = tools::CreateClosedFile(AT_FDCWD, name, closed, Flags);
     archive.created = archive.fd >= 0;
     if (archive.fd < 0 && errno == EEXIST)
-        archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags); });
+        archive.fd = tui::RetryInterrupted([&] { return ::open(name.c_str(), Flags | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY); });
     if (archive.fd < 0) {
         archive.error = errno == ELOOP ? 0 : errno;
         if (archive.error == 0) archive.problem = "это ссылка, а не файл — архив в неё не пишется";
@@ -73,9 +75,16 @@ ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
         archive.problem = "это сам журнал";
         return archive;
     }
-    if (archive.created && info.st_gid != journal.st_gid) {
-        // The journal's group, where the user may give it (a lab's group).
-        [[maybe_unused]] const int ignored = ::fchown(archive.fd, static_cast<uid_t>(-1), journal.st_gid);
+    if (!archive.created && info.st_uid != ::geteuid()) {
+        archive.problem = tools::OtherUsersFileText(info.st_uid, "архив");
+        return archive;
+    }
+    // The day's archive made open to others (by hand, or by an older exam-journal) is closed before a line goes in.
+    if (!archive.created && (info.st_mode & 07777 & ~closed.mode) != 0 &&
+        ((closed.group && ::fchown(archive.fd, static_cast<uid_t>(-1), *closed.group) != 0) ||
+         ::fchmod(archive.fd, closed.mode) != 0)) {
+        archive.error = errno;
+        return archive;
     }
     archive.sizeBefore = info.st_size;
     if (info.st_size > 0) {

@@ -1,18 +1,19 @@
 // A report file written as the report is made, so that no form of it is
-// ever held whole in memory. It is never one of the files read, journals and
-// answers records (a slip such as --csv ball.txt would destroy the results),
-// and never anything but a plain file or a new name.
+// ever held whole in memory, through the tools' one writer (closed to
+// students unless the teacher asks for a report everyone may read). It is
+// never one of the files read, journals and answers records (a slip such as
+// --csv ball.txt would destroy the results), and never anything but a
+// regular file of the user's or a new name.
 #pragma once
 
 #include <sys/types.h>
 
-#include <array>
+#include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
-#include "tools/common/files.h"
+#include "tools/common/new_file.h"
 
 namespace examjournal {
 
@@ -26,39 +27,22 @@ struct FileIdentity {
 
 class ReportFile {
 public:
-    // Opens `path` for writing; Problem() says why not.
-    ReportFile(const std::string& path, const std::vector<FileIdentity>& read);
+    // Opens `path` for writing, readable by all when `readable`; Problem()
+    // says why not.
+    ReportFile(const std::string& path, const std::vector<FileIdentity>& read, bool readable = false);
 
     // Where the report goes; what cannot be written is noted, not thrown.
-    std::ostream& Stream() { return stream_; }
+    std::ostream& Stream() { return file_->Stream(); }
 
-    // Writes the rest and closes: empty, or a Russian reason (also for any
-    // write that failed before).
+    // Writes the rest and gives the file its name: empty, or a Russian
+    // reason (also for any write that failed before).
     std::string Finish();
 
     const std::string& Problem() const { return problem_; }
 
 private:
-    class Buffer : public std::streambuf {
-    public:
-        explicit Buffer(int fd);
-        int Error() const { return error_; }
-
-    protected:
-        int_type overflow(int_type ch) override;
-        int sync() override;
-
-    private:
-        bool Drain();
-        int fd_;
-        int error_ = 0;
-        std::array<char, 1 << 16> bytes_{};
-    };
-
-    std::string problem_;  // set while fd_ is opened: declared first
-    tools::Descriptor fd_;
-    Buffer buffer_;
-    std::ostream stream_;
+    std::string problem_;
+    std::optional<tools::NewFileStream> file_;
 };
 
 }  // namespace examjournal

@@ -23,6 +23,7 @@
 #include "core/limits.h"
 #include "tools/common/files.h"
 #include "tools/common/installed_group.h"
+#include "tools/common/new_file.h"
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/names.h"
 #include "tools/exam-check/report.h"
@@ -122,16 +123,9 @@ private:
         return true;
     }
 
-    bool InGroupNow() const {
-        if (::getegid() == gid_ || ::getgid() == gid_) return true;
-        std::array<gid_t, 1024> groups{};
-        const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-        return std::find(groups.begin(), groups.begin() + std::max(count, 0), gid_) != groups.begin() + std::max(count, 0);
-    }
-
     // Only a member of the group can give a file to it (chgrp); root can too.
     bool CheckMembership() {
-        if (::geteuid() == 0 || InGroupNow()) return true;
+        if (::geteuid() == 0 || tools::InGroup(gid_)) return true;
         const std::string name = tools::UserName(::getuid());
         if (std::find(members_.begin(), members_.end(), name) != members_.end())
             return Refuse("вы (" + name + ") уже записаны в группу " + request_.group +
@@ -267,10 +261,11 @@ private:
         if (!bytes) return false;
         tools::NewFile form;
         form.replace = tools::NewFile::Replace::Anything;  // what stood there was refused or allowed before
-        form.mode = QuestionMode;
-        form.group = gid_;
+        form.rights = tools::FileRights{QuestionMode, gid_};
         const tools::FileWrite write = tools::WriteWholeFile(folderFd_, source.target, *bytes, form);
         if (write.outcome == tools::WriteOutcome::Written) return true;
+        if (write.outcome == tools::WriteOutcome::OtherUsersFile)
+            return Refuse(source.target + ": " + tools::OtherUsersFileText(write.owner, "файл вопросов"));
         const std::string error = tools::FileErrorText(write.error);
         if (write.step == tools::WriteStep::Create)
             return Refuse(source.target + ": не удаётся записать в папку: " + error);
@@ -285,8 +280,7 @@ private:
     bool PlaceAppendedFile(std::string_view lessonName) {
         const std::string name(lessonName);
         int fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT)
-            fd = ::openat(folderFd_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == ENOENT) fd = tools::CreateClosedFile(folderFd_, name, {JournalMode, gid_}, O_RDWR);
         const tools::Descriptor journal(fd);
         if (fd < 0) return Refuse(name + ": не удаётся открыть или создать: " + tools::FileErrorText(errno));
         struct stat info {};
@@ -294,6 +288,9 @@ private:
         if (!S_ISREG(info.st_mode))
             return Refuse(name + ": " + tools::NotRegularFileText("устройство, канал или сокет") +
                           " — группа и права ему не назначаются; удалите его и повторите команду");
+        if (info.st_uid != ::geteuid())
+            return Refuse(name + ": файл принадлежит другому пользователю (" + tools::UserName(info.st_uid) +
+                          ") — группа и права ему не назначаются; удалите его и повторите команду");
         return Protect(fd, name, JournalMode);
     }
 

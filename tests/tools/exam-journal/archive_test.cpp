@@ -122,9 +122,9 @@ TEST_F(ArchiveTest, MovesEveryLineAndEmptiesTheSameJournalFile) {
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_mode, before.st_mode);
-    // The archive can be read as the journal could, but only its owner writes it.
-    EXPECT_EQ(StatOf(archive).st_mode & 07777, 0644U);
-    EXPECT_EQ(StatOf(archive).st_gid, before.st_gid);
+    // The archive is closed to students whatever the journal allowed:
+    // outside a protected lesson its owner alone reads it.
+    EXPECT_EQ(StatOf(archive).st_mode & 07777, 0600U);
 }
 
 // The answers record beside the journal moves with it, both or neither.
@@ -145,7 +145,7 @@ TEST_F(ArchiveTest, TheAnswersRecordMovesWithTheJournal) {
     EXPECT_EQ(ReadFile("otvety.txt"), "");
     EXPECT_EQ(StatOf("otvety.txt").st_ino, before.st_ino) << "the same file, emptied in place";
     EXPECT_EQ(StatOf("otvety.txt").st_mode, before.st_mode);
-    EXPECT_EQ(StatOf(archive).st_mode & 07777, 0640U) << "read as the record could be, students not";
+    EXPECT_EQ(StatOf(archive).st_mode & 07777, 0600U) << "outside a protected lesson its owner alone reads it";
 
     // An archived record is read as any record is.
     WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
