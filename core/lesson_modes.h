@@ -15,5 +15,8 @@ inline constexpr mode_t LessonFolderMode = 02751;          // students enter, ca
 inline constexpr mode_t ListableLessonFolderMode = 02755;  // students enter and list
 inline constexpr mode_t LessonQuestionMode = 0640;
 inline constexpr mode_t LessonJournalMode = 0660;
+// The pending results' folder: the program creates and renames files in it
+// with the group; students can neither list it nor enter it.
+inline constexpr mode_t LessonPendingFolderMode = 02770;
 
 }  // namespace exam

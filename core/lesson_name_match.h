@@ -22,6 +22,11 @@ inline constexpr std::string_view JournalName = "ball.txt";
 // The answers record's file (core/answers_format.h): written only when it is there.
 inline constexpr std::string_view AnswersName = "otvety.txt";
 
+// The folder of pending results beside the journal: each finished test's
+// lines stand there in a file of their own until they are merged into the
+// journal and the answers record.
+inline constexpr std::string_view PendingFolderName = "ball.d";
+
 // The question file of section N is "vopros<N>.txt", for N from 1 to
 // SectionCount; "vopros*.txt" is the shell's word for all of them.
 inline constexpr std::string_view QuestionFilesPattern = "vopros*.txt";

@@ -3,6 +3,7 @@
 // that mends it.
 #include "tools/exam-check/lesson_check.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -176,6 +177,66 @@ std::optional<gid_t> LabGroupOf(const struct stat& place) {
     return lab;
 }
 
+// A teacher's account: root, or a member of the lab group (its own group or
+// one of its groups in the group database), as the program wants the owner
+// of a lesson's folders.
+bool TeacherAccount(uid_t owner, gid_t lab) {
+    if (owner == 0) return true;
+    const passwd* account = ::getpwuid(owner);
+    if (account == nullptr) return false;
+    if (account->pw_gid == lab) return true;
+    const group* entry = ::getgrgid(lab);
+    if (entry == nullptr) return false;
+    for (char* const* member = entry->gr_mem; *member != nullptr; ++member)
+        if (std::string_view(*member) == account->pw_name) return true;
+    return false;
+}
+
+// The folder of pending results of a protected lesson: the program, with
+// the lab group, creates and renames the tests' result files in it, so the
+// group must be able to write it and no student may: the program refuses
+// it otherwise, at the start of every test (error 3), as it refuses a
+// missing one. Students should not even list it.
+void CheckPendingFolder(const std::string& folder, gid_t lab, Findings& findings) {
+    const std::string pending = InFolder(folder, exam::PendingFolderName);
+    const std::string group = GroupName(lab);
+    const std::string mode = Octal(exam::LessonPendingFolderMode).substr(1);
+    const std::string protect = "chgrp " + group + " " + ShellWord(pending) + " && chmod " + mode + " " + ShellWord(pending);
+    const std::string refused = " — программа её не примет, и тест не начнётся (ошибка 3); ";
+    struct stat info {};
+    if (::lstat(pending.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            findings.Error(pending, "папки результатов нет — тест не начнётся (ошибка 3); создайте её командой «mkdir " +
+                                        ShellWord(pending) + " && " + protect + "»");
+        else
+            findings.Error(pending, "не удаётся проверить папку результатов: " + tools::FileErrorText(errno));
+        return;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        findings.Error(pending, "это не папка, а файл или символьная ссылка — тест не начнётся (ошибка 3); удалите его "
+                                "и создайте папку результатов командой «mkdir " + ShellWord(pending) + " && " +
+                                protect + "»");
+        return;
+    }
+    const std::string rights = " (группа " + GroupName(info.st_gid) + ", права " + Octal(info.st_mode) + ")";
+    if (info.st_gid != lab || (info.st_mode & S_IRWXG) != S_IRWXG)
+        findings.Error(pending, "у группы " + group + " нет права создавать файлы в папке результатов" + rights +
+                                    refused + "исправьте командой «" + protect + "»");
+    else if (info.st_mode & S_IWOTH)
+        findings.Error(pending, "в папку результатов могут писать все" + rights + refused + "исправьте командой «" +
+                                    protect + "»");
+    else if (!TeacherAccount(info.st_uid, lab))
+        findings.Error(pending, "владелец папки результатов (" + tools::UserName(info.st_uid) +
+                                    ") не состоит в группе " + group + refused +
+                                    "передайте её себе командой «sudo chown " + tools::UserName(::getuid()) + " " +
+                                    ShellWord(pending) + "»");
+    else if (info.st_mode & S_IRWXO)
+        findings.Note(pending, "ученики могут войти в папку результатов или увидеть список её файлов" + rights +
+                                   "; закройте её командой «chmod " + mode + " " + ShellWord(pending) + "»");
+    else
+        findings.out << pending << ": папка результатов на месте\n";
+}
+
 void CheckProtectedFolder(const std::string& folder, const struct stat& place, gid_t lab, Findings& findings) {
     const std::string mend =
         "исправьте командой «chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder) + "»";
@@ -196,6 +257,7 @@ void CheckProtectedFolder(const std::string& folder, const struct stat& place, g
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) CheckProtectedFile(path, info, lab, false, findings);
     }
+    CheckPendingFolder(folder, lab, findings);
 }
 
 // The answers record, when the folder has one: the program keeps it only

@@ -38,6 +38,7 @@ constexpr mode_t QuestionMode = exam::LessonQuestionMode;
 constexpr mode_t JournalMode = exam::LessonJournalMode;
 constexpr mode_t FolderMode = exam::LessonFolderMode;
 constexpr mode_t ListableFolderMode = exam::ListableLessonFolderMode;
+constexpr mode_t PendingFolderMode = exam::LessonPendingFolderMode;
 
 std::string LowerCase(std::string_view name) {
     std::string lower(name);
@@ -77,12 +78,12 @@ public:
     int Run() {
         // A folder students cannot reach is refused before anything changes.
         if (!FindGroup() || !CheckMembership() || !CollectSources() || !CheckPassage() || !OpenFolder() ||
-            !CheckTargets())
+            !CheckTargets() || !CheckPendingFolder())
             return StatusRefused;
         for (const Source& source : sources_)
             if (!PlaceQuestionFile(source)) return StatusRefused;
         if (!PlaceAppendedFile(exam::JournalName) || (request_.answers && !PlaceAppendedFile(exam::AnswersName)) ||
-            !ProtectFolder())
+            !PlacePendingFolder() || !ProtectFolder())
             return StatusRefused;
         // The files are in place and closed to students either way; a file
         // the program would not take as it should is no ready lesson.
@@ -95,6 +96,8 @@ public:
         if (request_.answers)
             out_ << "  " << exam::AnswersName << "  " << ModeText(JournalMode)
                  << "  (запись ответов для exam-journal --questions)\n";
+        out_ << "  " << exam::PendingFolderName << "/  " << ModeText(PendingFolderMode)
+             << "  (результаты тестов, ещё не перенесённые в журнал)\n";
         if (faulty == 0)
             out_ << "Ученики запускают exam в этой папке. Результаты: "
                  << tools::InFolder(request_.folder, exam::JournalName) << "\n";
@@ -292,6 +295,37 @@ private:
             return Refuse(name + ": файл принадлежит другому пользователю (" + tools::UserName(info.st_uid) +
                           ") — группа и права ему не назначаются; удалите его и повторите команду");
         return Protect(fd, name, JournalMode);
+    }
+
+    bool NoPendingFolder(const std::string& name) {
+        return Refuse(name + ": это не папка, а файл или символьная ссылка — здесь должна быть папка результатов, "
+                             "ещё не перенесённых в журнал; удалите его и повторите команду");
+    }
+
+    // Something else under the pending folder's name is refused before
+    // anything changes.
+    bool CheckPendingFolder() {
+        const std::string name(exam::PendingFolderName);
+        struct stat info {};
+        if (::fstatat(folderFd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(info.st_mode)) return true;
+        return NoPendingFolder(name);
+    }
+
+    // The folder of pending results: the program, with the group, creates
+    // and renames files in it; students can neither list nor enter it. Made
+    // where missing; one already there (with results not yet merged into
+    // the journal, perhaps) keeps what it holds.
+    bool PlacePendingFolder() {
+        const std::string name(exam::PendingFolderName);
+        if (::mkdirat(folderFd_, name.c_str(), 0700) != 0 && errno != EEXIST)
+            return Refuse(name + ": не удаётся создать папку: " + tools::FileErrorText(errno));
+        const tools::Descriptor pending(
+            ::openat(folderFd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (pending.Get() < 0) {
+            if (errno == ENOTDIR || errno == ELOOP) return NoPendingFolder(name);
+            return Refuse(name + ": не удаётся открыть папку: " + tools::FileErrorText(errno));
+        }
+        return Protect(pending.Get(), name, PendingFolderMode);
     }
 
     bool ProtectFolder() {

@@ -29,9 +29,10 @@ struct LessonRequest {
 
 // Copies the question files into the folder (made if missing) under their
 // lower-case names, keeps or makes an empty ball.txt (and otvety.txt unless
-// `answers` is off), and gives them and the folder the group and the modes
-// of a lesson: folder 2751 (2755 when listable), vopros<N>.txt 0640,
-// ball.txt and otvety.txt 0660. Refuses before changing
+// `answers` is off) and the folder of pending results ball.d (kept with
+// what it holds), and gives them and the folder the group and the modes of
+// a lesson: folder 2751 (2755 when listable), vopros<N>.txt 0640, ball.txt
+// and otvety.txt 0660, ball.d 2770. Refuses before changing
 // anything when the user is not in the group, a file is missing or would be
 // replaced without `force`. What was done goes to `out`, every refusal and
 // warning to `err`, in Russian.

@@ -222,7 +222,11 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
     ASSERT_EQ(::chown("bin/exam", 0, sys->gr_gid), 0);
     ASSERT_EQ(::chmod("bin/exam", 02755), 0);
     test_support::WriteFile("lesson/ball.txt", "");
-    for (const char* path : {"lesson", "lesson/vopros2.txt", "lesson/ball.txt"}) ASSERT_EQ(::chown(path, 0, sys->gr_gid), 0);
+    ASSERT_EQ(::mkdir("lesson/ball.d", 0700), 0);
+    for (const char* path : {"lesson", "lesson/vopros2.txt", "lesson/ball.txt", "lesson/ball.d"})
+        ASSERT_EQ(::chown(path, 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("lesson/ball.d", 02770), 0);
+    const std::string pendingSound = "lesson/ball.d: папка результатов на месте\n";
     struct ModeCase {
         const char* name;
         mode_t folder, questions, journal;
@@ -232,35 +236,42 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
     };
     const std::vector<ModeCase> cases = {
         {"AsExamLessonMakesIt", 02751, 0640, 0660, sys->gr_gid, 0,
-         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
+         "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — в порядке: тест в ней начнётся и запишет результат в журнал\n"},
         {"JournalEveryoneMayChange", 02751, 0640, 0666, sys->gr_gid, 1,
          "lesson/ball.txt: файл могут менять все (права 0666) — программа его не откроет, и тест не начнётся (ошибка "
-         "5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n"
+         "5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"QuestionsOfAnotherGroupAndReadableToAll", 02755, 0644, 0660, 0, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson/vopros2.txt: файл не группы sys (а группы root) — программа его не откроет, и тест не начнётся "
-         "(ошибка 5); исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n"
+         "(ошибка 5); исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"QuestionsReadableToAll", 02751, 0644, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson/vopros2.txt: файл и правильные ответы в нём может прочитать любой ученик (права 0644) — защищённый "
-         "урок их не скрывает; исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n"
+         "урок их не скрывает; исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"FolderEveryoneMayChange", 02777, 0640, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson: папку урока могут менять все (права 02777), и ученики могут подменить файлы урока; исправьте командой "
-         "«chmod 2751 lesson»\n"
+         "«chmod 2751 lesson»\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"StudentsCannotEnter", 02750, 0640, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson: ученики не могут войти в папку урока (права 02750), и тест не начнётся; исправьте "
-         "командой «chmod 2751 lesson»\n"
+         "командой «chmod 2751 lesson»\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
         {"JournalTheGroupCannotWrite", 02751, 0640, 0640, sys->gr_gid, 1,
          "lesson/ball.txt: у группы sys нет права на чтение и запись этого файла (права 0640) — программа его не откроет, и "
-         "тест не начнётся (ошибка 5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n"
+         "тест не начнётся (ошибка 5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n" +
+             pendingSound +
          "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
     };
     for (const ModeCase& c : cases) {
@@ -273,6 +284,105 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_EQ(WithoutMissingSections(run.out), std::string(SoundSection) + c.expected);
     }
+
+    // The folder of pending results: missing, another file, or open to the
+    // students is what the program refuses at every test's start; one they
+    // can list is a remark.
+    struct PendingCase {
+        const char* name;
+        std::function<void()> make;
+        int status;
+        std::string expected;
+    };
+    const std::string lacks = "lesson/ball.d: у группы sys нет права создавать файлы в папке результатов";
+    const std::string refused = " — программа её не примет, и тест не начнётся (ошибка 3); ";
+    const std::string mend = "chgrp sys lesson/ball.d && chmod 2770 lesson/ball.d";
+    const std::vector<PendingCase> pendingCases = {
+        {"Missing", [] {}, 1,
+         "lesson/ball.d: папки результатов нет — тест не начнётся (ошибка 3); создайте её командой «mkdir lesson/ball.d "
+         "&& " + mend + "»\n"},
+        {"AFile", [] { test_support::WriteFile("lesson/ball.d", ""); }, 1,
+         "lesson/ball.d: это не папка, а файл или символьная ссылка — тест не начнётся (ошибка 3); удалите его и "
+         "создайте папку результатов командой «mkdir lesson/ball.d && " + mend + "»\n"},
+        {"ALinkToAFolder", [] { ::symlink(".", "lesson/ball.d"); }, 1,
+         "lesson/ball.d: это не папка, а файл или символьная ссылка — тест не начнётся (ошибка 3); удалите его и "
+         "создайте папку результатов командой «mkdir lesson/ball.d && " + mend + "»\n"},
+        {"OfAnotherGroup",
+         [] {
+             ::mkdir("lesson/ball.d", 0);
+             ::chown("lesson/ball.d", 0, 0);
+             ::chmod("lesson/ball.d", 02770);
+         },
+         1,
+         lacks + " (группа root, права 02770)" + refused + "исправьте командой «" + mend + "»\n"},
+        {"TheGroupCannotWrite",
+         [&] {
+             ::mkdir("lesson/ball.d", 0);
+             ::chown("lesson/ball.d", 0, sys->gr_gid);
+             ::chmod("lesson/ball.d", 02750);
+         },
+         1, lacks + " (группа sys, права 02750)" + refused + "исправьте командой «" + mend + "»\n"},
+        {"EveryoneMayWrite",
+         [&] {
+             ::mkdir("lesson/ball.d", 0);
+             ::chown("lesson/ball.d", 0, sys->gr_gid);
+             ::chmod("lesson/ball.d", 02777);
+         },
+         1,
+         "lesson/ball.d: в папку результатов могут писать все (группа sys, права 02777)" + refused +
+             "исправьте командой «" + mend + "»\n"},
+        {"OwnedByOneOutsideTheGroup",
+         [&] {
+             ::mkdir("lesson/ball.d", 0);
+             ::chown("lesson/ball.d", 65534, sys->gr_gid);
+             ::chmod("lesson/ball.d", 02770);
+         },
+         1,
+         "lesson/ball.d: владелец папки результатов (nobody) не состоит в группе sys" + refused +
+             "передайте её себе командой «sudo chown root lesson/ball.d»\n"},
+        {"StudentsMayList",
+         [&] {
+             ::mkdir("lesson/ball.d", 0);
+             ::chown("lesson/ball.d", 0, sys->gr_gid);
+             ::chmod("lesson/ball.d", 02775);
+         },
+         0,
+         "lesson/ball.d: замечание: ученики могут войти в папку результатов или увидеть список её файлов (группа sys, "
+         "права 02775); закройте её командой «chmod 2770 lesson/ball.d»\n"},
+    };
+    ASSERT_EQ(::chmod("lesson/ball.txt", 0660), 0);
+    ASSERT_EQ(::chmod("lesson/vopros2.txt", 0640), 0);
+    ASSERT_EQ(::chown("lesson/vopros2.txt", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("lesson", 02751), 0);
+    for (const PendingCase& c : pendingCases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("lesson/ball.d");
+        c.make();
+        const test_support::ToolRun run = test_support::RunTool("bin/exam-check", {"lesson"});
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        EXPECT_EQ(WithoutMissingSections(run.out),
+                  std::string(SoundSection) +
+                      "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа "
+                      "sys)\n" + c.expected +
+                      (c.status == 0 ? "lesson: папка защищённого урока (группа sys) — в порядке: тест в ней начнётся и "
+                                       "запишет результат в журнал\n"
+                                     : "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и "
+                                       "проверьте папку снова, до урока\n"));
+        // The command printed makes the folder the program takes.
+        if (c.status == 0) continue;
+        const std::size_t at = run.out.find("командой «") + std::string_view("командой «").size();
+        const std::string command = run.out.substr(at, run.out.find("»", at) - at);
+        if (command.starts_with("sudo ")) continue;
+        if (std::string_view(c.name).starts_with("A")) fs::remove("lesson/ball.d");
+        const test_support::ToolRun mended = test_support::RunShellLine(command);
+        ASSERT_EQ(mended.status, 0) << command << "\n" << mended.err;
+        const test_support::ToolRun again = test_support::RunTool("bin/exam-check", {"lesson"});
+        EXPECT_EQ(again.status, 0) << command << "\n" << again.out;
+    }
+    fs::remove_all("lesson/ball.d");
+    ASSERT_EQ(::mkdir("lesson/ball.d", 0), 0);
+    ASSERT_EQ(::chown("lesson/ball.d", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("lesson/ball.d", 02770), 0);
 
     // A folder that exam-lesson did not prepare, beside a setgid exam.
     ASSERT_EQ(::mkdir("plain", 0755), 0);

@@ -85,6 +85,7 @@ TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
     EXPECT_EQ(done.err, "");
     EXPECT_EQ(ModeOf("lesson"), 02751U);
     EXPECT_EQ(ModeOf("lesson/ball.txt"), 0660U);
+    EXPECT_EQ(ModeOf("lesson/ball.d"), 02770U);
     EXPECT_EQ(ReadFile("lesson/ball.txt"), "");
     for (int n = 1; n <= 7; ++n) {
         const std::string name = "vopros" + std::to_string(n) + ".txt";
@@ -103,6 +104,48 @@ TEST_F(LessonTest, SampleLessonGetsTheGroupAndTheModes) {
     EXPECT_EQ(ModeOf("lesson"), 02755U);
     EXPECT_EQ(ModeOf("lesson/vopros3.txt"), 0640U);
     EXPECT_EQ(ModeOf("lesson/ball.txt"), 0660U);
+}
+
+// The folder of pending results is made closed to students (2770 of the
+// group: the program creates files there, students cannot list it), and one
+// already there keeps the results it holds; anything else under its name is
+// refused before a file is placed.
+TEST_F(LessonTest, ThePendingFolderIsMadeClosedAndKeptWithItsResults) {
+    const std::string banks = std::string(SampleBanks) + "/vopros2.txt";
+    const Outcome done = Prepare(Ask("lesson", {banks}));
+    ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
+    EXPECT_EQ(ModeOf("lesson/ball.d"), 02770U);
+    struct stat info {};
+    ASSERT_EQ(::stat("lesson/ball.d", &info), 0);
+    EXPECT_EQ(info.st_gid, ::getegid());
+    EXPECT_NE(done.out.find("  ball.d/  2770  (результаты тестов, ещё не перенесённые в журнал)\n"), std::string::npos)
+        << done.out;
+
+    WriteFile("lesson/ball.d/1767463200.M1P2R00000001.pc.txt", "a result\r\n");
+    ASSERT_EQ(::chmod("lesson/ball.d", 0755), 0);
+    const Outcome again = Prepare(Ask("lesson", {banks}));
+    EXPECT_EQ(again.status, examlesson::StatusDone) << again.err;
+    EXPECT_EQ(ModeOf("lesson/ball.d"), 02770U);
+    EXPECT_EQ(ReadFile("lesson/ball.d/1767463200.M1P2R00000001.pc.txt"), "a result\r\n") << "results are kept";
+
+    const std::string refusal = "exam-lesson: ball.d: это не папка, а файл или символьная ссылка — здесь должна быть "
+                                "папка результатов, ещё не перенесённых в журнал; удалите его и повторите команду\n";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a folder" : "a file");
+        fs::remove_all("other");
+        fs::create_directories("other");
+        fs::create_directories("elsewhere");
+        const mode_t elsewhere = ModeOf("elsewhere");
+        if (link)
+            fs::create_directory_symlink("../elsewhere", "other/ball.d");
+        else
+            WriteFile("other/ball.d", "");
+        const Outcome refused = Prepare(Ask("other", {banks}));
+        EXPECT_EQ(refused.status, examlesson::StatusRefused);
+        EXPECT_EQ(refused.err, refusal);
+        EXPECT_FALSE(fs::exists("other/vopros2.txt")) << "refused before anything is placed";
+        EXPECT_EQ(ModeOf("elsewhere"), elsewhere) << "the folder the link leads to keeps its mode";
+    }
 }
 
 // The answers record, which shows the right options, is a lesson file like
