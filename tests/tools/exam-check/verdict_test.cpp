@@ -87,9 +87,11 @@ protected:
     // A lesson as exam-lesson makes it, in `folder`, of the group.
     void Protected(const std::string& folder) {
         Ordinary(folder);
-        for (const std::string name : {"", "/vopros2.txt", "/ball.txt"})
+        ASSERT_EQ(::mkdir((folder + "/ball.d").c_str(), 0700), 0);
+        for (const std::string name : {"", "/vopros2.txt", "/ball.txt", "/ball.d"})
             ASSERT_EQ(::chown((folder + name).c_str(), 0, group_.Gid()), 0);
         ASSERT_EQ(::chmod(folder.c_str(), 02751), 0);
+        ASSERT_EQ(::chmod((folder + "/ball.d").c_str(), 02770), 0);
         ASSERT_EQ(::chmod((folder + "/vopros2.txt").c_str(), 0640), 0);
         ASSERT_EQ(::chmod((folder + "/ball.txt").c_str(), 0660), 0);
     }
@@ -185,6 +187,14 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
          true, "k", 1, "k: папка защищённого урока (группа " + g + ") — 1 ошибка" + fix,
          "k/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой журнал: touch k/ball.txt && "
          "chmod 660 k/ball.txt"},
+        {"ProtectedWithoutItsPendingFolder",
+         [this] {
+             Protected("l");
+             ::rmdir("l/ball.d");
+         },
+         true, "l", 1, "l: папка защищённого урока (группа " + g + ") — 1 ошибка" + fix,
+         "l/ball.d: папки результатов нет — тест не начнётся (ошибка 3); создайте её командой «mkdir l/ball.d && chgrp " +
+             g + " l/ball.d && chmod 2770 l/ball.d»"},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.name);
