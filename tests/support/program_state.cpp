@@ -5,6 +5,7 @@
 #include "core/exam_state.h"
 #include "core/journal.h"
 #include "core/question_bank.h"
+#include "core/test_status.h"
 #include "tests/support/scripted_backend.h"
 
 namespace test_support {
@@ -16,6 +17,7 @@ void ResetEverything() {
     exam::ResetQuestionBank();
     exam::ResetJournal();
     exam::ResetAnswersRecord();
+    exam::ResetTestStatus();
 }
 
 }  // namespace test_support

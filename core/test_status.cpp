@@ -1,0 +1,170 @@
+#include "core/test_status.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "core/exam_clock.h"
+#include "core/exam_state.h"
+#include "core/test_status_format.h"
+#include "tui/system_calls.h"
+#include "tui/timer.h"
+
+namespace exam {
+
+namespace {
+
+// The exam clock's counting (core/exam_clock.h): 17 ticks a counted second,
+// 60 counted seconds a counted minute.
+constexpr std::int64_t TicksPerCountedSecond = 17;
+constexpr std::int64_t TicksPerCountedMinute = 60 * TicksPerCountedSecond;
+
+// Machine ticks as whole seconds, rounded down.
+constexpr std::int32_t SecondsOfTicks(std::int64_t ticks) {
+    return static_cast<std::int32_t>(ticks * tui::TimerCountsPerTick / tui::TimerInputHz);
+}
+static_assert(SecondsOfTicks(15 * TicksPerCountedMinute) == 840 && SecondsOfTicks(30 * TicksPerCountedMinute) == 1680);
+
+std::atomic<StatusWriteCall> writeCall{&::pwrite};
+
+// What the program's line and the writer share. The writer holds it for as
+// long as it runs, so it outlives a reset and the program's end alike.
+struct StatusChannel {
+    int folder = -1;
+    int fd = -1;
+    std::string name;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    TestStatusBytes latest;  // the state to write next, when fresh
+    bool fresh = false;
+    bool ending = false;     // the result is committed: remove the file
+    bool closed = false;     // let go of without removing
+};
+
+// Writes the latest state whenever there is one, in place at the file's
+// start (every state is as long as the others); after the commit, removes
+// the file. Sleeps in between, so a waiting program has no wake-up of it.
+void WriteStatuses(const std::shared_ptr<StatusChannel>& channel) {
+    TestStatusBytes bytes;
+    for (;;) {
+        std::unique_lock lock(channel->mutex);
+        channel->wake.wait(lock, [&] { return channel->fresh || channel->ending || channel->closed; });
+        if (channel->closed || !channel->fresh) break;
+        bytes = channel->latest;
+        channel->fresh = false;
+        lock.unlock();
+        // A failed write leaves the last state; the next one tries again.
+        tui::RetryInterrupted([&] { return writeCall.load()(channel->fd, bytes.View().data(), bytes.Size(), 0); });
+    }
+    if (!channel->closed) ::unlinkat(channel->folder, channel->name.c_str(), 0);
+    ::close(channel->fd);
+    ::close(channel->folder);
+}
+
+// The writer takes no signal: the terminal's signals all reach the program's line.
+bool StartWriter(const std::shared_ptr<StatusChannel>& channel) {
+    sigset_t all;
+    sigfillset(&all);
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    bool started = true;
+    try {
+        std::thread(WriteStatuses, channel).detach();
+    } catch (const std::system_error&) {
+        started = false;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return started;
+}
+
+// The state of the program's line: the channel of the test's status and what
+// stays the same for the whole test.
+std::shared_ptr<StatusChannel> current;
+TestStatus kept;
+
+std::int32_t SecondsLeft() {
+    if (ExamClock.TimeUp) return 0;
+    const std::int64_t used = ExamClock.Minutes * TicksPerCountedMinute + ExamClock.Seconds * TicksPerCountedSecond +
+                              ExamClock.Ticks;
+    const std::int64_t left = ExamClock.TimeLimit * TicksPerCountedMinute - used;
+    return left > 0 ? SecondsOfTicks(left) : 0;
+}
+
+}  // namespace
+
+bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t section) {
+    ResetTestStatus();
+    auto channel = std::make_shared<StatusChannel>();
+    channel->fd = fd;
+    channel->name = name;
+    channel->folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (channel->folder < 0 || !StartWriter(channel)) {
+        ::unlinkat(folder, channel->name.c_str(), 0);
+        ::close(fd);
+        if (channel->folder >= 0) ::close(channel->folder);
+        return false;
+    }
+    current = std::move(channel);
+    kept = TestStatus{};
+    kept.section = section;
+    kept.startedAt = std::time(nullptr);
+    kept.limitSeconds = SecondsOfTicks(ExamClock.TimeLimit * TicksPerCountedMinute);
+    return true;
+}
+
+void NoteQuestionShown(std::int16_t question) {
+    if (!current) return;
+    TestStatus status = kept;
+    status.surname.Assign(Candidate.surname);
+    status.className.Assign(Candidate.className);
+    status.updatedAt = std::max(std::time(nullptr), status.startedAt);
+    status.question = question;
+    status.questionCount = QuestionCount;
+    status.secondsLeft = std::min(SecondsLeft(), status.limitSeconds);
+    const TestStatusBytes bytes = ComposeTestStatus(status);
+    {
+        const std::lock_guard lock(current->mutex);
+        current->latest = bytes;
+        current->fresh = true;
+    }
+    current->wake.notify_one();
+}
+
+void EndTestStatus() {
+    if (!current) return;
+    {
+        const std::lock_guard lock(current->mutex);
+        current->ending = true;
+        current->fresh = false;  // the committed result says the rest
+    }
+    current->wake.notify_one();
+    current.reset();
+}
+
+bool TestStatusKept() { return current != nullptr; }
+
+void SetStatusWriteCall(StatusWriteCall call) { writeCall.store(call == nullptr ? &::pwrite : call); }
+
+void ResetTestStatus() {
+    if (!current) return;
+    {
+        const std::lock_guard lock(current->mutex);
+        current->closed = true;
+    }
+    current->wake.notify_one();
+    current.reset();
+}
+
+}  // namespace exam
