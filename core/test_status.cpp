@@ -36,6 +36,9 @@ constexpr std::int32_t SecondsOfTicks(std::int64_t ticks) {
 }
 static_assert(SecondsOfTicks(15 * TicksPerCountedMinute) == 840 && SecondsOfTicks(30 * TicksPerCountedMinute) == 1680);
 
+// The writer's name in the process's list of threads (ps -L, /proc/PID/task).
+constexpr const char* StatusWriterName = "exam-status";
+
 std::atomic<StatusWriteCall> writeCall{&::pwrite};
 
 // What the program's line and the writer share. The writer holds it for as
@@ -57,6 +60,7 @@ struct StatusChannel {
 // start (every state is as long as the others); after the commit, removes
 // the file. Sleeps in between, so a waiting program has no wake-up of it.
 void WriteStatuses(const std::shared_ptr<StatusChannel>& channel) {
+    ::pthread_setname_np(::pthread_self(), StatusWriterName);
     TestStatusBytes bytes;
     for (;;) {
         std::unique_lock lock(channel->mutex);

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <condition_variable>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,12 @@ int WritesEntered() {
     return held.entered;
 }
 
-int ThreadCount() {
-    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                          std::filesystem::directory_iterator{}));
+// The status writers of this process, by their name, as /proc lists them.
+std::vector<std::filesystem::path> Writers() {
+    std::vector<std::filesystem::path> writers;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        if (test_support::ReadBytes(task.path() / "comm") == "exam-status\n") writers.push_back(task.path());
+    return writers;
 }
 
 class TestStatusWriter : public ::testing::Test {
@@ -190,7 +194,7 @@ protected:
         exam::SetStatusWriteCall(nullptr);
         exam::ResetExamClock();
         // Every writer has ended: none is left behind for the next test.
-        EXPECT_TRUE(test_support::WaitUntil([] { return ThreadCount() == 1; }));
+        EXPECT_TRUE(test_support::WaitUntil([] { return Writers().empty(); }));
     }
 
     // Makes the status file and starts keeping it, as the program does.
@@ -284,9 +288,8 @@ TEST_F(TestStatusWriter, TheWriterTakesNoSignal) {
     exam::NoteQuestionShown(1);
     ASSERT_TRUE(test_support::WaitUntil([] { return WritesEntered() == 1; }));
     int writers = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == std::to_string(::getpid())) continue;
-        std::ifstream status(task.path() / "status");
+    for (const auto& task : Writers()) {
+        std::ifstream status(task / "status");
         std::string line;
         while (std::getline(status, line))
             if (line.starts_with("SigBlk:")) {
