@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -83,8 +84,8 @@ inline bool LooksLike(tui::terminal::ColourMode mode, const ShownCell& shown, st
            shown.blinking == style.blinking;
 }
 
-// How a kind of terminal takes the palette codes, and the palette it has of
-// its own.
+// How a kind of terminal takes the palette codes, the palette it has of its
+// own, and the one its resets give back where that is another.
 struct PaletteRules {
     enum class EntryReset : std::uint8_t {
         None,         // OSC 104 with entries does nothing
@@ -96,6 +97,10 @@ struct PaletteRules {
     EntryReset entryReset = EntryReset::None;
     bool linuxCodes = false;          // ESC ] P entry rrggbb and ESC ] R (the Linux console)
     Palette own{};
+    // What OSC 104 gives an entry back, where it is not `own`: mlterm resets
+    // to its built-in colours, not to those its colour file sets.
+    std::optional<Palette> builtIn{};
+    const Palette& ResetColours() const { return builtIn ? *builtIn : own; }
 };
 
 class ScreenEmulator {
@@ -386,7 +391,7 @@ private:
         }
         if (fields[0] != "104") return false;
         if (fields.size() == 1) {
-            if (rules_.bareResetsAll) palette_ = rules_.own;
+            if (rules_.bareResetsAll) palette_ = rules_.ResetColours();
             return true;
         }
         for (std::size_t i = 1; i < fields.size(); ++i) {
@@ -394,7 +399,7 @@ private:
             if (entry < 0 || entry > 15) return false;
             const bool resets = rules_.entryReset == PaletteRules::EntryReset::EachNamed ||
                                 (rules_.entryReset == PaletteRules::EntryReset::FirstNamed && i == 1);
-            if (resets) palette_[static_cast<std::size_t>(entry)] = rules_.own[static_cast<std::size_t>(entry)];
+            if (resets) palette_[static_cast<std::size_t>(entry)] = rules_.ResetColours()[static_cast<std::size_t>(entry)];
         }
         return true;
     }

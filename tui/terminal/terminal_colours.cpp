@@ -7,21 +7,22 @@ namespace tui::terminal {
 namespace {
 
 // The palette change a kind of terminal takes and gives back; none for the
-// kinds that take no OSC 4 (Konsole), cannot reset it (rxvt-unicode), stand
-// between the program and the terminal (tmux, GNU screen) or are not known.
+// kinds that take no OSC 4 (Konsole), cannot reset it (rxvt-unicode), reset
+// it to other colours than the user's (mlterm), stand between the program
+// and the terminal (tmux, GNU screen) or are not known.
 PaletteChange PaletteChangeOf(TerminalKind kind) {
     switch (kind) {
         case TerminalKind::LinuxConsole: return {LinuxConsoleVgaPalette.View(), esc::LinuxResetPalette};
         case TerminalKind::Xterm:
         case TerminalKind::Vte:
         case TerminalKind::St:
-        case TerminalKind::Mlterm:
         case TerminalKind::Alacritty:
         case TerminalKind::Kitty: return {Osc4VgaPalette.View(), Osc104EachEntry.View()};
         case TerminalKind::Tmux:
         case TerminalKind::GnuScreen:
         case TerminalKind::Konsole:
         case TerminalKind::Rxvt:
+        case TerminalKind::Mlterm:
         case TerminalKind::Unknown: return {};
     }
     return {};

@@ -168,8 +168,8 @@ inline constexpr auto Osc4VgaPalette = [] {
 }();
 
 // OSC 104 ; entry BEL for each entry set: the one form of the reset that
-// every terminal taking OSC 4 knows. st resets only the first entry a
-// sequence names, and neither st nor mlterm takes OSC 104 without one.
+// every terminal it is sent to knows. st resets only the first entry a
+// sequence names, and takes no OSC 104 without one.
 inline constexpr auto Osc104EachEntry = [] {
     PaletteText<16 * 9> text;
     for (int entry = 0; entry < 16; ++entry) {

@@ -34,10 +34,11 @@ enum class TerminalKind : std::uint8_t {
     GnuScreen,     //   palette the user sees is not the one it is told
     Konsole,       // takes no OSC 4
     Rxvt,          // rxvt-unicode: takes OSC 4 but no form of OSC 104
+    Mlterm,        // OSC 104 gives an entry its built-in colour, not the one
+                   //   its colour file sets (Debian's sets entry 8)
     Xterm,         // OSC 4, and OSC 104 ; n for each entry
     Vte,
     St,
-    Mlterm,
     Alacritty,
     Kitty,
     Unknown,       // TERM=xterm alone says nothing sure: many terminals set it

@@ -32,10 +32,10 @@ TEST(Colours, PaletteChangeForEachTerminal) {
     const Case cases[] = {
         {"xterm", {.term = "xterm", .xtermVersion = "XTerm(390)"}, ColourMode::Ansi16, eachEntry},
         {"xterm told TERM=xterm-color", {.term = "xterm-color", .xtermVersion = "XTerm(390)"}, ColourMode::Ansi16, eachEntry},
-        {"mlterm", {.term = "mlterm"}, ColourMode::Ansi16, eachEntry},
         {"st", {.term = "st"}, ColourMode::Ansi16, eachEntry},
         {"the Linux console", {.term = "linux", .linuxConsole = true}, ColourMode::Ansi16, esc::LinuxResetPalette},
         // Terminals that take no palette or cannot give it back.
+        {"mlterm", {.term = "mlterm"}, ColourMode::Ansi16OwnPalette, ""},
         {"rxvt-unicode", {.term = "rxvt-unicode"}, ColourMode::Ansi16OwnPalette, ""},
         {"Konsole", {.term = "konsole"}, ColourMode::Ansi16OwnPalette, ""},
         // An xterm told TERM=linux takes no console palette codes: its own palette.

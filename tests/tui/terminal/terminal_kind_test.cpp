@@ -42,6 +42,13 @@ constexpr Palette BreezePalette = {{{0x23, 0x26, 0x27}, {0xed, 0x15, 0x15}, {0x1
                                     {0x1d, 0x99, 0xf3}, {0x9b, 0x59, 0xb6}, {0x1a, 0xbc, 0x9c}, {0xfc, 0xfc, 0xfc},
                                     {0x7f, 0x8c, 0x8d}, {0xc0, 0x39, 0x2b}, {0x1c, 0xdc, 0x9a}, {0xfd, 0xbc, 0x4b},
                                     {0x3d, 0xae, 0xe9}, {0x8e, 0x44, 0xad}, {0x16, 0xa0, 0x85}, {0xff, 0xff, 0xff}}};
+// mlterm's built-in colours are xterm's; Debian's /etc/mlterm/color sets
+// hl_black=#505050, so that is entry 8 of a newly started one.
+constexpr Palette DebianMltermPalette = [] {
+    Palette palette = XtermPalette;
+    palette[8] = {0x50, 0x50, 0x50};
+    return palette;
+}();
 constexpr Palette RxvtPalette = {{{0x00, 0x00, 0x00}, {0xcd, 0x00, 0x00}, {0x00, 0xcd, 0x00}, {0xcd, 0xcd, 0x00},
                                   {0x00, 0x00, 0xcd}, {0xcd, 0x00, 0xcd}, {0x00, 0xcd, 0xcd}, {0xfa, 0xeb, 0xd7},
                                   {0x40, 0x40, 0x40}, {0xff, 0x00, 0x00}, {0x00, 0xff, 0x00}, {0xff, 0xff, 0x00},
@@ -51,7 +58,8 @@ constexpr Palette RxvtPalette = {{{0x00, 0x00, 0x00}, {0xcd, 0x00, 0x00}, {0x00,
 constexpr PaletteRules XtermRules = {true, true, EntryReset::EachNamed, false, XtermPalette};
 constexpr PaletteRules VteRules = {true, true, EntryReset::EachNamed, false, TangoPalette};
 constexpr PaletteRules StRules = {true, false, EntryReset::FirstNamed, false, XtermPalette};
-constexpr PaletteRules MltermRules = {true, false, EntryReset::EachNamed, false, XtermPalette};
+// mlterm's OSC 104 ; n gives entry n its built-in colour, not its colour file's.
+constexpr PaletteRules MltermRules = {true, false, EntryReset::EachNamed, false, DebianMltermPalette, XtermPalette};
 constexpr PaletteRules RxvtRules = {true, false, EntryReset::None, false, RxvtPalette};
 constexpr PaletteRules KonsoleRules = {false, false, EntryReset::None, false, BreezePalette};
 constexpr PaletteRules TmuxRules = {true, true, EntryReset::EachNamed, false, XtermPalette};
@@ -91,8 +99,9 @@ const KindCase KindCases[] = {
     {"st", {.term = "st"}, TerminalKind::St, StRules, OscSet, OscReset},
     {"st in Debian", {.term = "stterm-256color"}, TerminalKind::St, StRules, "", ""},  // 256 colours: no palette
     {"st told TERM=xterm", {.term = "xterm"}, TerminalKind::Unknown, StRules, "", ""},
-    {"mlterm", {.term = "xterm", .mlterm = "3.9.3"}, TerminalKind::Mlterm, MltermRules, OscSet, OscReset},
-    {"mlterm by TERM", {.term = "mlterm"}, TerminalKind::Mlterm, MltermRules, OscSet, OscReset},
+    // Its reset cannot give back the colours its colour file set: none.
+    {"mlterm", {.term = "xterm", .mlterm = "3.9.3"}, TerminalKind::Mlterm, MltermRules, "", ""},
+    {"mlterm by TERM", {.term = "mlterm"}, TerminalKind::Mlterm, MltermRules, "", ""},
     {"alacritty", {.term = "alacritty"}, TerminalKind::Alacritty, XtermRules, OscSet, OscReset},
     {"kitty", {.term = "xterm-kitty"}, TerminalKind::Kitty, XtermRules, OscSet, OscReset},
     {"rxvt-unicode", {.term = "rxvt-unicode"}, TerminalKind::Rxvt, RxvtRules, "", ""},
