@@ -30,27 +30,23 @@ std::int16_t Clamp(int v, std::int16_t top) { return static_cast<std::int16_t>(s
 
 }  // namespace
 
-void MouseInterrupt(MouseRegisters& regs) {
-    switch (regs.ax) {
-        case ShowPointer:
-            if (Mouse.shown < 0) ++Mouse.shown;
-            break;
-        case HidePointer:
-            if (Mouse.shown > -32768) --Mouse.shown;
-            break;
-        case ReadPointer:
-            regs.bx = static_cast<std::uint16_t>(Mouse.held | Mouse.pressed);
-            Mouse.pressed = 0;
-            regs.cx = Mouse.x;
-            regs.dx = Mouse.y;
-            break;
-        case MovePointer:
-            Mouse.x = Clamp(regs.cx, MaxX);
-            Mouse.y = Clamp(regs.dx, MaxY);
-            break;
-        default:
-            break;  // functions the program never calls
-    }
+void ShowMousePointer() {
+    if (Mouse.shown < 0) ++Mouse.shown;
+}
+
+void HideMousePointer() {
+    if (Mouse.shown > -32768) --Mouse.shown;
+}
+
+MouseReading ReadMouse() {
+    const MouseReading reading{static_cast<std::uint16_t>(Mouse.held | Mouse.pressed), Mouse.x, Mouse.y};
+    Mouse.pressed = 0;
+    return reading;
+}
+
+void MoveMousePointer(std::int16_t x, std::int16_t y) {
+    Mouse.x = Clamp(x, MaxX);
+    Mouse.y = Clamp(y, MaxY);
 }
 
 void AcceptMouseReport(const InputEvent& report) {

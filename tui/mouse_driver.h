@@ -1,5 +1,6 @@
 // The mouse driver service: the four functions the program calls through
-// interrupt 33h on a PC, here fed by the back end's pointer reports.
+// interrupt 33h on a PC (show and hide the pointer, read the buttons and the
+// position, move the pointer), here fed by the back end's pointer reports.
 // Positions are in mouse units (tui/backend.h).
 #pragma once
 
@@ -9,23 +10,25 @@
 
 namespace tui {
 
-struct MouseRegisters {
-    std::uint16_t ax = 0;  // function number in, status out
-    std::uint16_t bx = 0;  // button state out
-    std::int16_t cx = 0;   // x in (function 4) and out (function 3)
-    std::int16_t dx = 0;   // y in (function 4) and out (function 3)
+// Functions 1 and 2. Shows and hides nest as with a PC driver: the pointer
+// is visible while shows have caught up with hides.
+void ShowMousePointer();
+void HideMousePointer();
+
+// What function 3 reports: the button state (0: none down) and the position.
+struct MouseReading {
+    std::uint16_t buttons = 0;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
 };
 
-// The driver's functions, by their number in ax.
-inline constexpr std::uint8_t ShowPointer = 1;
-inline constexpr std::uint8_t HidePointer = 2;
-inline constexpr std::uint8_t ReadPointer = 3;  // button state and position into bx, cx, dx
-inline constexpr std::uint8_t MovePointer = 4;  // the pointer to cx, dx
-
-// Calls function regs.ax. Shows and hides nest as with a PC driver: the
-// pointer is visible while shows have caught up with hides. Without a mouse
+// Function 3: the buttons down, and those pressed since the last reading,
+// so a quick click is never lost; where the pointer is. Without a mouse
 // attached the driver still answers.
-void MouseInterrupt(MouseRegisters& regs);
+MouseReading ReadMouse();
+
+// Function 4: the pointer to x, y, kept on the screen.
+void MoveMousePointer(std::int16_t x, std::int16_t y);
 
 // Used by the console's input pump: a pointer report from the back end.
 void AcceptMouseReport(const InputEvent& report);

@@ -13,7 +13,7 @@ constexpr std::int16_t KeyStep = MouseUnitsPerCell / 2;
 
 // Turns in a row without movement, key or button after which the wait ends
 // by itself: it ends once the count has passed this.
-constexpr double IdleLimit = 5000;
+constexpr int IdleLimit = 5000;
 
 
 // Acts on one key byte read during the wait: arrows move the pointer and are
@@ -34,32 +34,27 @@ void ActOnKey(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::i
 }  // namespace
 
 void MouseCall(std::uint8_t n) {
-    MouseRegisters regs;
-    regs.ax = n;
-    MouseInterrupt(regs);
+    switch (n) {
+        case ShowPointer: ShowMousePointer(); return;
+        case HidePointer: HideMousePointer(); return;
+        default: return;
+    }
 }
 
 void GetMouse(std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
     TakeArrivedRelease();
-    MouseRegisters regs;
-    regs.ax = ReadPointer;
-    MouseInterrupt(regs);
-    button = regs.bx;
-    x = regs.cx;
-    y = regs.dx;
+    const MouseReading reading = ReadMouse();
+    button = reading.buttons;
+    x = reading.x;
+    y = reading.y;
 }
 
-void SetMouse(std::int16_t x, std::int16_t y) {
-    MouseRegisters regs;
-    regs.ax = MovePointer;
-    regs.cx = x;
-    regs.dx = y;
-    MouseInterrupt(regs);
-}
+void SetMouse(std::int16_t x, std::int16_t y) { MoveMousePointer(x, y); }
 
+// The idle count is a count of whole turns, kept as one.
 void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::int16_t& y) {
     key = 0;
-    double idleCount = 0;
+    int idleTurns = 0;
     GetMouse(button, x, y);
     std::int16_t restX = x;
     std::int16_t restY = y;
@@ -67,9 +62,9 @@ void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::
         GetMouse(button, x, y);
         const std::uint32_t seen = InputDelivered();
         if (x == restX && y == restY) {
-            idleCount += 1;
+            ++idleTurns;
         } else {
-            idleCount = 0;
+            idleTurns = 0;
             restX = x;
             restY = y;
         }
@@ -77,7 +72,7 @@ void WaitInput(std::uint16_t& key, std::uint16_t& button, std::int16_t& x, std::
             key = ReadKey();
             ActOnKey(key, button, x, y);
         }
-        if (idleCount > IdleLimit || button != 0 || key != 0) return;
+        if (idleTurns > IdleLimit || button != 0 || key != 0) return;
         // Nothing to do in this turn: sleep until input arrives, unless some
         // came during the turn after the pointer was read. The idle limit
         // thus counts turns that input began (a report of the pointer where

@@ -17,7 +17,13 @@ struct PointerState {
     std::int16_t y = 0;
 };
 
+// The driver functions MouseCall takes, by their number.
+inline constexpr std::uint8_t ShowPointer = 1;
+inline constexpr std::uint8_t HidePointer = 2;
+
 // Mouse driver function n with no other input: ShowPointer or HidePointer.
+// The driver's other functions give output or need input, which this call
+// has none of: for them it does nothing.
 void MouseCall(std::uint8_t n);
 // Driver function 3: button state and position.
 void GetMouse(std::uint16_t& button, std::int16_t& x, std::int16_t& y);

@@ -6,32 +6,28 @@ using MouseDriver = ConsoleTest;
 using Timer = ConsoleTest;
 using WaysOut = ConsoleTest;
 
-tui::MouseRegisters Call(std::uint16_t function, std::int16_t x = 0, std::int16_t y = 0) {
-    tui::MouseRegisters regs{function, 0, x, y};
-    tui::MouseInterrupt(regs);
-    return regs;
-}
+using tui::ReadMouse;
 
 TEST_F(MouseDriver, ShowsAndHidesNestLikeAPcDriver) {
     EXPECT_FALSE(tui::PointerVisible());  // hidden at start
-    Call(1);
+    tui::ShowMousePointer();
     EXPECT_TRUE(tui::PointerVisible());
-    Call(1);  // a second show does not need a second hide
-    Call(2);
+    tui::ShowMousePointer();  // a second show does not need a second hide
+    tui::HideMousePointer();
     EXPECT_FALSE(tui::PointerVisible());
-    Call(2);
-    Call(1);
+    tui::HideMousePointer();
+    tui::ShowMousePointer();
     EXPECT_FALSE(tui::PointerVisible());  // two hides need two shows
-    Call(1);
+    tui::ShowMousePointer();
     EXPECT_TRUE(tui::PointerVisible());
 }
 
 TEST_F(MouseDriver, MovesAndReportsInUnitsOfEightPerCell) {
-    Call(4, 600, 56);
-    const auto state = Call(3);
-    EXPECT_EQ(state.bx, 0);
-    EXPECT_EQ(state.cx, 600);
-    EXPECT_EQ(state.dx, 56);
+    tui::MoveMousePointer(600, 56);
+    const auto state = ReadMouse();
+    EXPECT_EQ(state.buttons, 0);
+    EXPECT_EQ(state.x, 600);
+    EXPECT_EQ(state.y, 56);
     EXPECT_EQ(tui::PointerColumn(), 76);
     EXPECT_EQ(tui::PointerRow(), 8);
 }
@@ -41,34 +37,34 @@ TEST_F(MouseDriver, PositionsStayOnTheScreen) {
         std::int16_t x, y, cx, dx;
     } cases[] = {{-4, -4, 0, 0}, {640, 200, 639, 199}, {5000, 3, 639, 3}};
     for (const auto& c : cases) {
-        Call(4, c.x, c.y);
-        const auto state = Call(3);
-        EXPECT_EQ(state.cx, c.cx);
-        EXPECT_EQ(state.dx, c.dx);
+        tui::MoveMousePointer(c.x, c.y);
+        const auto state = ReadMouse();
+        EXPECT_EQ(state.x, c.cx);
+        EXPECT_EQ(state.y, c.dx);
     }
 }
 
 TEST_F(MouseDriver, AQuickClickIsSeenOnceEvenAfterItsRelease) {
     tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, tui::RightButton});
     tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, 0, tui::RightButton});
-    EXPECT_EQ(Call(3).bx, tui::RightButton);
-    EXPECT_EQ(Call(3).bx, 0);
+    EXPECT_EQ(ReadMouse().buttons, tui::RightButton);
+    EXPECT_EQ(ReadMouse().buttons, 0);
 }
 
 TEST_F(MouseDriver, AHeldButtonReadsDownUntilReleased) {
     tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 8, 8, tui::LeftButton});
-    EXPECT_EQ(Call(3).bx, tui::LeftButton);
-    EXPECT_EQ(Call(3).bx, tui::LeftButton);
+    EXPECT_EQ(ReadMouse().buttons, tui::LeftButton);
+    EXPECT_EQ(ReadMouse().buttons, tui::LeftButton);
     tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 16, 8, 0, tui::AllButtons});
-    const auto state = Call(3);
-    EXPECT_EQ(state.bx, 0);
-    EXPECT_EQ(state.cx, 16);
+    const auto state = ReadMouse();
+    EXPECT_EQ(state.buttons, 0);
+    EXPECT_EQ(state.x, 16);
 }
 
 TEST_F(MouseDriver, ReportsReachTheDriverThroughTheKeyTest) {
     backend.MouseAt(160, 80, 0);
     EXPECT_FALSE(tui::KeyWaiting());
-    EXPECT_EQ(Call(3).cx, 160);
+    EXPECT_EQ(ReadMouse().x, 160);
     EXPECT_EQ(tui::PointerRow(), 11);
 }
 
@@ -78,8 +74,8 @@ TEST_F(MouseDriver, AClickIsTakenWithItsReleaseSoTheButtonDoesNotStayDown) {
     backend.MouseAt(80, 16, tui::LeftButton).MouseAt(80, 16, 0).Key('a');
     console_test::IdleUntilInput(std::chrono::milliseconds(10));
     tui::Delay(1100);
-    EXPECT_EQ(Call(3).bx, tui::LeftButton);  // the click itself
-    EXPECT_EQ(Call(3).bx, 0);                // and no phantom second one
+    EXPECT_EQ(ReadMouse().buttons, tui::LeftButton);  // the click itself
+    EXPECT_EQ(ReadMouse().buttons, 0);                // and no phantom second one
     EXPECT_EQ(tui::ReadKey(), 'a');          // the key behind it still comes
 }
 

@@ -179,6 +179,33 @@ TEST_F(PointerInput, ShowAndHideReachTheDriver) {
     EXPECT_FALSE(tui::PointerVisible());
 }
 
+// MouseCall takes no input and gives none back: of the driver's functions
+// it calls show and hide, and with the number of one that reads or moves
+// the pointer it does nothing (a quick click stays to be read, the pointer
+// where it was).
+TEST_F(PointerInput, MouseCallShowsAndHidesAndLeavesTheOtherFunctionsAlone) {
+    struct Case {
+        std::uint8_t n;
+        bool visible;  // after a hide, the call, and a show
+    };
+    const Case cases[] = {{tui::ShowPointer, true}, {tui::HidePointer, false}, {0, false},
+                          {3, false},               {4, false},             {5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.n));
+        tui::ResetMouse();  // hidden once
+        tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, tui::LeftButton});
+        tui::AcceptMouseReport({tui::InputEvent::Kind::Mouse, 0, 80, 16, 0, tui::LeftButton});
+        tui::MouseCall(tui::HidePointer);
+        tui::MouseCall(c.n);
+        tui::MouseCall(tui::ShowPointer);
+        EXPECT_EQ(tui::PointerVisible(), c.visible);
+        const tui::MouseReading reading = tui::ReadMouse();
+        EXPECT_EQ(reading.buttons, tui::LeftButton);
+        EXPECT_EQ(reading.x, 80);
+        EXPECT_EQ(reading.y, 16);
+    }
+}
+
 // The pointer is read as a PC's driver follows the real button: a release
 // that came while the program paused counts, a button held through it stays down.
 TEST_F(PointerInput, AReleaseThatArrivedDuringAPauseIsSeenButAHeldButtonStaysDown) {
