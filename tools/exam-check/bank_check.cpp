@@ -24,6 +24,23 @@ struct Walk {
     std::size_t textLines = 0;
     bool wrongEncodingPlaced = false;
     exam::LineEnd lastLineEnd = exam::LineEnd::NoLine;  // of the last line read
+    // The numbered options of the question being read.
+    int lastOption = 0;                // the number of the last one; 0 before there is one
+    std::uint32_t lastOptionLine = 0;  // the line it stands on
+    std::size_t tooMany = NoFinding;   // the question's finding of an option past the buttons
+    bool listsFound = false;           // options numbered from 1 again were found
+
+    static constexpr std::size_t NoFinding = static_cast<std::size_t>(-1);
+
+    // A new question: its text lines and options are still to come.
+    void StartQuestion(std::uint32_t line) {
+        firstLine = line;
+        textLines = 0;
+        lastOption = 0;
+        lastOptionLine = 0;
+        tooMany = NoFinding;
+        listsFound = false;
+    }
 };
 
 void Add(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t amount = 0, char answer = 0) {
@@ -36,6 +53,64 @@ void AddForFile(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t am
 }
 
 bool IsAnswerDigit(char ch) { return ch >= '1' && ch < '1' + exam::AnswerCount; }
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The number the digits from `at` on make ("#10" from 1: 10), at most nine
+// of them taken.
+std::size_t NumberAt(std::string_view text, std::size_t at) {
+    std::size_t number = 0;
+    for (std::size_t digits = 0; at < text.size() && IsDigit(text[at]) && digits < 9; ++at, ++digits)
+        number = number * 10 + static_cast<std::size_t>(text[at] - '0');
+    return number;
+}
+
+// An option's number at `at`: one or two digits and ')', from 1; 0 for none.
+int OptionNumberAt(std::string_view line, std::size_t at) {
+    std::size_t end = at;
+    while (end < line.size() && end - at < 3 && IsDigit(line[end])) ++end;
+    if (end == at || end - at > 2 || end == line.size() || line[end] != ')') return 0;
+    return static_cast<int>(NumberAt(line, at));
+}
+
+// Calls `each` with the number of every option a text line holds: a line
+// that begins (after spaces) with an option, "1) три", holds it, and after a
+// space each next one in turn, "1) три  2) четыре". Other numbers with ')'
+// are no options: "в 2) случае" inside a sentence, "(100, 50)" on an option's line.
+template <typename Each>
+void ForEachOption(std::string_view line, const Each& each) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return;
+    int last = OptionNumberAt(line, start);
+    if (last == 0) return;
+    each(last);
+    for (std::size_t at = start + 1; at < line.size(); ++at)
+        if ((line[at - 1] == ' ' || line[at - 1] == '\t') && OptionNumberAt(line, at) == last + 1) each(++last);
+}
+
+// The screen has a button for options 1 to 5 only, and one right answer
+// for the whole panel: an option past them can never be chosen, and a
+// second list numbered from 1 is almost always the next question, its
+// terminator line missing.
+void CheckOptions(Walk& walk, const exam::BankLine& line) {
+    ForEachOption(std::string_view(line.text), [&](int number) {
+        if (number == 1 && walk.lastOption > 0 && !walk.listsFound) {
+            Add(walk, ProblemKind::TwoOptionLists, line.number, walk.lastOptionLine);
+            walk.listsFound = true;
+        }
+        if (number > exam::AnswerCount) {
+            const auto highest = static_cast<std::size_t>(number);
+            if (walk.tooMany == Walk::NoFinding) {
+                walk.tooMany = walk.check.problems.size();
+                Add(walk, ProblemKind::TooManyOptions, line.number, highest);
+            } else {
+                std::size_t& amount = walk.check.problems[walk.tooMany].amount;
+                amount = std::max(amount, highest);
+            }
+        }
+        walk.lastOption = number;
+        walk.lastOptionLine = line.number;
+    });
+}
 
 void CheckTerminator(Walk& walk, const exam::BankLine& line) {
     const std::string_view text = line.text;
@@ -48,6 +123,9 @@ void CheckTerminator(Walk& walk, const exam::BankLine& line) {
     else if ((text[1] == ' ' || text[1] == '\t') && text.size() > 2 && IsAnswerDigit(text[2]))
         Add(walk, ProblemKind::SpaceBeforeAnswerDigit, line.number, static_cast<unsigned char>(text[2]), text[1]);
     else if (!IsAnswerDigit(text[1])) Add(walk, ProblemKind::AnswerDigitOutOfRange, line.number, 0, text[1]);
+    // "#10": the program reads the 1 and takes the 0 for a note.
+    else if (text.size() > 2 && IsDigit(text[2]))
+        Add(walk, ProblemKind::AnswerNumberTooLong, line.number, NumberAt(text, 1), text[1]);
 }
 
 // Lengths count the characters the line will have in code page 866, which
@@ -68,6 +146,7 @@ void CheckTextLine(Walk& walk, const exam::BankLine& line, std::string_view whol
     });
     if (control != whole.end())
         Add(walk, ProblemKind::ControlCharacter, line.number, static_cast<unsigned char>(*control));
+    CheckOptions(walk, line);
 }
 
 void NoteLineBytes(Walk& walk, const exam::BankLine& line, std::string_view whole) {
@@ -136,10 +215,7 @@ BankCheck WalkFile(std::string_view bytes, int asked) {
             CheckEndOfData(walk, reader, endsQuestion);
             break;
         }
-        if (walk.firstLine == 0) {
-            walk.firstLine = line.number;
-            walk.textLines = 0;
-        }
+        if (walk.firstLine == 0) walk.StartQuestion(line.number);
         walk.lastLineEnd = line.end;
         const std::string_view whole = bytes.substr(line.start, line.length);
         NoteLineBytes(walk, line, whole);

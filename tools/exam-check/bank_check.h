@@ -18,6 +18,9 @@ enum class ProblemKind {
     NoAnswerDigit,          // the terminator is '#' alone: no answer is right
     AnswerDigitOutOfRange,  // the terminator's second character is not 1 to 5
     SpaceBeforeAnswerDigit, // "# 1": a space where the digit belongs, the digit after it
+    AnswerNumberTooLong,    // "#10": the program takes the first digit, 1, and the rest for a note
+    TooManyOptions,         // an option numbered 6) or higher: no button chooses it
+    TwoOptionLists,         // options numbered from 1) again: two questions run together
     BlankQuestion,          // an empty line right after a terminator is a question of its own
     QuestionWithoutText,    // a terminator right after a terminator: an empty panel
     PastThePanel,           // 69 or 70 characters: the end covers the frame
@@ -36,7 +39,8 @@ struct Problem {
     int question = 0;        // the question of the file it is in, from 1; 0 for the file as a whole
     bool inTest = true;      // a test meets it; false when the test never reads that part
     // Characters of the line, bytes after the mark, lone LFs, a control
-    // byte's code, the digit after the space before it.
+    // byte's code, the digit after the space before it, the number after a
+    // '#' or the highest option's, the last option line of the first list.
     std::size_t amount = 0;
     char answer = 0;         // the terminator's second character
 };

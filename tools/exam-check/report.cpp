@@ -29,6 +29,9 @@ constexpr tools::NounForms InLines{"строке", "строках", "строк
 
 using exam::PanelLineWidth;
 
+// The answer buttons under the panel, "Вариант 1" to "Вариант 5".
+constexpr auto Buttons = static_cast<std::size_t>(exam::AnswerCount);
+
 constexpr std::string_view Refused = "программа не начнёт тест (ошибка 120)";
 constexpr std::string_view NoAnswerRight = "ни один ответ на этот вопрос не будет верным";
 constexpr std::string_view RemoveIt = "удалите этот знак";
@@ -165,6 +168,26 @@ Wording Describe(std::string_view file, const Problem& p, const BankCheck& check
         case ProblemKind::SpaceBeforeAnswerDigit:
             return {"между # и цифрой ответа стоит " + ShownCharacter(p.answer, check.encoding),
                     std::string(NoAnswerRight), "уберите его: #" + std::string(1, static_cast<char>(p.amount))};
+        case ProblemKind::AnswerNumberTooLong:
+            return {"в строке-окончании после # стоит число " + Number(p.amount) +
+                        ", а программа берёт только первую цифру после #",
+                    "верным будет засчитан вариант " + std::string(1, p.answer) + ", а остальное она пропустит как пометку",
+                    "оставьте в вопросе не больше " + Number(Buttons) +
+                        " вариантов и напишите после # одну цифру верного ответа, например #3"};
+        case ProblemKind::TooManyOptions:
+            return {"варианты ответа пронумерованы до " + Number(p.amount) + "), а кнопок «Вариант» на экране только " +
+                        Number(Buttons),
+                    (p.amount == Buttons + 1 ? "вариант " + Number(p.amount) + ")"
+                                             : "варианты с " + Number(Buttons + 1) + ") по " + Number(p.amount) + ")") +
+                        " ученик выбрать не сможет",
+                    "оставьте в вопросе не больше " + Number(Buttons) + " вариантов или разделите его на два вопроса"};
+        case ProblemKind::TwoOptionLists:
+            return {"варианты ответа снова начинаются с 1): похоже, это уже следующий вопрос, а строки-окончания перед "
+                    "ним нет",
+                    "программа покажет оба вопроса в одной панели с одним верным ответом",
+                    "если это два вопроса, допишите после строки " + Number(p.amount) +
+                        " строку-окончание (# и цифра верного ответа); если вопрос один, пронумеруйте первый список "
+                        "иначе, например а) б) в)"};
         case ProblemKind::BlankQuestion:
             return {"пустая строка сразу после строки-окончания",
                     "программа примет её за отдельный вопрос без текста, и ответить на него правильно нельзя",

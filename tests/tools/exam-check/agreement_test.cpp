@@ -2,7 +2,9 @@
 // about each line, and the checker's verdicts against the real loader's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/bank_reader.h"
 #include "core/question_bank.h"
@@ -66,11 +68,13 @@ TEST(BankReaderTest, ALastLineWithoutLineEndEndsWithTheData) {
     EXPECT_FALSE(reader.StoppedAtMark());
 }
 
-// The loader on one of the small files: whether it refuses the file, and how
-// many of the questions asked have no right answer.
+// The loader on one of the small files: whether it refuses the file, and
+// for each question asked its right answer (0 for none) and its text lines.
 struct LoaderVerdict {
     bool refused = false;
-    int unanswerable = 0;
+    std::vector<int> right;                       // by question, from 0
+    std::vector<std::vector<std::string>> texts;  // by question, from 0
+    int Unanswerable() const { return static_cast<int>(std::count(right.begin(), right.end(), 0)); }
 };
 
 LoaderVerdict Load(const std::string& file, int asked) {
@@ -90,13 +94,27 @@ LoaderVerdict Load(const std::string& file, int asked) {
         verdict.refused = true;
     }
     for (std::int16_t slot = 1; !verdict.refused && slot <= asked; ++slot) {
-        bool anyRight = false;
-        for (std::int16_t answer = 1; answer <= 5; ++answer) anyRight = anyRight || exam::IsRightAnswer(slot, answer);
-        if (!anyRight) ++verdict.unanswerable;
+        int right = 0;
+        for (std::int16_t answer = 1; answer <= exam::AnswerCount; ++answer)
+            if (exam::IsRightAnswer(slot, answer)) right = answer;
+        verdict.right.push_back(right);
+        std::vector<std::string> lines;
+        for (std::int16_t line = 1; line <= exam::TextLineCount(slot); ++line)
+            lines.emplace_back(exam::QuestionBank.QuestionText[static_cast<std::size_t>(line)][static_cast<std::size_t>(slot)]);
+        verdict.texts.push_back(std::move(lines));
     }
     exam::CloseQuestionBank();
     test_support::ResetEverything();
     return verdict;
+}
+
+// Line `number` of the file as the program reads it, cut as it stores it.
+std::string FileLine(const std::string& file, std::uint32_t number) {
+    exam::BankReader reader;
+    reader.Attach(file);
+    while (reader.ReadLine() == 0 && reader.Line().number != 0)
+        if (reader.Line().number == number) return std::string(reader.Line().text.View().substr(0, exam::StoredLineLength));
+    return {};
 }
 
 bool LeavesNoAnswerRight(examcheck::ProblemKind kind) {
@@ -116,8 +134,38 @@ TEST(CheckerAgreesWithTheLoaderTest, OnRefusalsAndUnanswerableQuestions) {
         int unanswerable = check.Missing();
         for (const examcheck::Problem& p : check.problems)
             if (p.inTest && LeavesNoAnswerRight(p.kind)) ++unanswerable;
-        EXPECT_EQ(unanswerable, loader.unanswerable);
+        EXPECT_EQ(unanswerable, loader.Unanswerable());
     }
+}
+
+// What the checker says of the mistakes the loader takes without a word is
+// what the loader does: "#10" scores the digit the message names, and the
+// options of a second list stand in the first question's panel.
+TEST(CheckerAgreesWithTheLoaderTest, OnTheAnswerReadAndThePanelOfTwoLists) {
+    std::size_t seen = 0;
+    for (const toolstest::BankCase& c : toolstest::BankCases()) {
+        SCOPED_TRACE(c.name);
+        const examcheck::BankCheck check = examcheck::CheckBank(c.file, c.asked);
+        const LoaderVerdict loader = Load(c.file, c.asked);
+        for (const examcheck::Problem& p : check.problems) {
+            if (!p.inTest || loader.refused) continue;
+            const auto question = static_cast<std::size_t>(p.question - 1);
+            if (p.kind == examcheck::ProblemKind::AnswerNumberTooLong) {
+                ASSERT_LT(question, loader.right.size());
+                EXPECT_EQ(loader.right[question], p.answer - '0');
+                ++seen;
+            } else if (p.kind == examcheck::ProblemKind::TwoOptionLists) {
+                ASSERT_LT(question, loader.texts.size());
+                const std::vector<std::string>& panel = loader.texts[question];
+                EXPECT_NE(std::find(panel.begin(), panel.end(), FileLine(c.file, p.line)), panel.end());
+                EXPECT_NE(std::find(panel.begin(), panel.end(), FileLine(c.file, static_cast<std::uint32_t>(p.amount))),
+                          panel.end())
+                    << "the first list's last option";
+                ++seen;
+            }
+        }
+    }
+    EXPECT_EQ(seen, 2u) << "the table's cases of both";
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ constexpr auto Letter = tui::Cp866("ж");
 // A question of the file: its text lines, then "#<answer>".
 std::string Block(char answer = '2') { return Bytes(Question, CRLF, Variants, CRLF, "#", std::string(1, answer), CRLF); }
 
+// Option lines "from) вариант" to "to) вариант", one a line.
+std::string Options(int from, int to) {
+    std::string lines;
+    for (int n = from; n <= to; ++n) lines += Bytes(std::to_string(n), tui::Cp866(") вариант"), CRLF);
+    return lines;
+}
+
 std::string Repeated(std::string_view piece, std::size_t times) {
     std::string all;
     for (std::size_t i = 0; i < times; ++i) all += piece;
@@ -128,6 +135,31 @@ std::vector<BankCase> BankCases() {
         {"Utf8LengthsInCharacters", Bytes(Repeated("я", 69), CRLF, "#1", CRLF), 1,
          {{ProblemKind::WrongEncoding, 1, 0, true}, {ProblemKind::PastThePanel, 1, 1, true}}, 1, false,
          "в кодировке UTF-8", {{1, 69}}},
+        // Mistakes the loader takes without a word. Ten options and "#10":
+        // the buttons stop at 5, and the program reads answer 1.
+        {"TenOptionsAndHashTen", Bytes(Question, CRLF, Options(1, 10), "#10", CRLF), 1,
+         {{ProblemKind::TooManyOptions, 7, 1, true}, {ProblemKind::AnswerNumberTooLong, 12, 1, true}}, 1, false,
+         "варианты ответа пронумерованы до 10)", {{0, 10}, {1, 10, '1'}}},
+        {"SixthOption", Bytes(Block(), Question, CRLF, Options(1, 6), "#6", CRLF), 2,
+         {{ProblemKind::TooManyOptions, 10, 2, true}, {ProblemKind::AnswerDigitOutOfRange, 11, 2, true}}, 2, false,
+         "вариант 6) ученик выбрать не сможет", {{0, 6}}},
+        {"SixOptionsOnOneLine", Bytes(Question, CRLF, tui::Cp866("  1) а  2) б  3) в  4) г  5) д  6) е"), CRLF, "#2", CRLF),
+         1, {{ProblemKind::TooManyOptions, 2, 1, true}}, 1, false, "кнопок «Вариант» на экране только 5", {{0, 6}}},
+        // A number with ')' that opens no option line, a long number, 0), a
+        // number in brackets on an option's line and digits after a space in
+        // the terminator are no mistakes.
+        {"FiveOptionsAndNumbersThatAreNoOptions",
+         Bytes(tui::Cp866("Что больше: 6) или 7)?"), CRLF, tui::Cp866("1812) год"), CRLF, tui::Cp866("0) нет"), CRLF,
+               tui::Cp866(" 1) от (100, 50) до (30, 30)"), CRLF, Options(2, 5), "#2 ", tui::Cp866("из 10 баллов"), CRLF,
+               "#12", CRLF),
+         1, {{ProblemKind::QuestionWithoutText, 10, 2, false}, {ProblemKind::AnswerNumberTooLong, 10, 2, false}}, 2,
+         true, "до этого вопроса не дойдёт"},
+        // A terminator line left out: the next question's text and options
+        // join the panel of the first.
+        {"TwoOptionListsInOneQuestion",
+         Bytes(Question, CRLF, Options(1, 3), Question, CRLF, Options(1, 3), "#2", CRLF, Block()), 2,
+         {{ProblemKind::TwoOptionLists, 6, 1, true}}, 2, false, "допишите после строки 4 строку-окончание",
+         {{0, 4}}},
         {"Windows1251", Bytes(Windows1251("Сколько будет 2+2? Столица Франции?"), CRLF, "#1", CRLF), 1,
          {{ProblemKind::WrongEncoding, 1, 0, true}}, 1, false, "в кодировке Windows-1251"},
     };
