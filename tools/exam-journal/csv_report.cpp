@@ -90,8 +90,8 @@ void WriteQuestionsCsv(const std::vector<SectionAnalysis>& analyses, std::ostrea
                                                ChecksumText(analysis.checksum), std::to_string(q.block),
                                                std::to_string(q.asked), std::to_string(q.answered),
                                                std::to_string(q.right),
-                                               q.answered > 0 ? std::to_string(std::lround(q.facility * 100)) : "",
-                                               DecimalComma(q.discrimination)};
+                                               HasFigures(q) ? std::to_string(std::lround(q.facility * 100)) : "",
+                                               q.noKeyInFile ? "" : DecimalComma(q.discrimination)};
             for (const int chosen : q.chosen) fields.push_back(std::to_string(chosen));
             fields.insert(fields.end(), {q.key >= 1 ? std::to_string(q.key) : "", std::to_string(q.notReached),
                                          FlagsText(q), q.firstLine});

@@ -176,7 +176,8 @@ void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
         out << "<tr class=\"question" << (q.flags.empty() ? "" : " flagged") << "\" data-block=\"" << q.block
             << "\">" << Cell(std::to_string(q.block), true) << Cell(std::to_string(q.asked), true)
             << Cell(std::to_string(q.answered), true) << Cell(std::to_string(q.right), true)
-            << Cell(q.answered > 0 ? PercentOf(q.facility) : "—", true) << Cell(DecimalComma(q.discrimination), true)
+            << Cell(HasFigures(q) ? PercentOf(q.facility) : "—", true)
+            << Cell(q.noKeyInFile ? "—" : DecimalComma(q.discrimination), true)
             << "<td>" << OptionBars(q) << "</td>" << Cell(std::to_string(q.notReached), true)
             << "<td class=\"flags\">" << HtmlEscaped(FlagsText(q)) << "</td>" << Cell(q.firstLine) << "</tr>\n";
     }

@@ -42,6 +42,11 @@ std::vector<double> GroupWeights(const std::vector<int>& scores, double size, bo
 }
 
 void SetFlags(QuestionFigures& q) {
+    // Whatever the count: the file is to be mended before the figures mean anything.
+    if (q.noKeyInFile) {
+        q.flags.push_back(Flag::NoKeyInFile);
+        return;
+    }
     if (q.answered < FewAnswers) {
         q.flags.push_back(Flag::FewAnswers);
         return;
@@ -108,6 +113,7 @@ SectionAnalysis Analyse(const Version& version, const QuestionFileSource& source
         QuestionFigures& q = analysis.questions[b];
         if (analysis.fileMatches) {
             q.key = file.keys[b];
+            q.noKeyInFile = q.key == 0;
             q.firstLine = file.firstLines[b];
         }
         q.facility = q.answered > 0 ? static_cast<double>(q.right) / q.answered : 0;
@@ -173,8 +179,11 @@ std::string FlagText(Flag flag) {
         case Flag::TooEasy: return "слишком лёгкий";
         case Flag::TooHard: return "слишком трудный";
         case Flag::FewAnswers: return "мало ответов";
+        case Flag::NoKeyInFile: return "в файле нет верного ответа";
     }
     return {};
 }
+
+bool HasFigures(const QuestionFigures& question) { return question.answered > 0 && !question.noKeyInFile; }
 
 }  // namespace examjournal

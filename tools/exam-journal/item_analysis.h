@@ -34,7 +34,7 @@ inline constexpr double EasyFacility = 0.90;      // this share right and more: 
 inline constexpr double HardFacility = 0.20;      // this share and less (guessing among five): too hard
 inline constexpr double NegativeDiscrimination = -0.20;  // this and less: the key is suspect
 
-enum class Flag : std::uint8_t { WrongKey, TooEasy, TooHard, FewAnswers };
+enum class Flag : std::uint8_t { WrongKey, TooEasy, TooHard, FewAnswers, NoKeyInFile };
 
 struct QuestionFigures {
     int block = 0;                       // the question's number in the file
@@ -44,6 +44,10 @@ struct QuestionFigures {
     int notReached = 0;
     std::array<int, OptionCount> chosen{};  // options 1 to 5
     int key = 0;                         // the right option, 1 to 5; 0 when not known
+    // The question file read is the one tested and marks no option right
+    // (its terminator "#" has no digit): nobody could answer right, so the
+    // question has no facility and no discrimination, only its flag.
+    bool noKeyInFile = false;
     double facility = 0;                 // right / answered
     double discrimination = 0;           // upper group's share right minus the lower's
     std::array<double, OptionCount> upperChosen{};  // the options the upper group chose (weighted)
@@ -81,6 +85,11 @@ QuestionFileView ViewQuestionFile(std::string_view bytes, int count);
 using QuestionFileSource = std::function<bool(int section, std::string& name, std::string& bytes)>;
 std::vector<SectionAnalysis> AnalyseItems(const std::vector<AnsweredExam>& exams,
                                           const QuestionFileSource& source = {});
+
+// Whether the question has a facility to show: it was answered, and its
+// file marks a right option or is not known. (Its discrimination is shown
+// unless the file marks none.)
+bool HasFigures(const QuestionFigures& question);
 
 // "возможно, неверный ключ", ...
 std::string FlagText(Flag flag);

@@ -79,8 +79,8 @@ std::string QuestionsText(const std::vector<SectionAnalysis>& analyses) {
         for (const QuestionFigures& q : analysis.questions) {
             std::vector<std::string> cells = {std::to_string(q.block),    std::to_string(q.asked),
                                               std::to_string(q.answered), std::to_string(q.right),
-                                              q.answered > 0 ? PercentOf(q.facility) : "—",
-                                              DecimalComma(q.discrimination)};
+                                              HasFigures(q) ? PercentOf(q.facility) : "—",
+                                              q.noKeyInFile ? "—" : DecimalComma(q.discrimination)};
             for (int option = 1; option <= OptionCount; ++option)
                 cells.push_back((option == q.key ? std::string(KeyMark) : "") +
                                 std::to_string(q.chosen[static_cast<std::size_t>(option - 1)]));
@@ -98,7 +98,8 @@ std::string QuestionsText(const std::vector<SectionAnalysis>& analyses) {
                " ответов, остальные отметки тогда не ставятся; «слишком лёгкий» — верно " +
                PercentOf(EasyFacility) + " и больше; «слишком трудный» — верно " + PercentOf(HardFacility) +
                " и меньше; «возможно, неверный ключ» — лучшие чаще выбирают другой вариант или различение " +
-               DecimalComma(NegativeDiscrimination) + " и меньше.\n";
+               DecimalComma(NegativeDiscrimination) + " и меньше; «в файле нет верного ответа» — в строке «#» после "
+               "вопроса нет номера верного варианта, ответить верно нельзя: исправьте файл.\n";
     return out;
 }
 
@@ -122,6 +123,7 @@ std::string StudentText(const std::vector<AnsweredExam>& exams, const std::vecto
             } else {
                 out += "выбран вариант " + std::to_string(a.answer);
                 if (q != nullptr && q->key >= 1) out += ", верный " + std::to_string(q->key);
+                if (q != nullptr && q->noKeyInFile) out += ", " + FlagText(Flag::NoKeyInFile);
             }
             if (q != nullptr && !q->firstLine.empty()) out += " — " + Shortened(q->firstLine, ShownTextLength);
             out += "\n";

@@ -11,6 +11,7 @@
 #include <functional>
 #include <cmath>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/csv_report.h"
+#include "tools/exam-journal/html_report.h"
 #include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/questions_report.h"
 
@@ -217,6 +219,88 @@ TEST_F(AnswersRecordTest, TheItemAnalysisMatchesTheFiguresWorkedOutByHand) {
                         "        10  мало ответов             Вопрос 10\n"),
               std::string::npos)
         << text;
+}
+
+// A question whose file marks no option right (the terminator "#" without
+// a digit, or with one past the options) is the file's fault, not the
+// students': it is flagged so, whatever the count of answers, and has no
+// facility or discrimination. Only the file the tests read can tell it.
+TEST_F(AnswersRecordTest, AQuestionWithNoRightAnswerInItsFileIsFlaggedWithoutFigures) {
+    struct Case {
+        const char* name;
+        std::string tested;  // question 3's terminator in the file the tests read
+        std::string now;     // and in the lesson folder now
+        int tests;           // each chose option 1 everywhere
+        std::vector<Flag> flags;
+        bool figures;
+    };
+    const std::vector<Case> cases = {
+        {"NoDigit", "#", "#", 12, {Flag::NoKeyInFile}, false},
+        {"DigitPastTheOptions", "#7", "#7", 12, {Flag::NoKeyInFile}, false},
+        {"NoDigitFewAnswers", "#", "#", 3, {Flag::NoKeyInFile}, false},
+        {"FileMendedSince", "#", "#1", 12, {Flag::TooHard}, true},
+        {"KeyOne", "#1", "#1", 12, {Flag::TooEasy}, true},
+    };
+    const auto file = [](const std::string& third) {
+        std::string bytes;
+        for (int q = 1; q <= 10; ++q)
+            bytes += Cp("Вопрос ") + std::to_string(q) + "\r\n1) да\r\n2) нет\r\n" + (q == 3 ? third : "#1") + "\r\n";
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tested = file(c.tested);
+        std::string record;
+        for (int t = 0; t < c.tests; ++t) {
+            std::string items;
+            for (int q = 1; q <= 10; ++q)
+                items += " " + std::to_string(q) + ":1" + (q != 3 || c.tested == "#1" ? "+" : "-");
+            record += RecordLine("Ученик" + std::to_string(t + 1), "9А", 2, items, false, "9:00", Crc(tested));
+        }
+        const std::string now = file(c.now);
+        const auto source = [&](int, std::string& name, std::string& bytes) {
+            name = "vopros2.txt";
+            bytes = now;
+            return true;
+        };
+        const examjournal::RecordContents read = examjournal::ReadRecord(record);
+        ASSERT_TRUE(read.badLines.empty());
+        const auto analyses = examjournal::AnalyseItems(read.exams, source);
+        ASSERT_EQ(analyses.size(), 1u);
+        const examjournal::QuestionFigures& q = analyses.front().questions[2];
+        EXPECT_EQ(q.flags, c.flags);
+        EXPECT_EQ(examjournal::HasFigures(q), c.figures);
+        EXPECT_EQ(q.key, c.tested == "#1" ? 1 : 0);
+
+        const std::string text = examjournal::QuestionsText(analyses);
+        const std::size_t row = text.find("\n     3     ");
+        ASSERT_NE(row, std::string::npos) << text;
+        const std::string line = text.substr(row + 1, text.find('\n', row + 1) - row - 1);
+        EXPECT_EQ(line.find("в файле нет верного ответа") != std::string::npos, !c.figures) << line;
+        EXPECT_EQ(line.find("слишком трудный") != std::string::npos, c.name == std::string("FileMendedSince")) << line;
+        EXPECT_EQ(line.find("—") != std::string::npos, !c.figures) << line;
+
+        std::ostringstream csv;
+        examjournal::WriteQuestionsCsv(analyses, csv);
+        const std::string rows = csv.str();
+        const std::size_t third = rows.find(answers_testing::Hex(Crc(tested)) + ";3;");
+        ASSERT_NE(third, std::string::npos) << rows;
+        const std::string csvLine = rows.substr(third, rows.find('\n', third) - third);
+        const std::string figures = std::to_string(c.tests) + ";" + (c.tested == "#1" ? std::to_string(c.tests) : "0");
+        EXPECT_NE(csvLine.find(figures + (c.figures ? ";" : ";;;")), std::string::npos) << csvLine;
+
+        std::ostringstream html;
+        examjournal::WriteQuestionsHtml(analyses, {{"otvety.txt"}, "03.01.2027 10:00"}, html);
+        const std::string page = html.str();
+        const std::size_t at = page.find("<tr class=\"question flagged\" data-block=\"3\">");
+        ASSERT_NE(at, std::string::npos) << page;
+        const std::string htmlRow = page.substr(at, page.find("</tr>", at) - at);
+        EXPECT_EQ(htmlRow.find("<td class=\"flags\">в файле нет верного ответа</td>") != std::string::npos, !c.figures)
+            << htmlRow;
+        EXPECT_EQ(htmlRow.find("<td class=\"number\">—</td><td class=\"number\">—</td>") != std::string::npos,
+                  !c.figures)
+            << htmlRow;
+    }
 }
 
 TEST_F(AnswersRecordTest, AChangedQuestionFileIsNamedAndItsTextNotShown) {
