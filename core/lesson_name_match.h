@@ -22,9 +22,9 @@ inline constexpr std::string_view JournalName = "ball.txt";
 // The answers record's file (core/answers_format.h): written only when it is there.
 inline constexpr std::string_view AnswersName = "otvety.txt";
 
-// The folder of pending results beside the journal: each finished test's
-// lines stand there in a file of their own until they are merged into the
-// journal and the answers record.
+// The folder of pending results beside the journal (core/pending.h): each
+// finished test's lines stand there in a file of their own until they are
+// merged into the journal and the answers record.
 inline constexpr std::string_view PendingFolderName = "ball.d";
 
 // The question file of section N is "vopros<N>.txt", for N from 1 to

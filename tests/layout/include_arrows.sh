@@ -1,6 +1,7 @@
 #!/bin/sh
 # The include arrows of the program's own code run one way:
-#   tui  <-  core  <-  screens  <-  program,   and tools use core and tui.
+#   tui  <-  core  <-  screens  <-  program,   and tools use core and tui;
+# core/pending* (the library the tools link too) uses no console.
 # The terminal back end (tui/terminal/) is known to nothing above the console
 # services but program/main.cpp, which plugs it in. Prints every include
 # that points the wrong way and fails if there is one.
@@ -33,6 +34,12 @@ for folder in tui core screens program tools; do
             for from in $(allowed "$folder"); do
                 [ "$top_folder" = "$from" ] && ok=yes
             done
+            # The pending results' library is linked by the tools as well:
+            # of tui it takes only texts and whole system calls, no console.
+            case $file in
+                core/pending*)
+                    case $target in tui/*) case $target in tui/text.h | tui/cp866.h | tui/system_calls.h) ;; *) ok=no ;; esac ;; esac ;;
+            esac
             # Only the terminal back end itself and main.cpp name its headers.
             case $target in
                 tui/terminal/*)
