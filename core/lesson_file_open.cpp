@@ -137,16 +137,10 @@ OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int fl
     QuestionsOpened = {info.st_dev, info.st_ino, true};
     // A question file open to all in a protected lesson (copied in with cp,
     // say) shows every student the answers. Refusing it would not close it,
-    // only stop the class that sits down to the test: the test runs, and
-    // the teacher learns of it when the program ends.
-    if (LessonFilesChecked() && (info.st_mode & S_IROTH) != 0) {
-        tui::Text<384> note;
-        note.Append(file.name);
-        note.Append(": этот файл вопросов могут читать все пользователи, ответы открыты ученикам — "
-                    "закройте его в папке урока: chmod 640 ");
-        note.Append(file.name);
-        tui::NoteOnLeaving(note);
-    }
+    // only stop the class that sits down to the test: the test runs. Nor is
+    // it said here: what the program leaves on the terminal is the
+    // student's to read. The teacher learns of it from exam-check and
+    // exam-journal, which look at the lesson folder.
     return file;
 }
 

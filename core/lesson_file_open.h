@@ -31,8 +31,8 @@ struct OpenedLessonFile {
 // journal as the question file, or the question file as the journal. Where
 // the files are checked (a protected install run by a student) the folder
 // must be a lesson folder, a link under the name is refused, and the file
-// must be the lesson's; a question file that others may read is taken, and
-// a line for the teacher says so when the program ends. The answers record
+// must be the lesson's; a question file that others may read is taken
+// without a word to the student (the teacher's tools say it). The answers record
 // is taken as the journal is, and is neither the question file nor the
 // journal. The reason of a refusal
 // goes to standard error at the program's end unless `noteRefusal` is

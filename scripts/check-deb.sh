@@ -82,7 +82,7 @@ if $sudo runuser -u "$student" -- cat /usr/share/exam/vopros3.txt >/dev/null 2>&
 fi
 home=$(getent passwd "$teacher" | cut -d: -f6)
 $sudo chmod 711 "$home"
-$sudo runuser -u "$teacher" -- sh -c 'cd && exam-lesson urok && exam-check urok' >/dev/null ||
+$sudo runuser -u "$teacher" -- sh -c 'cd && exam-lesson --samples /usr/share/exam urok && exam-check urok' >/dev/null ||
   fail "a teacher in the group exam cannot make a lesson of the samples"
 man -w exam >/dev/null || fail "man does not find exam(1)"
 

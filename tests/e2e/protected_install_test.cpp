@@ -1,6 +1,6 @@
 // The protected lab install, as root sets it up and a student meets it: a
-// group of its own, a teacher in it and a student outside it (all made for
-// the test and removed afterwards), exam setgid to the group, a lesson folder
+// group of its own, a teacher in it and a student outside it (a Classroom,
+// made for the test and removed afterwards), exam setgid to the group, a lesson folder
 // prepared by the teacher with exam-lesson, and the program run as the
 // student in tmux. Needs root; skipped otherwise.
 #include <fcntl.h>
@@ -30,6 +30,7 @@
 #include <sstream>
 
 #include "tests/e2e/answer_key.h"
+#include "tests/e2e/classroom.h"
 #include "tests/e2e/exam_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/system_call_tracer.h"
@@ -40,82 +41,8 @@ namespace {
 
 inline const fs::path LessonProgram = EXAM_LESSON_PATH;
 inline const fs::path JournalProgram = EXAM_JOURNAL_TOOL_PATH;
+inline const fs::path CheckProgram = EXAM_CHECK_TOOL_PATH;
 constexpr int QuestionCount = 10;  // section 2
-
-struct Account {
-    std::string name;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-// The group, the teacher and the student of one test, removed with the object.
-class Classroom {
-public:
-    Classroom() {
-        const std::string tag = std::to_string(::getpid());
-        group_ = "exg" + tag;
-        Run("groupadd " + group_);
-        teacher_ = MakeUser("ext" + tag, "-G " + group_);
-        student_ = MakeUser("exs" + tag, "");
-        const struct group* entry = ::getgrnam(group_.c_str());
-        gid_ = entry != nullptr ? entry->gr_gid : 0;
-    }
-    ~Classroom() {
-        for (const Account* user : {&teacher_, &student_})
-            if (!user->name.empty()) RunShell("userdel " + user->name + " 2>/dev/null");
-        for (const Account& user : classmates_)
-            if (!user.name.empty()) RunShell("userdel " + user.name + " 2>/dev/null");
-        RunShell("groupdel " + group_ + " 2>/dev/null");
-    }
-    Classroom(const Classroom&) = delete;
-    Classroom& operator=(const Classroom&) = delete;
-
-    bool Ready() const { return gid_ != 0 && teacher_.uid != 0 && student_.uid != 0; }
-    const std::string& Group() const { return group_; }
-    gid_t Gid() const { return gid_; }
-    const Account& Teacher() const { return teacher_; }
-    const Account& Student() const { return student_; }
-
-    // Another student outside the group; empty name if useradd failed.
-    const Account& AddClassmate() {
-        classmates_.push_back(MakeUser("exc" + std::to_string(::getpid()) + "n" + std::to_string(classmates_.size()), ""));
-        return classmates_.back();
-    }
-
-    // A shell command run as `user`; its exit status.
-    static int As(const Account& user, const std::string& command, std::string* output = nullptr) {
-        int status = 0;
-        const std::string out =
-            RunShell("runuser -u " + user.name + " -- sh -c " + ShellQuoted(command) + " 2>&1", &status);
-        if (output) *output = out;
-        return status;
-    }
-
-private:
-    // Tests running side by side change the user database at once, and its
-    // lock may be held for a moment: a few tries.
-    static void Run(const std::string& command) {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            int status = 0;
-            RunShell(command + " >/dev/null 2>&1", &status);
-            if (status == 0) return;
-            ::usleep(200'000);
-        }
-    }
-
-    Account MakeUser(const std::string& name, const std::string& options) {
-        Run("useradd --no-create-home --home-dir /nonexistent --shell /bin/sh --user-group " + options + " " + name);
-        Account user;
-        if (const passwd* entry = ::getpwnam(name.c_str())) user = {name, entry->pw_uid, entry->pw_gid};
-        return user;
-    }
-
-    std::string group_;
-    gid_t gid_ = 0;
-    Account teacher_;
-    Account student_;
-    std::deque<Account> classmates_;  // stay where they are as more come
-};
 
 std::string StatusLine(pid_t pid, std::string_view field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -189,6 +116,9 @@ protected:
         fs::create_directories(Root() / "bin");
         fs::copy_file(LessonProgram, Root() / "bin" / "exam-lesson");
         fs::copy_file(JournalProgram, Root() / "bin" / "exam-journal");
+        fs::copy_file(CheckProgram, Root() / "bin" / "exam-check");
+        // The tools know the lab group by the setgid exam beside them.
+        Install(Root() / "bin" / "exam", "root:" + classroom_->Group(), "2755");
         fs::create_directories(Root() / "school");
         ::chown((Root() / "school").c_str(), classroom_->Teacher().uid, classroom_->Teacher().gid);
         ASSERT_NO_FATAL_FAILURE(MakeLesson("lesson", {"vopros2.txt", "vopros3.txt"}));
@@ -722,17 +652,31 @@ TEST_F(ProtectedInstallTest, WithoutTheGroupAppliedTheAdviceStillKeepsTheLessonC
 }
 
 // A question file that every user may read (copied into the lesson with cp,
-// say) in a protected lesson: the class's test runs and is recorded, and the
-// teacher is told when the program ends how to close the file.
-TEST_F(ProtectedInstallTest, AQuestionFileOpenToAllRunsTheTestAndSaysSoAfterIt) {
+// say) in a protected lesson: the class's test runs and is recorded, and
+// nothing the program leaves on the student's terminal says where the
+// answers lie open. The teacher learns it from exam-check, which names the
+// file with the command that closes it, and from exam-journal's first line.
+TEST_F(ProtectedInstallTest, AQuestionFileOpenToAllRunsTheTestAndOnlyTheTeacherIsTold) {
     fs::permissions(Lesson() / "vopros2.txt", fs::perms::others_read, fs::perm_options::add);
     ASSERT_NO_FATAL_FAILURE(TakeSectionTwoAllRightAndLeave());
     ExamSeat& seat = *seat_;
-    EXPECT_EQ(seat.Run().StandardError(),
-              "vopros2.txt: этот файл вопросов могут читать все пользователи, ответы открыты ученикам — "
-              "закройте его в папке урока: chmod 640 vopros2.txt\n");
+    EXPECT_EQ(seat.Run().StandardError(), "") << "the student is told nothing";
+    EXPECT_EQ(seat.Run().StandardOutput(), "");
     constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), std::string(Line.view()));
+
+    const std::string inLesson = "cd " + ShellQuoted(Lesson().string()) + " && " + ShellQuoted((Root() / "bin").string());
+    std::string said;
+    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + "/exam-check", &said), 1) << said;
+    EXPECT_NE(said.find("vopros2.txt: файл и правильные ответы в нём может прочитать любой ученик (права 0644)"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + "/exam-journal", &said), 0) << said;
+    EXPECT_TRUE(said.starts_with("Внимание: в папке защищённого урока " + Lesson().string() +
+                                 " ученики могут прочитать: vopros2.txt — там "
+                                 "могут быть вопросы, ответы и оценки; закройте командой «chmod o-rwx vopros2.txt» и "
+                                 "проверьте папку: exam-check .\n"))
+        << said;
 }
 
 // Root can open every file anyway: the setgid program run by root takes

@@ -102,4 +102,10 @@ std::string FolderOf(std::string_view path) {
     return std::string(slash == 0 ? path.substr(0, 1) : path.substr(0, slash));
 }
 
+std::string ShownFolder(const std::string& folder) {
+    if (folder != ".") return folder;
+    std::array<char, 4096> path{};
+    return ::getcwd(path.data(), path.size()) != nullptr ? std::string(path.data()) : folder;
+}
+
 }  // namespace tools

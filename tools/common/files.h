@@ -66,6 +66,9 @@ std::string InFolder(std::string_view folder, std::string_view name);
 std::string_view BaseName(std::string_view path);
 std::string FolderOf(std::string_view path);
 
+// A folder as the teacher knows it: "." is the current folder's full path.
+std::string ShownFolder(const std::string& folder);
+
 // A Russian explanation of an errno from reading or writing a file, or of
 // NotRegularFile and FileTooLarge.
 std::string FileErrorText(int error);

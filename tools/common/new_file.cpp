@@ -16,14 +16,20 @@ namespace tools {
 
 namespace {
 
+// The lab group when the name's folder is of it.
+std::optional<gid_t> LabGroupOfFolder(int folder, const std::string& name) {
+    struct stat place {};
+    const std::optional<gid_t> lab = InstalledLabGroup();
+    if (!lab || ::fstatat(folder, FolderOf(name).c_str(), &place, 0) != 0 || place.st_gid != *lab) return std::nullopt;
+    return lab;
+}
+
 FileRights RightsIn(int folder, const std::string& name, mode_t mode) {
     FileRights rights{mode, std::nullopt};
-    struct stat place {};
-    const bool known = ::fstatat(folder, FolderOf(name).c_str(), &place, 0) == 0;
-    const std::optional<gid_t> lab = InstalledLabGroup();
+    const std::optional<gid_t> lab = LabGroupOfFolder(folder, name);
     // Only a member of the group (or root) can give a file to it; anyone
     // else's file stays the user's alone.
-    if (known && lab && place.st_gid == *lab && (::geteuid() == 0 || InGroup(*lab))) {
+    if (lab && (::geteuid() == 0 || InGroup(*lab))) {
         rights.mode = mode | S_IRGRP;
         rights.group = lab;
     }
@@ -52,6 +58,8 @@ int TakeNameIfFree(int folder, const std::string& temporary, const std::string& 
 FileWrite Failure(int error, WriteStep step) { return {WriteOutcome::Failed, error, step, 0}; }
 
 }  // namespace
+
+bool InLabGroupFolder(int folder, const std::string& name) { return LabGroupOfFolder(folder, name).has_value(); }
 
 FileRights ClosedRights(int folder, const std::string& name) { return RightsIn(folder, name, 0600); }
 

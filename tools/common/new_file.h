@@ -33,6 +33,10 @@ struct FileRights {
 // teachers read it, no student does. Elsewhere 0600: the user alone.
 FileRights ClosedRights(int folder, const std::string& name);
 
+// Whether the name's folder is of the installed lab group: a protected
+// lesson's, or one beside the lessons that the group holds.
+bool InLabGroupFolder(int folder, const std::string& name);
+
 // What the teacher asks for with a report meant for everyone (the grades on
 // a class's board): the same, readable by all (0644).
 FileRights ReadableRights(int folder, const std::string& name);

@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/journal_format.h"
 #include "core/lesson_modes.h"
@@ -23,6 +25,7 @@
 #include "tools/common/files.h"
 #include "tools/common/installed_group.h"
 #include "tools/common/plural.h"
+#include "tools/common/students_read.h"
 #include "tools/exam-check/commands.h"
 #include "tools/exam-check/names.h"
 #include "tools/exam-check/question_files.h"
@@ -237,6 +240,28 @@ void CheckPendingFolder(const std::string& folder, gid_t lab, Findings& findings
         findings.out << pending << ": папка результатов на месте\n";
 }
 
+// Every other file of a protected lesson that others may read, and every
+// folder in it they may open: a backup, an editor's swap file, a name in
+// another case, a report or a copy holds question text, keys or results as
+// well as the lesson's own files do.
+void CheckOtherFiles(const std::string& folder, const std::vector<std::string>& checked, Findings& findings) {
+    for (const tools::OpenEntry& entry : tools::OpenToStudents(folder)) {
+        if (std::find(checked.begin(), checked.end(), entry.name) != checked.end()) continue;
+        const std::string path = InFolder(folder, entry.name);
+        const std::string close = "закройте " + std::string(entry.folder ? "её" : "его") + " командой «" +
+                                  tools::CloseCommand({path}) + "»";
+        if (entry.folder)
+            findings.Error(path, "эту папку в папке защищённого урока может открыть любой ученик (права " +
+                                     Octal(entry.mode) + "), а в ней могут быть копии вопросов, ответы и оценки; " +
+                                     close);
+        else
+            findings.Error(path, "этот файл в папке защищённого урока может прочитать любой ученик (права " +
+                                     Octal(entry.mode) +
+                                     "), а в копиях, резервных копиях и отчётах бывают вопросы, ответы и оценки; " +
+                                     close);
+    }
+}
+
 void CheckProtectedFolder(const std::string& folder, const struct stat& place, gid_t lab, Findings& findings) {
     const std::string mend =
         "исправьте командой «chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder) + "»";
@@ -252,12 +277,19 @@ void CheckProtectedFolder(const std::string& folder, const struct stat& place, g
                                   mend);
     if (place.st_mode & S_IXOTH) CheckPassage(folder, std::nullopt, findings);
     std::ostream quiet(nullptr);  // the names were noted with the check of each file
+    // The files the program takes have their own findings; every other one
+    // students can read is an error of its own.
+    std::vector<std::string> checked = {std::string(exam::PendingFolderName)};  // looked at on its own
+    for (const std::string_view name : {exam::JournalName, exam::AnswersName})
+        checked.emplace_back(tools::BaseName(LessonFilePath(folder, name, quiet)));
     for (int section = 1; section <= static_cast<int>(exam::SectionCount); ++section) {
         const std::string path = LessonFilePath(folder, SectionFileName(section), quiet);
+        checked.emplace_back(tools::BaseName(path));
         struct stat info {};
         if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) CheckProtectedFile(path, info, lab, false, findings);
     }
     CheckPendingFolder(folder, lab, findings);
+    CheckOtherFiles(folder, checked, findings);
 }
 
 // The answers record, when the folder has one: the program keeps it only

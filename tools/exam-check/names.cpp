@@ -1,9 +1,5 @@
 #include "tools/exam-check/names.h"
 
-#include <unistd.h>
-
-#include <array>
-
 #include "core/lesson_name_match.h"
 
 namespace examcheck {
@@ -19,11 +15,5 @@ std::optional<int> SectionOfName(std::string_view path) {
 }
 
 std::string_view FolderPart(std::string_view path) { return path.substr(0, path.size() - BaseName(path).size()); }
-
-std::string ShownFolder(const std::string& folder) {
-    if (folder != ".") return folder;
-    std::array<char, 4096> path{};
-    return ::getcwd(path.data(), path.size()) != nullptr ? std::string(path.data()) : folder;
-}
 
 }  // namespace examcheck

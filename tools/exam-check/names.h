@@ -22,9 +22,7 @@ std::string_view FolderPart(std::string_view path);
 
 using tools::BaseName;
 using tools::InFolder;
-
-// A folder as the teacher knows it: "." is the current folder's full path.
-std::string ShownFolder(const std::string& folder);
+using tools::ShownFolder;
 
 using exam::ShellWord;
 

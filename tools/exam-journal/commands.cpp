@@ -21,6 +21,7 @@
 #include "tools/exam-journal/journal_record.h"
 #include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/journal_lines.h"
+#include "tools/exam-journal/open_lesson.h"
 #include "tools/exam-journal/questions_report.h"
 #include "tools/exam-journal/report_file.h"
 #include "tools/exam-journal/selection.h"
@@ -182,12 +183,12 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err, R
 // with `write`; a file written is confirmed on `notes`. The exit status.
 template <typename Write>
 int Deliver(const std::string& target, const Write& write, const Reading& reading, std::ostream& out,
-            std::ostream& notes, std::ostream& err, std::string_view what, std::size_t tests) {
+            std::ostream& notes, std::ostream& err, std::string_view what, std::size_t tests, bool readable = false) {
     if (target == StandardOutput) {
         write(out);
         return StatusDone;
     }
-    ReportFile file(target, reading.identities);
+    ReportFile file(target, reading.identities, readable);
     std::string problem = file.Problem();
     if (problem.empty()) {
         write(file.Stream());
@@ -197,7 +198,8 @@ int Deliver(const std::string& target, const Write& write, const Reading& readin
         err << target << ": " << problem << "\n";
         return StatusFailed;
     }
-    notes << target << ": записан " << what << " (" << Counted(tests, tools::nouns::Test) << ")\n";
+    notes << target << ": записан " << what << " (" << Counted(tests, tools::nouns::Test) << ")"
+          << (readable ? "; его может прочитать любой пользователь" : "") << "\n";
     return StatusDone;
 }
 
@@ -271,24 +273,31 @@ PageAnalysis AnalysisBeside(RecordReading reading, const ReportRequest& request)
     return {reading.files.names, AnalyseItems(reading.exams, QuestionFilesIn(reading.lessonFolder))};
 }
 
+// Whether a form goes to standard output, which then carries it alone.
+bool FormOnStandardOutput(const ReportRequest& request) {
+    return request.csv == StandardOutput || request.html == StandardOutput;
+}
+
 // The CSV file and the web page asked for. The exit status.
 int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& selected, const Reading& reading,
                 RecordReading records, bool withFile, std::ostream& out, std::ostream& err) {
     // Confirmations of written files must not mix with a form on standard output.
-    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
-    std::ostream& notes = formOnStdout ? err : out;
+    std::ostream& notes = FormOnStandardOutput(request) ? err : out;
     int status = StatusDone;
     if (request.csv) {
         const auto write = [&](std::ostream& to) { WriteResultsCsv(selected, withFile, to); };
-        status = std::max(status, Deliver(*request.csv, write, reading, out, notes, err, "файл CSV", selected.size()));
+        status = std::max(status, Deliver(*request.csv, write, reading, out, notes, err, "файл CSV", selected.size(),
+                                          request.readable));
     }
     if (request.html) {
         const Summary summary = Summarize(selected);
         const PageFacts facts{reading.names, Now()};
-        const PageAnalysis analysis = AnalysisBeside(std::move(records), request);
+        // The analysis shows every question's key: never on a page for all.
+        const PageAnalysis analysis = request.readable ? PageAnalysis{} : AnalysisBeside(std::move(records), request);
         const auto write = [&](std::ostream& to) { WriteResultsHtml(selected, summary, facts, to, analysis); };
         status =
-            std::max(status, Deliver(*request.html, write, reading, out, notes, err, "отчёт HTML", selected.size()));
+            std::max(status, Deliver(*request.html, write, reading, out, notes, err, "отчёт HTML", selected.size(),
+                                     request.readable));
     }
     return status;
 }
@@ -346,6 +355,7 @@ std::vector<std::string> GivenFiles(const ReportRequest& request, std::string (*
 int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err) {
     RecordReading reading = ReadRecords(GivenFiles(request, RecordPath), err);
     if (reading.files.names.empty()) return reading.files.status;
+    WarnOfOpenLessonFiles(reading.files.names, FormOnStandardOutput(request) ? err : out);
     const QuestionFileSource questionFile = QuestionFilesIn(reading.lessonFolder);
     if (request.student) {
         PrintStudent(reading, AnalyseItems(reading.exams, questionFile), request, out);
@@ -374,6 +384,7 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
     RecordReading records;  // kept for the results page alone
     Reading reading = ReadJournals(names, err, request.html ? &records : nullptr);
     if (reading.names.empty()) return reading.status;
+    WarnOfOpenLessonFiles(reading.names, FormOnStandardOutput(request) ? err : out);
     const std::size_t all = reading.results.size();
     const std::vector<ExamResult> selected = Select(std::move(reading.results), request.selection);
 

@@ -25,6 +25,7 @@ struct ReportRequest {
     bool summary = false;               // the summary instead of the table
     std::optional<std::string> csv;     // a file, or "-" for standard output
     std::optional<std::string> html;    // a file, or "-" for standard output
+    bool readable = false;              // the files readable by all (0644); the page then without the analysis
     // The answers record instead of the journal: the item analysis, or one
     // student's tests. `journals` then names records or their folders.
     bool questions = false;

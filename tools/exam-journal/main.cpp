@@ -23,7 +23,7 @@ using examjournal::ReportRequest;
 
 constexpr std::string_view Help = R"(Использование:
   exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
-               [ЖУРНАЛ|ПАПКА ...]
+               [--readable] [ЖУРНАЛ|ПАПКА ...]
   exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЗАПИСЬ|ПАПКА ...]
   exam-journal --student ФАМИЛИЯ [ОТБОР] [ЗАПИСЬ|ПАПКА ...]
@@ -51,6 +51,14 @@ constexpr std::string_view Help = R"(Использование:
                 «-» — в стандартный вывод
   --html ФАЙЛ   страница с таблицей, итогами и диаграммой оценок по каждому
                 классу; открывается в браузере и печатается на листах A4
+  --readable    файлы --csv и --html сможет прочитать любой пользователь
+                (права 0644), например для стенда класса: в них фамилии,
+                классы, разделы, баллы и оценки всех отобранных тестов;
+                разбора ответов на такой странице нет, а в папку
+                защищённого урока такие файлы не пишутся
+Файлы отчёта без --readable читает только учитель: права 0600, в папке
+группы exam — 0640 с этой группой. Файл другого пользователя с тем же
+именем не заменяется.
 
 Разбор ответов (по записи ответов otvety.txt):
   --questions   по каждому разделу и каждому вопросу его файла: сколько раз
@@ -99,9 +107,10 @@ using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, too
 
 std::optional<int> SectionNamed(std::string_view text) { return tools::NumberInRange(text, 1, exam::SectionCount); }
 
-constexpr std::array<tools::OptionForm, 9> Options = {{
+constexpr std::array<tools::OptionForm, 10> Options = {{
     {"--archive"},
     {"--summary"},
+    {"--readable"},
     {"--questions"},
     {"--student", "", true},
     {"--class", "", true},
@@ -121,6 +130,10 @@ std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, Repor
     }
     if (name == "--questions") {
         report.questions = true;
+        return std::nullopt;
+    }
+    if (name == "--readable") {
+        report.readable = true;
         return std::nullopt;
     }
     if (!word.value) return tools::ValueMissing(word);
@@ -172,9 +185,13 @@ Command Parse(int argc, char** argv) {
     if (report.questions && report.student) return BadCommand{"--questions и --student — что-то одно"};
     if (report.student && (report.csv || report.html))
         return BadCommand{"--student выводится только в терминал, без --csv и --html"};
+    if (report.readable && (report.questions || report.student))
+        return BadCommand{"--readable не сочетается с --questions и --student: в разборе видны правильные ответы"};
     const bool csvOut = report.csv == examjournal::StandardOutput;
     const bool htmlOut = report.html == examjournal::StandardOutput;
     if (csvOut && htmlOut) return BadCommand{"--csv - и --html - вместе: в стандартный вывод идёт что-то одно"};
+    if (report.readable && ((!report.csv || csvOut) && (!report.html || htmlOut)))
+        return BadCommand{"--readable относится к файлам --csv и --html"};
     if ((csvOut || htmlOut) && report.summary)
         return BadCommand{"--summary вместе с «-»: в стандартный вывод идёт что-то одно"};
     return report;

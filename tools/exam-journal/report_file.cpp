@@ -37,7 +37,15 @@ ReportFile::ReportFile(const std::string& path, const std::vector<FileIdentity>&
     if (!problem_.empty()) return;
     tools::NewFile form;
     form.replace = tools::NewFile::Replace::RegularFile;
-    if (readable) form.rights = tools::ReadableRights(AT_FDCWD, path);
+    if (readable) {
+        // The folder of a protected lesson keeps nothing students may read.
+        if (tools::InLabGroupFolder(AT_FDCWD, path)) {
+            problem_ = "это папка защищённого урока, а в ней не должно быть файлов, которые могут прочитать ученики — "
+                       "отчёт для всех (--readable) запишите в другую папку";
+            return;
+        }
+        form.rights = tools::ReadableRights(AT_FDCWD, path);
+    }
     file_.emplace(AT_FDCWD, path, form);
     problem_ = WriteProblem(file_->Opened());
 }

@@ -104,6 +104,7 @@ public:
         else
             out_ << "В файлах вопросов есть ошибки (они перечислены выше): исправьте их, проверьте папку командой "
                     "«exam-check " << exam::ShellWord(request_.folder) << "», и только тогда урок можно начинать.\n";
+        SaySamplesArePublic();
         WarnAboutLeftovers();
         return faulty == 0 ? StatusDone : StatusFaulty;
     }
@@ -144,6 +145,12 @@ private:
 
     bool CollectSources() {
         std::vector<std::string> paths = request_.files;
+        if (paths.empty() && request_.samples.empty())
+            return Refuse("не указаны файлы вопросов урока.\n"
+                          "Укажите их после папки: " + CommandFor("") + " vopros1.txt …\n"
+                          "Образцы из пакета exam для оценок не годятся: их правильные ответы может прочитать "
+                          "любой, у кого есть пакет. Урок для пробы из образцов: " +
+                          CommandFor("--samples " + exam::ShellWord(std::string(exam::SamplesFolder)) + " "));
         if (paths.empty())
             for (std::size_t n = 1; n <= static_cast<std::size_t>(exam::SectionCount); ++n)
                 paths.push_back(tools::InFolder(request_.samples, exam::QuestionFileName(n)));
@@ -230,7 +237,7 @@ private:
         std::string command = "exam-lesson " + extra;
         if (request_.listable) command += "--listable ";
         if (request_.group != exam::LabGroupName) command += "--group " + exam::ShellWord(request_.group) + " ";
-        if (request_.files.empty() && request_.samples != exam::SamplesFolder)
+        if (request_.files.empty() && !request_.samples.empty() && extra.find("--samples") == std::string::npos)
             command += "--samples " + exam::ShellWord(request_.samples) + " ";
         return command + exam::ShellWord(request_.folder);
     }
@@ -330,6 +337,33 @@ private:
 
     bool ProtectFolder() {
         return Protect(folderFd_, request_.folder, request_.listable ? ListableFolderMode : FolderMode);
+    }
+
+    // Whether the file is one of the package's samples, or a copy of one:
+    // its bytes are those of the sample of its section.
+    bool IsSample(const Source& source) const {
+        const tools::FileRead placed = tools::ReadWholeFile(source.path, tools::LargestQuestionFile);
+        if (placed.error != 0) return false;
+        for (const std::string_view folder : {std::string_view(exam::SamplesFolder), std::string_view(request_.samples)}) {
+            if (folder.empty()) continue;
+            const tools::FileRead sample =
+                tools::ReadWholeFile(tools::InFolder(folder, source.target), tools::LargestQuestionFile);
+            if (sample.error == 0 && sample.bytes == placed.bytes) return true;
+        }
+        return false;
+    }
+
+    // The package is anyone's to unpack: a lesson of its samples has its
+    // answers open to all, whatever the modes given here.
+    void SaySamplesArePublic() {
+        std::string samples;
+        for (const Source& source : sources_)
+            if (IsSample(source)) samples += (samples.empty() ? "" : ", ") + source.target;
+        if (samples.empty()) return;
+        out_ << "Внимание: " << samples
+             << " — образцы из пакета exam. Их правильные ответы может прочитать любой, у кого есть пакет, "
+                "какие бы права ни были у файлов в папке урока: это урок для пробы, для оценок он не годится. "
+                "Для настоящего теста укажите свои файлы вопросов.\n";
     }
 
     // Lesson files left from before, or in another case from a DOS disk, that

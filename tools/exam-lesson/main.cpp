@@ -22,8 +22,10 @@ constexpr std::string_view Help = R"(Использование:
 Готовит папку УРОК для защищённой установки exam так, чтобы ученики не могли
 ни прочитать ответы, ни изменить оценки. Папка создаётся, если её нет (вместе
 с папками над ней). В неё копируются ФАЙЛЫ вопросов (vopros1.txt …
-vopros7.txt, имя в любом регистре; в папке оно будет в нижнем), а без них —
-образцы разделов из ПАПКИ образцов.
+vopros7.txt, имя в любом регистре; в папке оно будет в нижнем); с ключом
+--samples вместо них — образцы разделов из ПАПКИ образцов. Образцы годятся
+только для пробы: их правильные ответы может прочитать любой, у кого есть
+пакет exam, и команда об этом предупреждает.
 Журнал ball.txt создаётся пустым; уже существующий сохраняется со всеми
 результатами. Так же создаётся запись ответов otvety.txt для разбора
 вопросов (exam-journal --questions). Затем файлам и папке назначаются
@@ -51,7 +53,8 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
   --no-answers    не создавать запись ответов otvety.txt
   --group ГРУППА  группа, с которой установлена программа exam, если это
                   не @GROUP@
-  --samples ПАПКА папка с образцами (по умолчанию @SAMPLES@)
+  --samples ПАПКА урок для пробы из образцов этой папки (образцы пакета
+                лежат в @SAMPLES@)
 
 Код завершения: 0 — папка готова к уроку; 1 — файлы на месте и закрыты от
 учеников, но в файле вопросов есть ошибки и тест пройдёт не так; 2 — ничего
@@ -88,7 +91,6 @@ using Command = std::variant<examlesson::LessonRequest, tools::ShowHelp, tools::
 // A lone "-" is no folder here: it is refused as an option nobody knows.
 Command Parse(int argc, char** argv) {
     examlesson::LessonRequest request;
-    request.samples = exam::SamplesFolder;
     for (const tools::CommandWord& word : tools::SplitCommandLine(argc, argv, Options, false)) {
         if (const auto common = tools::CommonRequest<Command>(word)) return *common;
         if (word.kind == tools::CommandWord::Kind::Operand) {

@@ -384,6 +384,58 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
     ASSERT_EQ(::chown("lesson/ball.d", 0, sys->gr_gid), 0);
     ASSERT_EQ(::chmod("lesson/ball.d", 02770), 0);
 
+    // Every other file of the protected lesson students could read is an
+    // error: a backup, an editor's swap file, a copy under a DOS name, a
+    // report left there. Closed ones and links are no finding.
+    ASSERT_EQ(::chmod("lesson", 02751), 0);
+    ASSERT_EQ(::chmod("lesson/vopros2.txt", 0640), 0);
+    ASSERT_EQ(::chmod("lesson/ball.txt", 0660), 0);
+    ASSERT_EQ(::chown("lesson/vopros2.txt", 0, sys->gr_gid), 0);
+    struct CopyCase {
+        const char* name;
+        mode_t mode;
+        bool folder;
+        std::string error;  // empty: the folder is in order
+    };
+    const std::string readable =
+        ": этот файл в папке защищённого урока может прочитать любой ученик (права 0644), а в копиях, резервных "
+        "копиях и отчётах бывают вопросы, ответы и оценки; закройте его командой «chmod o-rwx ";
+    const std::vector<CopyCase> copies = {
+        {"vopros2.txt~", 0644, false, "lesson/vopros2.txt~" + readable + "'lesson/vopros2.txt~'»\n"},
+        {"vopros2.bak", 0644, false, "lesson/vopros2.bak" + readable + "lesson/vopros2.bak»\n"},
+        {".vopros2.txt.swp", 0644, false, "lesson/.vopros2.txt.swp" + readable + "lesson/.vopros2.txt.swp»\n"},
+        {"VOPROS2.TXT", 0644, false, "lesson/VOPROS2.TXT" + readable + "lesson/VOPROS2.TXT»\n"},
+        {"razbor.html", 0644, false, "lesson/razbor.html" + readable + "lesson/razbor.html»\n"},
+        {"itogi.csv", 0644, false, "lesson/itogi.csv" + readable + "lesson/itogi.csv»\n"},
+        {"kopii", 0755, true,
+         "lesson/kopii: эту папку в папке защищённого урока может открыть любой ученик (права 0755), а в ней могут "
+         "быть копии вопросов, ответы и оценки; закройте её командой «chmod o-rwx lesson/kopii»\n"},
+        {"razbor-closed.html", 0640, false, ""},
+        {"kopii-closed", 0750, true, ""},
+    };
+    for (const CopyCase& c : copies) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("lesson/") + c.name;
+        if (c.folder)
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        else
+            test_support::WriteFile(path, TenQuestions());
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        const test_support::ToolRun run = test_support::RunTool("bin/exam-check", {"lesson"});
+        const std::string verdict = c.error.empty()
+                                        ? "lesson: папка защищённого урока (группа sys) — в порядке: тест в ней "
+                                          "начнётся и запишет результат в журнал\n"
+                                        : "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и "
+                                          "проверьте папку снова, до урока\n";
+        EXPECT_EQ(run.status, c.error.empty() ? 0 : 1) << run.out;
+        EXPECT_TRUE(run.out.ends_with(c.error + verdict)) << run.out;
+        std::error_code ignored;
+        fs::remove(path, ignored);
+    }
+    fs::create_symlink("/etc/passwd", "lesson/link");
+    EXPECT_EQ(test_support::RunTool("bin/exam-check", {"lesson"}).status, 0) << "a link is no file of the lesson";
+    fs::remove("lesson/link");
+
     // A folder that exam-lesson did not prepare, beside a setgid exam.
     ASSERT_EQ(::mkdir("plain", 0755), 0);
     test_support::WriteFile("plain/ball.txt", "");

@@ -148,6 +148,44 @@ TEST_F(LessonTest, ThePendingFolderIsMadeClosedAndKeptWithItsResults) {
     }
 }
 
+// The package's samples are anyone's to read in the package: a lesson is
+// made of them only when asked for, and then the output says their answers
+// are public. The teacher's own files are no samples, even beside them; a
+// copy of a sample under another folder still is.
+TEST_F(LessonTest, SamplesMakeALessonOnlyWhenAskedAndTheOutputSaysTheyArePublic) {
+    examlesson::LessonRequest none = Ask("lesson");
+    none.samples.clear();
+    const Outcome refused = Prepare(none);
+    EXPECT_EQ(refused.status, examlesson::StatusRefused);
+    EXPECT_NE(refused.err.find("exam-lesson: не указаны файлы вопросов урока.\n"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Образцы из пакета exam для оценок не годятся: их правильные ответы может прочитать "
+                               "любой, у кого есть пакет. Урок для пробы из образцов: exam-lesson --samples "),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists("lesson")) << "nothing is made";
+
+    const std::string warning = " — образцы из пакета exam. Их правильные ответы может прочитать любой, у кого есть "
+                                "пакет, какие бы права ни были у файлов в папке урока: это урок для пробы, для оценок "
+                                "он не годится. Для настоящего теста укажите свои файлы вопросов.\n";
+    const Outcome samples = Prepare(Ask("lesson"));
+    ASSERT_EQ(samples.status, examlesson::StatusDone) << samples.err;
+    EXPECT_NE(samples.out.find("Внимание: vopros1.txt, vopros2.txt, vopros3.txt, vopros4.txt, vopros5.txt, "
+                               "vopros6.txt, vopros7.txt" + warning),
+              std::string::npos)
+        << samples.out;
+
+    ASSERT_TRUE(fs::create_directory("copies"));
+    fs::copy_file(std::string(SampleBanks) + "/vopros3.txt", "copies/vopros3.txt");
+    WriteFile("copies/vopros2.txt", TenQuestions());
+    const Outcome mixed = Prepare(Ask("mixed", {"copies/vopros2.txt", "copies/vopros3.txt"}));
+    ASSERT_EQ(mixed.status, examlesson::StatusDone) << mixed.err;
+    EXPECT_NE(mixed.out.find("Внимание: vopros3.txt" + warning), std::string::npos) << mixed.out;
+
+    const Outcome own = Prepare(Ask("own", {"copies/vopros2.txt"}));
+    ASSERT_EQ(own.status, examlesson::StatusDone) << own.err;
+    EXPECT_EQ(own.out.find("Внимание"), std::string::npos) << own.out;
+}
+
 // The answers record, which shows the right options, is a lesson file like
 // the journal: made empty, kept with what it holds, 0660 of the group; a
 // switch leaves it out.
