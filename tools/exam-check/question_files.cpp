@@ -22,7 +22,8 @@ std::string ReadErrorText(int error) {
         case EACCES:
         case EPERM:
             return FileErrorText(error) +
-                   "; проверяйте под той учётной записью, под которой готовили урок, или дайте право чтения (chmod a+r)";
+                   "; проверяйте под той учётной записью, под которой готовили урок (право чтения для всех открыло "
+                   "бы ответы ученикам)";
         case EISDIR: return FileErrorText(error) + "; файлу вопросов нужно имя, которое не занято папкой";
         case tools::NotRegularFile: return FileErrorText(error) + "; файл вопросов должен быть обычным файлом";
         default: break;
