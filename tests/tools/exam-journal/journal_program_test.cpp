@@ -163,6 +163,37 @@ TEST_F(JournalProgramTest, ExportsWriteFilesAndNeverOverTheJournal) {
     }
 }
 
+mode_t ModeOf(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Report files are the teacher's alone whatever the umask, and replace an
+// own file's rights too; one for all is asked for, and its page leaves out
+// the analysis, which shows the keys.
+TEST_F(JournalProgramTest, ReportFilesAreClosedUnlessAReportForAllIsAsked) {
+    WriteFile("ball.txt", Bytes(Ivanov, Petrova));
+    WriteFile("otvety.txt", answers_testing::FixtureRecord());
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    WriteFile("old.csv", "old");
+    ASSERT_EQ(::chmod("old.csv", 0644), 0);
+    const mode_t before = ::umask(0);
+    const auto closed = Journal({"--csv", "old.csv", "--html", "page.html"});
+    const auto analysis = Journal({"--questions", "--csv", "razbor.csv"});
+    const auto open = Journal({"--readable", "--csv", "board.csv", "--html", "board.html"});
+    ::umask(before);
+    EXPECT_EQ(closed.status, 0) << closed.err;
+    EXPECT_EQ(analysis.status, 0) << analysis.err;
+    for (const char* file : {"old.csv", "page.html", "razbor.csv"}) EXPECT_EQ(ModeOf(file), 0600U) << file;
+    EXPECT_NE(ReadFile("page.html").find("возможно, неверный ключ"), std::string::npos) << "the teacher's page";
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(open.out, "board.csv: записан файл CSV (2 теста); его может прочитать любой пользователь\n"
+                        "board.html: записан отчёт HTML (2 теста); его может прочитать любой пользователь\n");
+    for (const char* file : {"board.csv", "board.html"}) EXPECT_EQ(ModeOf(file), 0644U) << file;
+    EXPECT_EQ(ReadFile("board.html").find("возможно, неверный ключ"), std::string::npos) << "no keys for all";
+    EXPECT_NE(ReadFile("board.html").find("Петрова"), std::string::npos);
+}
+
 struct StatusCase {
     const char* name;
     std::vector<std::string> args;
@@ -192,6 +223,11 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
         {"ArchiveWithFilter", {"--archive", "--class", "9А"}, 2, "exam-journal: --archive не сочетается"},
         {"TwoFormsOnStdout", {"--csv", "-", "--html", "-"}, 2, "exam-journal: --csv - и --html - вместе"},
         {"ReportIntoAFolder", {"--html", "folder"}, 2, "folder: это не обычный файл — отчёт в него не пишется\n"},
+        {"ReadableWithoutAFile", {"--readable"}, 2, "exam-journal: --readable относится к файлам --csv и --html\n"},
+        {"ReadableOnStdout", {"--readable", "--csv", "-"}, 2,
+         "exam-journal: --readable относится к файлам --csv и --html\n"},
+        {"ReadableAnalysis", {"--readable", "--questions", "--csv", "r.csv"}, 2,
+         "exam-journal: --readable не сочетается с --questions и --student: в разборе видны правильные ответы\n"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,7 +238,8 @@ TEST_F(JournalProgramTest, ExitStatusesAndMessages) {
     // The version and the help's form are tested with the other programs'.
     const auto help = Journal({"--help"});
     EXPECT_NE(help.out.find("Код завершения:"), std::string::npos);
-    for (const char* option : {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--archive"})
+    for (const char* option :
+         {"--class", "--section", "--surname", "--summary", "--csv", "--html", "--readable", "--archive"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
