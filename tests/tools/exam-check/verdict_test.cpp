@@ -195,6 +195,40 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
          true, "l", 1, "l: папка защищённого урока (группа " + g + ") — 1 ошибка" + fix,
          "l/ball.d: папки результатов нет — тест не начнётся (ошибка 3); создайте её командой «mkdir l/ball.d && chgrp " +
              g + " l/ball.d && chmod 2770 l/ball.d»"},
+        // Whatever else of a protected lesson students can read gives its
+        // questions, keys or grades away as the lesson's own files would.
+        {"ProtectedWithABackupReadableToAll",
+         [this] {
+             Protected("m");
+             WriteFile("m/vopros2.txt~", TenQuestions());
+             ::chmod("m/vopros2.txt~", 0644);
+         },
+         true, "m", 1, "m: папка защищённого урока (группа " + g + ") — 1 ошибка" + fix,
+         "m/vopros2.txt~: этот файл в папке защищённого урока может прочитать любой ученик (права 0644), а в копиях, "
+         "резервных копиях и отчётах бывают вопросы, ответы и оценки; закройте его командой «chmod o-rwx "
+         "'m/vopros2.txt~'»"},
+        {"ProtectedWithCopiesAndReportsReadableToAll",
+         [this] {
+             Protected("n");
+             for (const char* name : {"n/vopros2.bak", "n/.vopros2.txt.swp", "n/VOPROS2.TXT", "n/razbor.html",
+                                      "n/itogi.csv"}) {
+                 WriteFile(name, TenQuestions());
+                 ::chmod(name, 0644);
+             }
+         },
+         true, "n", 1, "n: папка защищённого урока (группа " + g + ") — 5 ошибок" + fix,
+         "n/razbor.html: этот файл в папке защищённого урока может прочитать любой ученик (права 0644), а в копиях, "
+         "резервных копиях и отчётах бывают вопросы, ответы и оценки; закройте его командой «chmod o-rwx "
+         "n/razbor.html»"},
+        {"ProtectedWithReportsClosedToStudents",
+         [this] {
+             Protected("o");
+             for (const char* name : {"o/razbor.html", "o/vopros2.txt~"}) {
+                 WriteFile(name, TenQuestions());
+                 ::chmod(name, 0640);
+             }
+         },
+         true, "o", 0, "o: папка защищённого урока (группа " + g + ")" + ok, ""},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.name);
