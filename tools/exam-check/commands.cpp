@@ -138,32 +138,46 @@ std::string WithoutFrom(const ConvertRequest& request) {
     return command;
 }
 
-// An encoding named with --from that the file plainly is not in: converting
-// would fill the output with wrong letters, or the screen with refusals.
+// Whether the file plainly is not in the encoding: converting from it would
+// fill the output with wrong letters, or the screen with refusals.
+bool PlainlyNotIn(Encoding from, std::string_view bytes) {
+    return from == Encoding::Utf8 ? PlainlyNotUtf8(bytes) : PlainlyUtf8(bytes);
+}
+
+// An encoding named with --from that the file plainly is not in is refused.
 bool RefuseWrongFrom(const ConvertRequest& request, std::string_view bytes, std::ostream& err) {
-    if (!request.from) return false;
-    if (*request.from != Encoding::Utf8 && PlainlyUtf8(bytes)) {
+    if (!request.from || !PlainlyNotIn(*request.from, bytes)) return false;
+    if (*request.from != Encoding::Utf8) {
         err << request.input << ": файл записан в UTF-8"
             << (bytes.starts_with(Utf8ByteOrderMark) ? " (он начинается с метки BOM)" : " (русские буквы в нём — UTF-8)")
             << ", а задано --from " << FromWord(*request.from)
             << " — вместо букв получились бы непонятные знаки; уберите --from: " << WithoutFrom(request) << "\n";
-        return true;
-    }
-    if (*request.from == Encoding::Utf8 && PlainlyNotUtf8(bytes)) {
+    } else {
         err << request.input << ": файл не в UTF-8 (в нём нет ни одного символа UTF-8 из нескольких байтов), а задано "
                "--from utf-8; уберите --from, и кодировка определится по тексту: "
             << WithoutFrom(request) << "\n";
-        return true;
     }
-    return false;
+    return true;
 }
 
-// The other encodings --from takes, for the teacher whose file was guessed
-// wrong: "--from cp1251 или --from cp866".
-std::string OtherFromNames(Encoding guessed) {
+// The other encodings worth naming to the teacher whose file may have been
+// guessed wrong, "--from cp1251": each one the command then takes and
+// converts the whole file from. UTF-8 is never one: a file that reads as
+// UTF-8 throughout is guessed so, and --to-utf8 takes none. A file of ASCII
+// alone reads the same in all of them.
+std::string OtherFromNames(const ConvertRequest& request, Encoding guessed, std::string_view bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+        return "";
+    const auto converts = [&](Encoding from) {
+        if (PlainlyNotIn(from, bytes)) return false;
+        const Conversion conversion =
+            request.toUtf8 ? ConvertToUtf8(bytes, from, request.lineEnds) : ConvertToCp866(bytes, from);
+        return conversion.refused.empty();
+    };
     std::string names;
-    for (const Encoding other : {Encoding::Utf8, Encoding::Windows1251, Encoding::Cp866})
-        if (other != guessed) names += (names.empty() ? "--from " : " или --from ") + std::string(FromWord(other));
+    for (const Encoding other : {Encoding::Windows1251, Encoding::Cp866})
+        if (other != guessed && converts(other))
+            names += (names.empty() ? "--from " : " или --from ") + std::string(FromWord(other));
     return names;
 }
 
@@ -173,10 +187,15 @@ void AnnounceEncoding(const ConvertRequest& request, Encoding from, std::string_
         out << "перевод из кодировки " << EncodingName(from) << " (задана ключом --from)\n";
         return;
     }
+    if (bytes.empty()) {
+        out << "файл пуст\n";
+        return;
+    }
     if (from == Encoding::Cp866) out << (request.toUtf8 ? "файл в кодовой странице 866" : "файл уже в кодовой странице 866");
     else out << "файл в кодировке " << EncodingName(from);
     if (from == Encoding::Utf8 && bytes.starts_with(Utf8ByteOrderMark)) out << " с меткой BOM";
-    out << " (определено по тексту; если это не так, укажите кодировку: " << OtherFromNames(from) << ")";
+    const std::string others = OtherFromNames(request, from, bytes);
+    out << " (определено по тексту" << (others.empty() ? "" : "; если это не так, укажите кодировку: " + others) << ")";
     if (from == Encoding::Cp866 && !request.toUtf8) out << " — меняются только концы строк и табуляции";
     out << "\n";
 }

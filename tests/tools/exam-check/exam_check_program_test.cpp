@@ -258,8 +258,7 @@ TEST_F(ConvertProgramTest, RefusesCharactersCodePage866LacksAndWritesNothing) {
     const CheckerRun run = RunChecker({"--convert", "q.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "q.txt: файл в кодировке UTF-8 (определено по тексту; если это не так, укажите кодировку: --from cp1251 "
-              "или --from cp866)\n"
+              "q.txt: файл в кодировке UTF-8 (определено по тексту)\n"
               "q.txt:2:1: символа «€» нет в кодовой странице 866, и простой замены у него нет — замените его в своём "
               "файле сами\n"
               "q.txt:2:4: знак «—» заменён на «-»\n"
@@ -289,8 +288,7 @@ TEST_F(ConvertProgramTest, ChecksTheResultForTheSectionItsNameGives) {
     const CheckerRun twenty = RunChecker({"--convert", "q.txt", "-o", "vopros6.txt"});
     EXPECT_EQ(twenty.status, 1) << "section 6 asks 20 questions of the file's 10\n" << twenty.out;
     EXPECT_EQ(twenty.out,
-              "q.txt: файл в кодировке UTF-8 (определено по тексту; если это не так, укажите кодировку: --from cp1251 "
-              "или --from cp866)\n"
+              "q.txt: файл в кодировке UTF-8 (определено по тексту)\n"
               "vopros6.txt: записано 30 строк в кодовой странице 866 с концами строк CR LF\n"
               "vopros6.txt: в файле 10 вопросов, а тест задаёт 20: вместо недостающих вопросов ученик увидит пустые "
               "панели, ответить на них правильно нельзя; допишите вопросы — 1 ошибка\n");
@@ -305,8 +303,7 @@ TEST_F(ConvertProgramTest, NotesEachReplacementAndTheCheckSeesTheRest) {
     const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", "vopros2.txt"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "q.txt: файл в кодировке UTF-8 (определено по тексту; если это не так, укажите кодировку: --from cp1251 "
-              "или --from cp866)\n"
+              "q.txt: файл в кодировке UTF-8 (определено по тексту)\n"
               "q.txt:1:11: знак « заменён на \"\n"
               "q.txt:1:15: знак » заменён на \"\n"
               "q.txt:2:1: табуляция заменена на 8 пробелов\n"
@@ -359,7 +356,7 @@ TEST_F(ConvertProgramTest, BackToUtf8ForEditingAndAgain) {
     EXPECT_EQ(there.status, 0) << there.out << there.err;
     EXPECT_EQ(there.out,
               "vopros3.txt: файл в кодовой странице 866 (определено по тексту; если это не так, укажите кодировку: "
-              "--from utf-8 или --from cp1251)\n"
+              "--from cp1251)\n"
               "vopros3-utf8.txt: записано 30 строк в UTF-8 с концами строк LF; после правки переведите файл обратно: "
               "exam-check --convert vopros3-utf8.txt -o vopros3.txt --force\n");
     EXPECT_EQ(test_support::ReadFile("vopros3-utf8.txt"), utf8_);
@@ -377,6 +374,65 @@ TEST_F(ConvertProgramTest, BackToUtf8ForEditingAndAgain) {
     EXPECT_EQ(already.out,
               "vopros3-utf8.txt: файл уже в UTF-8 — переводить его не нужно, его можно сразу открыть в редакторе\n");
     EXPECT_EQ(test_support::ListFolder(), "vopros3-utf8.txt vopros3.txt windows.txt ");
+}
+
+// The encodings offered when the guess may be wrong are those the command
+// takes and converts from: each, added to the command as the teacher would,
+// writes the file instead of being refused (--to-utf8 takes no --from
+// utf-8, and a code page file read as UTF-8 would be all malformed bytes).
+TEST_F(ConvertProgramTest, EveryEncodingOfferedIsOneTheCommandTakes) {
+    struct OfferCase {
+        const char* name;
+        std::string file;
+        std::vector<std::string> args;
+        std::vector<std::string> offered;  // the words after each --from, in order
+    };
+    const std::vector<OfferCase> cases = {
+        {"Cp866ToUtf8", expected_, {"--to-utf8", "q.txt"}, {"cp1251"}},
+        {"Windows1251ToUtf8", toolstest::Windows1251("Столица Франции?\r\n#1\r\n"), {"--to-utf8", "q.txt"}, {"cp866"}},
+        {"AsciiToUtf8", "Capital of France?\r\n#1\r\n", {"--to-utf8", "q.txt", "--crlf"}, {}},
+        // Read as Windows-1251, this one has signs code page 866 lacks.
+        {"Cp866Converted", expected_, {"--convert", "q.txt", "-o", "vopros2.txt"}, {}},
+        {"Windows1251Converted", toolstest::Windows1251("Столица Франции?\n#1\n"), {"--convert", "q.txt"}, {"cp866"}},
+        {"AsciiConverted", "Capital of France?\n#1\n", {"--convert", "q.txt"}, {}},
+        {"Utf8IsPlain", utf8_, {"--convert", "q.txt"}, {}},
+    };
+    // The folder with only the teacher's file in it.
+    const auto onlyTheFile = [](const std::string& file) {
+        for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+        test_support::WriteFile("q.txt", file);
+    };
+    for (const OfferCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        onlyTheFile(c.file);
+        const CheckerRun first = RunChecker(c.args);
+        EXPECT_NE(first.status, 2) << first.out << first.err;
+        const std::string announced = first.out.substr(0, first.out.find('\n'));
+        std::vector<std::string> offered;
+        for (std::size_t at = announced.find("--from "); at != std::string::npos;
+             at = announced.find("--from ", at + 1)) {
+            const std::size_t word = at + 7;
+            offered.push_back(announced.substr(word, announced.find_first_of(" )", word) - word));
+        }
+        EXPECT_EQ(offered, c.offered) << announced;
+        for (const std::string& encoding : offered) {
+            SCOPED_TRACE(encoding);
+            onlyTheFile(c.file);
+            std::vector<std::string> advised = c.args;
+            advised.insert(advised.end(), {"--from", encoding});
+            const CheckerRun again = RunChecker(advised);
+            EXPECT_NE(again.status, 2) << again.out << again.err;
+            EXPECT_EQ(again.err, "");
+            EXPECT_NE(again.out.find(": записано "), std::string::npos) << again.out;
+        }
+    }
+}
+
+TEST_F(ConvertProgramTest, AnEmptyFileIsSaidToBeEmpty) {
+    test_support::WriteFile("q.txt", "");
+    const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", "vopros2.txt"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(run.out.starts_with("q.txt: файл пуст\n")) << run.out;
 }
 
 struct CommandCase {
