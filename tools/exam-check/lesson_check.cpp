@@ -180,6 +180,17 @@ std::optional<gid_t> LabGroupOf(const struct stat& place) {
     return lab;
 }
 
+// The command that makes an empty journal or answers record, and keeps one
+// that is there: in a protected lesson of the lab group with mode 0660 (a
+// new file's mode comes from the umask, 0644 as a rule, which would open it
+// to every student).
+std::string EmptyLessonFile(const std::string& path, std::optional<gid_t> lab) {
+    const std::string name = ShellWord(path);
+    if (!lab) return "touch " + name;
+    return "touch " + name + " && chgrp " + GroupName(*lab) + " " + name + " && chmod " +
+           Octal(exam::LessonJournalMode).substr(1) + " " + name;
+}
+
 // A teacher's account: root, or a member of the lab group (its own group or
 // one of its groups in the group database), as the program wants the owner
 // of a lesson's folders.
@@ -302,8 +313,8 @@ void CheckAnswersRecord(const std::string& folder, const struct stat& place, Fin
     if (::lstat(record.c_str(), &info) != 0) return;
     const std::string lost = " — ответы тестов не будут сохраняться (результаты в журнал записываются); ";
     if (!S_ISREG(info.st_mode)) {
-        findings.Note(record, tools::NotRegularFileText() + lost + "удалите его и создайте пустой файл: touch " +
-                                  ShellWord(record));
+        findings.Note(record, tools::NotRegularFileText() + lost + "удалите его и создайте пустой файл: " +
+                                  EmptyLessonFile(record, LabGroupOf(place)));
         return;
     }
     if (const std::optional<gid_t> lab = LabGroupOf(place)) {
@@ -361,10 +372,7 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
     }
     Findings findings{out};
     const std::string journal = LessonFilePath(folder, exam::JournalName, out);
-    // In a protected lesson folder a new file takes the group from the
-    // folder, but its mode from the umask: the program needs 0660.
-    const std::string create = "создайте пустой журнал: touch " + ShellWord(journal) +
-                               (LabGroupOf(place) ? " && chmod 660 " + ShellWord(journal) : std::string());
+    const std::string create = "создайте пустой журнал: " + EmptyLessonFile(journal, LabGroupOf(place));
     struct stat info {};
     if (::stat(journal.c_str(), &info) != 0) {
         if (errno != ENOENT) {

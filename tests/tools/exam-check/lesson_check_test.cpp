@@ -448,13 +448,14 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
         << plain.out;
     EXPECT_EQ(plain.out.find("ucheniki"), std::string::npos) << "no group of students: " << plain.out;
 
-    // A new journal in the folder takes its group, but needs its mode too.
+    // A new journal in the folder needs the group and the mode: a new file
+    // takes its mode from the umask.
     ASSERT_EQ(::chmod("lesson", 02751), 0);
     ASSERT_EQ(::unlink("lesson/ball.txt"), 0);
     const test_support::ToolRun noJournal = test_support::RunTool("bin/exam-check", {"lesson"});
     EXPECT_EQ(noJournal.status, 1);
     EXPECT_NE(noJournal.out.find("lesson/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой "
-                                 "журнал: touch lesson/ball.txt && chmod 660 lesson/ball.txt\n"),
+                                 "журнал: touch lesson/ball.txt && chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt\n"),
               std::string::npos)
         << noJournal.out;
 

@@ -186,7 +186,7 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
          },
          true, "k", 1, "k: папка защищённого урока (группа " + g + ") — 1 ошибка" + fix,
          "k/ball.txt: журнала нет — ни один тест не начнётся (ошибка 2); создайте пустой журнал: touch k/ball.txt && "
-         "chmod 660 k/ball.txt"},
+         "chgrp " + g + " k/ball.txt && chmod 660 k/ball.txt"},
         {"ProtectedWithoutItsPendingFolder",
          [this] {
              Protected("l");
@@ -261,6 +261,37 @@ TEST_F(VerdictTest, TheCommandForACopiedFolderMendsIt) {
     EXPECT_EQ(after.status, 0) << after.out;
     EXPECT_EQ(LastLine(after.out), "copied: папка защищённого урока (группа " + group_.Name() +
                                        ") — в порядке: тест в ней начнётся и запишет результат в журнал");
+}
+
+// The guide's command for an answers record in a protected lesson, run as
+// printed (with the test's group for exam) under the usual umask, makes one
+// the check accepts; the ordinary install's plain touch there makes one any
+// student could read, which the check calls an error.
+TEST_F(VerdictTest, TheGuidesCommandForAnAnswersRecordMakesOneTheCheckAccepts) {
+    const std::string guide = test_support::ReadFile(EXAM_GUIDE_SOURCE);
+    const std::size_t at = guide.find("\ntouch otvety.txt && chgrp exam ");
+    ASSERT_NE(at, std::string::npos) << "the guide's command for a protected lesson";
+    std::string command = guide.substr(at + 1, guide.find('\n', at + 1) - at - 1);
+    command.replace(command.find("chgrp exam "), 11, "chgrp " + group_.Name() + " ");
+    const std::string plain = "touch otvety.txt";
+    ASSERT_NE(guide.find("\n" + plain + "\n"), std::string::npos) << "the guide's command for an ordinary lesson";
+
+    Protected("guided");
+    const test_support::ToolRun made = test_support::RunShellLine("cd guided && umask 022 && " + command);
+    ASSERT_EQ(made.status, 0) << command << "\n" << made.err;
+    const test_support::ToolRun guided = test_support::RunTool("bin/exam-check", {"guided"});
+    EXPECT_EQ(guided.status, 0) << guided.out;
+    EXPECT_NE(guided.out.find("\nguided/otvety.txt: запись ответов на месте (пустая)\n"), std::string::npos)
+        << guided.out;
+
+    Protected("touched");
+    ASSERT_EQ(test_support::RunShellLine("cd touched && umask 022 && " + plain).status, 0);
+    const test_support::ToolRun touched = test_support::RunTool("bin/exam-check", {"touched"});
+    EXPECT_EQ(touched.status, 1) << touched.out;
+    EXPECT_NE(touched.out.find("\ntouched/otvety.txt: запись ответов, где видны верные варианты, может прочитать "
+                               "любой ученик (права 0644)"),
+              std::string::npos)
+        << touched.out;
 }
 
 }  // namespace
