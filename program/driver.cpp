@@ -11,6 +11,7 @@
 #include "core/error_places.h"
 #include "core/exam_clock.h"
 #include "core/exam_state.h"
+#include "core/grading.h"
 #include "core/file_failure_line.h"
 #include "core/journal.h"
 #include "core/lab_group.h"
@@ -29,28 +30,10 @@ namespace {
 constexpr int Transpositions = 100;
 
 
-// count × percent / 100, rounded half away from zero, in whole numbers.
-constexpr std::int16_t RoundedShare(std::int16_t count, int percent) {
-    const int twice = 2 * count * percent;
-    const int rounded = twice >= 0 ? (twice + 100) / 200 : -((-twice + 100) / 200);
-    return static_cast<std::int16_t>(rounded);
-}
-
 // One and a half counted minutes a question.
 constexpr std::int16_t TimeLimitFor(std::int16_t count) { return RoundedShare(count, 150); }
 
-// Three separate tests, each against the full number of questions.
-constexpr std::int16_t GradeFor(std::int16_t correct, std::int16_t count) {
-    std::int16_t grade = 2;
-    if (correct >= RoundedShare(count, 50)) grade = 3;
-    if (correct >= RoundedShare(count, 75)) grade = 4;
-    if (correct >= RoundedShare(count, 85)) grade = 5;
-    return grade;
-}
-
 static_assert(TimeLimitFor(10) == 15 && TimeLimitFor(20) == 30);
-static_assert(RoundedShare(10, 50) == 5 && RoundedShare(10, 75) == 8 && RoundedShare(10, 85) == 9);
-static_assert(RoundedShare(20, 50) == 10 && RoundedShare(20, 75) == 15 && RoundedShare(20, 85) == 17);
 
 // A failed file operation stops the program at its place, the system's
 // answer named where it is known.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/grading.h"
 #include "core/journal_format.h"
 #include "core/limits.h"  // the section table and the end-of-file mark
 #include "tools/common/number.h"
@@ -104,7 +105,7 @@ Parsed ParseLine(std::string_view line) {
     if (!correct)
         return Failure("число верных ответов " + Quoted(correctText) + " — в разделе " +
                        std::to_string(*section) + " нужно от 0 до " + std::to_string(total));
-    const auto grade = NumberIn(gradeText, 2, 5);
+    const auto grade = NumberIn(gradeText, exam::LowestGrade, exam::HighestGrade);
     if (!grade) return Failure("оценка " + Quoted(gradeText) + " — нужна от 2 до 5");
 
     const auto names = NamesFromHead(line.substr(0, sectionAt));

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/grading.h"
 #include "tools/exam-journal/journal_lines.h"
 
 namespace examjournal {
 
-inline constexpr int LowestGrade = 2;
-inline constexpr int HighestGrade = 5;
+inline constexpr int LowestGrade = exam::LowestGrade;
+inline constexpr int HighestGrade = exam::HighestGrade;
 
 struct GradeCounts {
     std::array<int, HighestGrade - LowestGrade + 1> counts{};  // grades 2 to 5
