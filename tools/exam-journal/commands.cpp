@@ -23,6 +23,8 @@
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/open_lesson.h"
 #include "tools/exam-journal/questions_report.h"
+#include "tools/exam-journal/regrade.h"
+#include "tools/exam-journal/regrade_report.h"
 #include "tools/exam-journal/report_file.h"
 #include "tools/exam-journal/selection.h"
 #include "tools/exam-journal/summary.h"
@@ -350,6 +352,39 @@ std::vector<std::string> GivenFiles(const ReportRequest& request, std::string (*
     return names;
 }
 
+// The journals read for regrading, each with the record that belongs to it.
+struct RegradeReading {
+    Reading journals;
+    RecordReading records;
+    std::vector<std::vector<ExamResult>> results;  // per journal read
+    std::vector<std::pair<std::size_t, std::size_t>> exams;  // per journal: its record's tests in records.exams
+};
+
+RegradeReading ReadForRegrade(const std::vector<std::string>& names, std::ostream& err) {
+    RegradeReading reading;
+    for (const std::string& name : names) {
+        JournalContents contents;
+        {
+            const std::optional<std::string> bytes = ReadInto(reading.journals, name, err);
+            if (!bytes) continue;
+            contents = ReadJournal(*bytes, name);
+        }
+        NameBadLines(name, contents, " — не строки журнала", reading.journals, err);
+        const std::size_t first = reading.records.exams.size();
+        std::size_t tests = 0;
+        if (const std::string record = RecordBeside(name); !record.empty())
+            tests = AddRecord(record, reading.records, err).value_or(0);
+        reading.exams.emplace_back(first, tests);
+        reading.results.push_back(std::move(contents.results));
+        reading.journals.texts.push_back(std::move(contents.texts));
+    }
+    // No report goes over a journal or a record read.
+    const std::vector<FileIdentity>& records = reading.records.files.identities;
+    reading.journals.identities.insert(reading.journals.identities.end(), records.begin(), records.end());
+    reading.journals.status = std::max(reading.journals.status, reading.records.files.status);
+    return reading;
+}
+
 }  // namespace
 
 int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err) {
@@ -378,7 +413,53 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
     return std::max(reading.files.status, forms.status);
 }
 
+int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& err) {
+    const RegradeReading reading = ReadForRegrade(GivenFiles(request, JournalPath), err);
+    if (reading.journals.names.empty()) return reading.journals.status;
+    std::vector<JournalWithRecord> journals;
+    for (std::size_t j = 0; j < reading.results.size(); ++j) {
+        const auto [first, tests] = reading.exams[j];
+        const std::string& name = reading.journals.names[j];
+        journals.push_back({name, reading.results[j],
+                            std::span<const AnsweredExam>(reading.records.exams).subspan(first, tests), FolderOf(name)});
+    }
+    const Regrading regrading = Regrade(journals, [](const std::string& folder, int section, std::string& name,
+                                                      std::string& bytes) {
+        return QuestionFilesIn(folder)(section, name, bytes);
+    });
+    RegradeReport report{&regrading, {}, journals.size() > 1};
+    for (const RegradedTest& test : regrading.tests)
+        if (Selected(test.result != nullptr ? *test.result : Selectable(*test.exam), request.selection))
+            report.tests.push_back(&test);
+    if (regrading.tests.empty()) {
+        out << "В журнале нет ни одного теста.\n";
+        return reading.journals.status;
+    }
+    if (report.tests.empty()) {
+        out << "Ни один тест не подходит под условия отбора; всего в журнале: "
+            << Counted(regrading.tests.size(), tools::nouns::Test) << ".\n";
+        return reading.journals.status;
+    }
+    int status = reading.journals.status;
+    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
+    std::ostream& notes = formOnStdout ? err : out;
+    if (request.csv) {
+        const auto write = [&](std::ostream& to) { WriteRegradeCsv(report, to); };
+        status = std::max(status, Deliver(*request.csv, write, reading.journals, out, notes, err, "файл CSV",
+                                          report.tests.size()));
+    }
+    if (request.html) {
+        const PageFacts facts{reading.journals.names, Now()};
+        const auto write = [&](std::ostream& to) { WriteRegradeHtml(report, facts, to); };
+        status = std::max(status, Deliver(*request.html, write, reading.journals, out, notes, err, "отчёт HTML",
+                                          report.tests.size()));
+    }
+    if (!request.csv && !request.html) WriteRegradeText(report, out);
+    return status;
+}
+
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
+    if (request.regrade) return RunRegrade(request, out, err);
     if (request.questions || request.student) return RunQuestions(request, out, err);
     const std::vector<std::string> names = GivenFiles(request, JournalPath);
     RecordReading records;  // kept for the results page alone

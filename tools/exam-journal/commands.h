@@ -30,6 +30,9 @@ struct ReportRequest {
     // student's tests. `journals` then names records or their folders.
     bool questions = false;
     std::optional<std::string> student;  // a surname
+    // The journal's tests regraded against the question files as they are
+    // now, beside the journal's scores and grades (regrade.h).
+    bool regrade = false;
 };
 
 struct ArchiveRequest {
@@ -39,6 +42,8 @@ struct ArchiveRequest {
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err);
 // The answers record's forms of the report (RunReport takes them there).
 int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& err);
+// Regrading's forms of the report (RunReport takes them there).
+int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& err);
 int RunArchive(const ArchiveRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace examjournal

@@ -31,6 +31,9 @@ void WriteRow(const std::vector<std::string>& fields, std::ostream& out, std::si
 
 }  // namespace
 
+void WriteCsvStart(std::ostream& out) { out << ByteOrderMark; }
+void WriteCsvRow(const std::vector<std::string>& fields, std::ostream& out) { WriteRow(fields, out); }
+
 std::string CsvField(std::string_view text) {
     std::string field(text);
     // A surname typed as "=1+1" or "@SUM(...)" would be a formula in a

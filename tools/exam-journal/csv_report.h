@@ -21,6 +21,11 @@ std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile);
 // The item analysis: one row per question of each section's file version.
 void WriteQuestionsCsv(const std::vector<SectionAnalysis>& analyses, std::ostream& out);
 
+// For the CSV files made elsewhere: the byte-order mark that starts a
+// file, and one row of text fields with its end.
+void WriteCsvStart(std::ostream& out);
+void WriteCsvRow(const std::vector<std::string>& fields, std::ostream& out);
+
 // One field: quoted when it holds ';', ',', '"' or a line end (a
 // spreadsheet may split on either separator), and kept from
 // being taken for a formula when it starts with '=', '+', '-' or '@'.

@@ -210,6 +210,11 @@ void WriteQuestionsHtml(const std::vector<SectionAnalysis>& analyses, const Page
     out << "</body>\n</html>\n";
 }
 
+std::string_view PageStyle() { return Style; }
+std::string TableCell(std::string_view text, bool number) { return Cell(text, number); }
+std::string TableHeaderCell(std::string_view text, bool number) { return HeaderCell(text, number); }
+std::string ListedNames(const std::vector<std::string>& names) { return Listed(names); }
+
 std::string HtmlEscaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -42,4 +42,12 @@ void WriteQuestionsHtml(const std::vector<SectionAnalysis>& analyses, const Page
 // Text made safe inside an element or an attribute value.
 std::string HtmlEscaped(std::string_view text);
 
+// What the pages share, for the pages made elsewhere: the style sheet, a
+// table's cell and its head's cell (a number right-aligned), and a list of
+// names, "a, b".
+std::string_view PageStyle();
+std::string TableCell(std::string_view text, bool number = false);
+std::string TableHeaderCell(std::string_view text, bool number = false);
+std::string ListedNames(const std::vector<std::string>& names);
+
 }  // namespace examjournal

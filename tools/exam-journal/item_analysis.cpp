@@ -145,6 +145,7 @@ QuestionFileView ViewQuestionFile(std::string_view bytes, int count) {
             terminators.Note(line);
             if (terminator) {
                 if (line.size() >= 2 && line[1] >= '1' && line[1] <= '5') key = line[1] - '0';
+                view.terminators.push_back({reader.Line().start, reader.Line().length});
                 break;
             }
             if (first.empty() && line.find_first_not_of(' ') != std::string_view::npos)
@@ -154,6 +155,7 @@ QuestionFileView ViewQuestionFile(std::string_view bytes, int count) {
         view.firstLines.push_back(std::move(first));
     }
     view.checksum = reader.Checksum();
+    view.bytesRead = reader.Offset();
     return view;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -76,6 +77,14 @@ struct QuestionFileView {
     std::uint32_t checksum = 0;
     std::vector<int> keys;              // per block, 0 when no answer is right
     std::vector<std::string> firstLines;  // per block, UTF-8; the first line with text
+    // Where each block's terminator line lies in the bytes, its line end not
+    // counted; of the blocks read whole.
+    struct Span {
+        std::size_t start = 0;
+        std::size_t length = 0;
+    };
+    std::vector<Span> terminators;
+    std::size_t bytesRead = 0;          // the bytes the checksum is of
 };
 QuestionFileView ViewQuestionFile(std::string_view bytes, int count);
 

@@ -27,6 +27,8 @@ constexpr std::string_view Help = R"(Использование:
   exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЗАПИСЬ|ПАПКА ...]
   exam-journal --student ФАМИЛИЯ [ОТБОР] [ЗАПИСЬ|ПАПКА ...]
+  exam-journal --regrade [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
+               [ЖУРНАЛ|ПАПКА ...]
   exam-journal --archive [ЖУРНАЛ|ПАПКА]
   exam-journal --help | --version
 
@@ -74,6 +76,15 @@ constexpr std::string_view Help = R"(Использование:
 читается otvety.txt); отбор ограничивает учитываемые тесты. Запись ведёт
 программа exam, если в папке урока есть файл otvety.txt (хватит пустого).
 
+Пересчёт оценок (по записи ответов рядом с журналом):
+  --regrade     пересчитывает каждый тест журнала по файлам вопросов, какие
+                они сейчас (например, после исправления неверного ответа в
+                файле), и показывает рядом прежние и новые число верных
+                ответов и оценку; журнал не меняется. Тест пересчитывается,
+                если файл вопросов не изменился или в нём изменены только
+                верные ответы (цифры после «#»); для остальных указано, почему
+                их нельзя пересчитать. Вместе с --csv и --html — в файл.
+
 Новый журнал:
   --archive     переносит все строки журнала в архив ball-ГГГГ-ММ-ДД.txt
                 (с сегодняшней датой) рядом с журналом, дописывая, если архив
@@ -107,11 +118,12 @@ using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, too
 
 std::optional<int> SectionNamed(std::string_view text) { return tools::NumberInRange(text, 1, exam::SectionCount); }
 
-constexpr std::array<tools::OptionForm, 10> Options = {{
+constexpr std::array<tools::OptionForm, 11> Options = {{
     {"--archive"},
     {"--summary"},
     {"--readable"},
     {"--questions"},
+    {"--regrade"},
     {"--student", "", true},
     {"--class", "", true},
     {"--surname", "", true},
@@ -134,6 +146,10 @@ std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, Repor
     }
     if (name == "--readable") {
         report.readable = true;
+        return std::nullopt;
+    }
+    if (name == "--regrade") {
+        report.regrade = true;
         return std::nullopt;
     }
     if (!word.value) return tools::ValueMissing(word);
@@ -180,6 +196,8 @@ Command Parse(int argc, char** argv) {
         if (!report.journals.empty()) archive.journal = report.journals.front();
         return archive;
     }
+    if (report.regrade && (report.summary || report.questions || report.student))
+        return BadCommand{"--regrade не сочетается с --summary, --questions и --student"};
     if ((report.questions || report.student) && report.summary)
         return BadCommand{"--summary не сочетается с --questions и --student"};
     if (report.questions && report.student) return BadCommand{"--questions и --student — что-то одно"};
@@ -187,6 +205,8 @@ Command Parse(int argc, char** argv) {
         return BadCommand{"--student выводится только в терминал, без --csv и --html"};
     if (report.readable && (report.questions || report.student))
         return BadCommand{"--readable не сочетается с --questions и --student: в разборе видны правильные ответы"};
+    if (report.readable && report.regrade)
+        return BadCommand{"--readable не сочетается с --regrade: в пересчёте видны исправленные правильные ответы"};
     const bool csvOut = report.csv == examjournal::StandardOutput;
     const bool htmlOut = report.html == examjournal::StandardOutput;
     if (csvOut && htmlOut) return BadCommand{"--csv - и --html - вместе: в стандартный вывод идёт что-то одно"};

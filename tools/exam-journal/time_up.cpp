@@ -14,19 +14,32 @@ using Key = std::tuple<std::u32string, std::u32string, int, int>;
 
 }  // namespace
 
-void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,
-                std::span<const AnsweredExam> exams) {
-    std::map<Key, std::vector<bool>> ranOut;  // per test in record order
-    for (const AnsweredExam& exam : exams)
-        ranOut[{Folded(exam.surname), Folded(exam.className), exam.section, exam.Correct()}].push_back(exam.timeUp);
-    for (auto result = last; result != first;) {
-        --result;
-        const auto found = ranOut.find({Folded(result->surname), Folded(result->className), result->section,
-                                        result->correct});
-        if (found == ranOut.end() || found->second.empty()) continue;
-        result->time = found->second.back() ? ExamResult::Time::RanOut : ExamResult::Time::InTime;
+std::vector<std::optional<std::size_t>> PairWithRecord(std::span<const ExamResult> results,
+                                                       std::span<const AnsweredExam> exams) {
+    std::map<Key, std::vector<std::size_t>> lines;  // per test in record order
+    for (std::size_t i = 0; i < exams.size(); ++i) {
+        const AnsweredExam& exam = exams[i];
+        lines[{Folded(exam.surname), Folded(exam.className), exam.section, exam.Correct()}].push_back(i);
+    }
+    std::vector<std::optional<std::size_t>> pairs(results.size());
+    for (std::size_t r = results.size(); r-- > 0;) {
+        const ExamResult& result = results[r];
+        const auto found = lines.find({Folded(result.surname), Folded(result.className), result.section,
+                                       result.correct});
+        if (found == lines.end() || found->second.empty()) continue;
+        pairs[r] = found->second.back();
         found->second.pop_back();
     }
+    return pairs;
+}
+
+void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,
+                std::span<const AnsweredExam> exams) {
+    const std::span<ExamResult> results(first, last);
+    const std::vector<std::optional<std::size_t>> pairs = PairWithRecord(results, exams);
+    for (std::size_t r = 0; r < results.size(); ++r)
+        if (pairs[r])
+            results[r].time = exams[*pairs[r]].timeUp ? ExamResult::Time::RanOut : ExamResult::Time::InTime;
 }
 
 bool AnyTimeKnown(const std::vector<ExamResult>& results) {

@@ -5,6 +5,8 @@
 // and score.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,6 +14,12 @@
 #include "tools/exam-journal/journal_lines.h"
 
 namespace examjournal {
+
+// The lines of one journal paired with the lines of its record: for each
+// result the index in `exams` of its record line, nothing where the record
+// does not have it. Every line is paired at most once.
+std::vector<std::optional<std::size_t>> PairWithRecord(std::span<const ExamResult> results,
+                                                       std::span<const AnsweredExam> exams);
 
 // Marks each result of one journal that the record's `exams` have.
 void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,

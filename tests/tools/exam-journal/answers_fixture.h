@@ -33,18 +33,31 @@ inline std::uint32_t Crc(std::string_view bytes) {
     return crc.Value();
 }
 
+// Surname and class right-aligned in 20 and 5, three spaces between, as the
+// journal's lines and the record's have them.
+inline std::string Names(const std::string& surname, const std::string& className) {
+    const std::string name = Cp(surname);
+    const std::string cls = Cp(className);
+    return std::string(name.size() < 20 ? 20 - name.size() : 0, ' ') + name + "   " +
+           std::string(cls.size() < 5 ? 5 - cls.size() : 0, ' ') + cls;
+}
+
 // A record line; `items` as " 1:1+ 2:4- ...", texts in UTF-8.
 inline std::string RecordLine(const std::string& surname, const std::string& className, int section,
                               const std::string& items, bool timeUp, const std::string& used, std::uint32_t checksum,
                               const std::string& stamp = "25.12.2026 10:15:00") {
-    const std::string name = Cp(surname);
-    std::string head(name.size() < 20 ? 20 - name.size() : 0, ' ');
-    head += name + "   ";
-    const std::string cls = Cp(className);
-    head += std::string(cls.size() < 5 ? 5 - cls.size() : 0, ' ') + cls;
-    return stamp + "  " + head + Cp("  тема: ") + std::to_string(section) + Cp("  ответы:") + items +
+    return stamp + "  " + Names(surname, className) + Cp("  тема: ") + std::to_string(section) + Cp("  ответы:") + items +
            Cp("  время вышло: ") + Cp(timeUp ? "да" : "нет") + Cp("  затрачено: ") + used +
            Cp("  контрольная сумма: ") + Hex(checksum) + "\r\n";
+}
+
+// The journal's line of a test, its head as the record line's; texts in UTF-8.
+inline std::string JournalLine(const std::string& surname, const std::string& className, int section, int correct,
+                               int grade) {
+    const std::string right = std::to_string(correct);
+    return Names(surname, className) + Cp("  тема: ") + std::to_string(section) +
+           Cp("  правильно ") + std::string(right.size() < 3 ? 3 - right.size() : 0, ' ') + right + Cp(" ,,балл: ") +
+           std::to_string(grade) + "\r\n";
 }
 
 // Ten questions "Вопрос k" with the given keys, as vopros2.txt.
