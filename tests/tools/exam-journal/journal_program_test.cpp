@@ -151,7 +151,8 @@ TEST_F(JournalProgramTest, ExportsWriteFilesAndNeverOverTheJournal) {
     WriteFile("otvety.txt", record);
     const std::vector<std::vector<std::string>> overRecord = {
         {"--csv", "otvety.txt"}, {"--html", "otvety.txt"}, {"--questions", "--csv", "otvety.txt"},
-        {"--questions", "--html", "otvety.txt"}};
+        {"--questions", "--html", "otvety.txt"}, {"--regrade", "--csv", "otvety.txt"},
+        {"--regrade", "--html", "otvety.txt"}};
     for (const std::vector<std::string>& args : overRecord) {
         SCOPED_TRACE(args.front() + " " + args[args.size() - 2]);
         const auto run = Journal(args);

@@ -306,6 +306,9 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
     EXPECT_EQ(written.out, "peresschet.html: записан отчёт HTML (11 тестов)\n");
     EXPECT_NE(test_support::ReadFile("peresschet.html").find("<h1>Пересчёт оценок</h1>"), std::string::npos);
 
+    const auto over = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "--csv", "ball.txt"});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(over.err, "ball.txt: это читаемый журнал; записать отчёт поверх него нельзя\n");
     EXPECT_EQ(test_support::ReadFile("ball.txt"), journal) << "the journal is never rewritten";
     EXPECT_EQ(test_support::ReadFile("otvety.txt"), record);
 
