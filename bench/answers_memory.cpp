@@ -24,8 +24,8 @@
 #include "core/checksum.h"
 #include "core/journal_format.h"
 #include "core/limits.h"
-#include "tui/cp866.h"
-#include "tui/text.h"
+#include "base/cp866.h"
+#include "base/text.h"
 
 namespace {
 

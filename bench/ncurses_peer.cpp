@@ -23,7 +23,7 @@
 
 #include "program/driver.h"
 #include "tui/backend.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/terminal/terminal_colours.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/input_decoder.h"

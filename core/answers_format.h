@@ -29,7 +29,7 @@
 #include <string_view>
 
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace exam {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "core/lesson_append.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

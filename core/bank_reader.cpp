@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

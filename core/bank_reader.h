@@ -15,7 +15,7 @@
 
 #include "core/checksum.h"
 #include "core/limits.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "core/limits.h"
-#include "tui/one_based.h"
-#include "tui/text.h"
+#include "base/one_based.h"
+#include "base/text.h"
 
 namespace exam {
 

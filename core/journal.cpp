@@ -7,7 +7,7 @@
 #include "core/journal_format.h"
 #include "core/lab_group.h"
 #include "core/lesson_append.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

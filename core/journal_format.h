@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tui/cp866.h"
-#include "tui/text.h"
+#include "base/cp866.h"
+#include "base/text.h"
 
 namespace exam {
 

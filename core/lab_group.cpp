@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "tui/program_exit.h"
-#include "tui/system_calls.h"
-#include "tui/text.h"
+#include "base/system_calls.h"
+#include "base/text.h"
 
 namespace exam {
 

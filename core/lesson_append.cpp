@@ -18,7 +18,7 @@
 #include "core/limits.h"
 #include "tui/console.h"
 #include "tui/program_exit.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

@@ -51,7 +51,7 @@
 
 #include "core/lesson_file_open.h"
 #include "core/lesson_name_match.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

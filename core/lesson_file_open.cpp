@@ -11,7 +11,7 @@
 #include "core/lab_group.h"
 #include "core/lesson_file_lookup.h"
 #include "tui/program_exit.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/limits.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

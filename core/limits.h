@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tui/one_based.h"
+#include "base/one_based.h"
 
 namespace exam {
 

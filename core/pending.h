@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "core/lesson_name_match.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/pending.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

@@ -9,7 +9,7 @@
 #include <charconv>
 
 #include "core/pending.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

@@ -15,7 +15,7 @@
 #include "core/journal_format.h"
 #include "core/pending.h"
 #include "core/pending_intent.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

@@ -17,7 +17,7 @@
 
 #include "core/pending.h"
 #include "core/pending_intent.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

@@ -20,8 +20,8 @@
 #include "core/bank_reader.h"
 #include "core/limits.h"
 #include "core/exam_state.h"
-#include "tui/one_based.h"
-#include "tui/text.h"
+#include "base/one_based.h"
+#include "base/text.h"
 
 namespace exam {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "core/limits.h"
-#include "tui/cp866.h"
-#include "tui/one_based.h"
-#include "tui/text.h"
+#include "base/cp866.h"
+#include "base/one_based.h"
+#include "base/text.h"
 
 namespace exam {
 

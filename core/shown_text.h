@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace exam {
 

@@ -18,7 +18,7 @@
 #include "core/exam_clock.h"
 #include "core/exam_state.h"
 #include "core/test_status_format.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 #include "tui/timer.h"
 
 namespace exam {

@@ -31,7 +31,7 @@
 #include <optional>
 #include <string_view>
 
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace exam {
 

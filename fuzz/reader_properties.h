@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "tools/exam-journal/journal_lines.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace fuzz {
 

@@ -18,7 +18,7 @@
 #include "core/question_bank.h"
 #include "tui/colours.h"
 #include "tui/console.h"
-#include "tui/one_based.h"
+#include "base/one_based.h"
 #include "tui/pointer.h"
 #include "tui/program_exit.h"
 #include "tui/timer.h"

@@ -8,7 +8,7 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "core/version.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

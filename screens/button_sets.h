@@ -6,7 +6,7 @@
 
 #include "screens/screens.h"
 #include "tui/buttons.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace screens {
 

@@ -6,7 +6,7 @@
 #include "core/exam_state.h"
 #include "tui/colours.h"
 #include "tui/console.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/draw.h"
 
 namespace screens {

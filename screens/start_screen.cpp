@@ -11,10 +11,10 @@
 #include "tui/buttons.h"
 #include "tui/colours.h"
 #include "tui/console.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/draw.h"
 #include "tui/pointer.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace screens {
 namespace {

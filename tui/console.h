@@ -12,7 +12,7 @@
 
 #include "tui/backend.h"
 #include "tui/screen.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace tui {
 

@@ -14,7 +14,7 @@
 #include "tui/backend.h"
 #include "tui/console.h"
 #include "tui/screen.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace tui::detail {
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace tui {
 
 // The glyphs of the panels and buttons, FullBlock and the half blocks, are
-// in tui/cp866.h.
+// in base/cp866.h.
 
 // Frame characters, in this order: top-left, top-right, bottom-left,
 // bottom-right corner, horizontal edge, vertical edge.

@@ -7,7 +7,7 @@
 #include "tui/backend.h"
 #include "tui/console.h"
 #include "tui/console_state.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace tui {
 

@@ -21,7 +21,7 @@
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
 #include "tests/support/system_call_tracer.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "tests/support/scripted_backend.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tui/backend.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

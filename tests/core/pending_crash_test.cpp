@@ -27,7 +27,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/system_call_tracer.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/support/attribute_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

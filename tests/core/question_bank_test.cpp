@@ -15,7 +15,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/program_exit.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/wait_until.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

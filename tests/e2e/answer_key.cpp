@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "tests/e2e/tmux_session.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 

@@ -15,7 +15,7 @@
 #include "tests/e2e/exam_fixture.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/exam_fixture.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

@@ -20,7 +20,7 @@
 #include "tests/e2e/exam_fixture.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/support/lock_holder.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

@@ -34,7 +34,7 @@
 #include "tests/e2e/exam_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/system_call_tracer.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

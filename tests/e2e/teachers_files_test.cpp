@@ -20,7 +20,7 @@
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/folder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/error_places.h"
 #include "tests/e2e/exam_fixture.h"
 #include "tests/support/child_process.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace e2e {
 namespace {

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The include arrows of the program's own code run one way:
-#   tui  <-  core  <-  screens  <-  program,   and tools use core and tui;
-# core/pending* (the library the tools link too) uses no console.
+#   base  <-  tui  <-  core  <-  screens  <-  program,   and tools use core,
+# tui and base. base/ holds the pieces below everything (texts, the code
+# page, system calls done whole); core/pending* (the library the tools link
+# too) uses no console.
 # The terminal back end (tui/terminal/) is known to nothing above the console
 # services but program/main.cpp, which plugs it in. Prints every include
 # that points the wrong way and fails if there is one.
@@ -14,16 +16,17 @@ cd "$top" || exit 2
 # folder: the folders its files may include from
 allowed() {
     case $1 in
-        tui) echo "tui" ;;
-        core) echo "core tui" ;;
-        screens) echo "screens core tui" ;;
-        program) echo "program screens core tui" ;;
-        tools) echo "tools core tui" ;;
+        base) echo "base" ;;
+        tui) echo "tui base" ;;
+        core) echo "core tui base" ;;
+        screens) echo "screens core tui base" ;;
+        program) echo "program screens core tui base" ;;
+        tools) echo "tools core tui base" ;;
     esac
 }
 
 faults=0
-for folder in tui core screens program tools; do
+for folder in base tui core screens program tools; do
     for file in $(find "$folder" -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort); do
         grep -n '^#include "' "$file" | while IFS= read -r line; do
             target=${line#*#include \"}
@@ -35,10 +38,10 @@ for folder in tui core screens program tools; do
                 [ "$top_folder" = "$from" ] && ok=yes
             done
             # The pending results' library is linked by the tools as well:
-            # of tui it takes only texts and whole system calls, no console.
+            # it takes texts and whole system calls from base/, nothing of tui.
             case $file in
                 core/pending*)
-                    case $target in tui/*) case $target in tui/text.h | tui/cp866.h | tui/system_calls.h) ;; *) ok=no ;; esac ;; esac ;;
+                    case $target in tui/*) ok=no ;; esac ;;
             esac
             # Only the terminal back end itself and main.cpp name its headers.
             case $target in

@@ -25,7 +25,7 @@
 #include "tests/support/program_state.h"
 #include "tests/program/stand_in_screens.h"
 #include "tui/console.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/mouse_driver.h"
 #include "tui/pointer.h"
 #include "tui/program_exit.h"

@@ -7,7 +7,7 @@
 
 #include "screen_fixture.h"
 #include "screens/screens.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace screens_test {
 namespace {

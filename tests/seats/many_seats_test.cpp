@@ -29,7 +29,7 @@
 #include "tests/e2e/exam_seat.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/tmux_session.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/screen.h"
 #include "tui/terminal/renderer.h"
 #include "tui/terminal/terminal_colours.h"

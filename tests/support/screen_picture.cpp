@@ -1,7 +1,7 @@
 #include "tests/support/screen_picture.h"
 
 #include "tui/console.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace scripted {
 

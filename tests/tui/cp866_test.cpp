@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "tests/tui/console_fixture.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/system_error_words.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace tools {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "tools/common/installed_group.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace tools {
 

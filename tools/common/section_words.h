@@ -11,7 +11,7 @@
 
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace tools {
 

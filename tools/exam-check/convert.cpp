@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "tools/exam-check/cp1251.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace examcheck {
 

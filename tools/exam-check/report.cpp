@@ -15,7 +15,7 @@
 #include "tools/common/utf8.h"
 #include "tools/exam-check/cp1251.h"
 #include "tools/exam-check/names.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace examcheck {
 

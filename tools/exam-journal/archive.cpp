@@ -24,7 +24,7 @@
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/journal_record.h"
 #include "tools/exam-journal/report_words.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace examjournal {
 

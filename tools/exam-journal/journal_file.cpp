@@ -17,7 +17,7 @@
 #include "tools/common/installed_group.h"
 #include "core/shell_word.h"
 #include "tools/exam-journal/lock_holders.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace examjournal {
 

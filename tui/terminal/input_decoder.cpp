@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/screen.h"
 
 namespace tui::terminal {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/terminal/escape_codes.h"
 
 namespace tui::terminal {

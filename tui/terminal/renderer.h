@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/screen.h"
 #include "tui/terminal/terminal_colours.h"
-#include "tui/text.h"
+#include "base/text.h"
 
 namespace tui::terminal {
 

@@ -9,7 +9,7 @@
 #include <cerrno>
 
 #include "tui/program_exit.h"
-#include "tui/text.h"
+#include "base/text.h"
 #include "tui/terminal/terminal_session.h"
 
 namespace tui::terminal {

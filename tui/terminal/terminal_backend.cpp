@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 #include "tui/terminal/signals.h"
 #include "tui/terminal/terminal_session.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace tui::terminal {
 

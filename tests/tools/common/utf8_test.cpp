@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

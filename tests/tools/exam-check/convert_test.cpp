@@ -8,7 +8,7 @@
 
 #include "tests/support/folder.h"
 #include "tests/tools/exam-check/faulty_banks.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace examcheck {
 void PrintTo(const Unconvertible& u, std::ostream* os) {

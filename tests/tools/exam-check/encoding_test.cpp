@@ -10,7 +10,7 @@
 #include "tests/support/folder.h"
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/exam-check/cp1251.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

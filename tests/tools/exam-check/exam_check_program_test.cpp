@@ -18,7 +18,7 @@
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/common/plural.h"
 #include "tools/common/utf8.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

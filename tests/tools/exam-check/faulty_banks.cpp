@@ -2,7 +2,7 @@
 
 #include "tests/support/folder.h"
 #include "tools/exam-check/cp1251.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace toolstest {
 

@@ -15,7 +15,7 @@
 #include "tests/support/folder.h"
 #include "tests/support/child_process.h"
 #include "tools/common/files.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/support/folder.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

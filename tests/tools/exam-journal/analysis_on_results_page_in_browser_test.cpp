@@ -16,7 +16,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/tools/exam-journal/analysis_in_browser.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/checksum.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace answers_testing {
 

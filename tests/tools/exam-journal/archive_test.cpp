@@ -38,7 +38,7 @@
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tests/support/wall_clock_backend.h"
 #include "tools/common/files.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

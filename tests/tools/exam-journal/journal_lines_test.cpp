@@ -12,7 +12,7 @@
 #include "core/exam_state.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/support/child_process.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "tools/common/utf8.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/support/browser.h"
 #include "tests/support/folder.h"
 #include "tests/support/child_process.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "tests/support/rendered_terminal.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/terminal/terminal_kind.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "tests/support/rendered_terminal.h"
 #include "tui/console.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/terminal/escape_codes.h"
 #include "tui/terminal/signals.h"
 #include "tui/terminal/session_readback.h"

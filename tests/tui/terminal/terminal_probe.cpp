@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "tui/console.h"
-#include "tui/cp866.h"
+#include "base/cp866.h"
 #include "tui/program_exit.h"
 #include "tui/terminal/start_terminal.h"
 
