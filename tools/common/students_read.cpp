@@ -13,7 +13,9 @@
 
 namespace tools {
 
-std::vector<OpenEntry> OpenToStudents(const std::string& folder) {
+namespace {
+
+std::vector<OpenEntry> OpenEntries(const std::string& folder, bool onlyInALesson) {
     std::vector<OpenEntry> open;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return open;
@@ -23,8 +25,11 @@ std::vector<OpenEntry> OpenToStudents(const std::string& folder) {
         return open;
     }
     struct stat place {};
-    const std::optional<gid_t> lab = InstalledLabGroup();
-    if (::fstat(fd, &place) != 0 || !lab || place.st_gid != *lab) return open;
+    if (::fstat(fd, &place) != 0) return open;
+    if (onlyInALesson) {
+        const std::optional<gid_t> lab = InstalledLabGroup();
+        if (!lab || place.st_gid != *lab) return open;
+    }
     while (const dirent* entry = ::readdir(listing.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -37,6 +42,12 @@ std::vector<OpenEntry> OpenToStudents(const std::string& folder) {
     std::sort(open.begin(), open.end(), [](const OpenEntry& a, const OpenEntry& b) { return a.name < b.name; });
     return open;
 }
+
+}  // namespace
+
+std::vector<OpenEntry> OpenToOthers(const std::string& folder) { return OpenEntries(folder, false); }
+
+std::vector<OpenEntry> OpenToStudents(const std::string& folder) { return OpenEntries(folder, true); }
 
 std::string CloseCommand(const std::vector<std::string>& paths) {
     std::string command = "chmod o-rwx";

@@ -21,10 +21,13 @@ struct OpenEntry {
     bool folder = false;
 };
 
-// The entries of `folder` open to others, in the order of their names, when
-// the folder is a protected lesson's (its group is the installed lab
-// group); nothing otherwise. Symbolic links are not followed: what a link
-// names is looked at where it lies.
+// The entries of `folder` open to others, in the order of their names: each
+// regular file they may read, each folder they may list or enter. Symbolic
+// links are not followed: what a link names is looked at where it lies.
+std::vector<OpenEntry> OpenToOthers(const std::string& folder);
+
+// The same when the folder is a protected lesson's (its group is the
+// installed lab group), where no entry is the students'; nothing otherwise.
 std::vector<OpenEntry> OpenToStudents(const std::string& folder);
 
 // The command that closes entries to others, each path one shell word:

@@ -24,6 +24,7 @@
 #include "tools/common/files.h"
 #include "tools/common/installed_group.h"
 #include "tools/common/new_file.h"
+#include "tools/common/students_read.h"
 #include "tools/exam-check/bank_check.h"
 #include "tools/exam-check/names.h"
 #include "tools/exam-check/report.h"
@@ -384,6 +385,15 @@ private:
                      << (name != LowerCase(name) ? " — имя не в нижнем регистре, в закрытой папке урока exam его не найдёт"
                                                  : " — ученики могут его прочитать или изменить")
                      << "; передайте его команде или удалите\n";
+        }
+        // Any other file students can read here (a backup, a report, a
+        // copy) may hold questions, keys or grades.
+        for (const tools::OpenEntry& open : tools::OpenToOthers(request_.folder)) {
+            if (IsLessonName(open.name) || open.name == exam::PendingFolderName) continue;
+            err_ << "exam-lesson: внимание: " << open.name << " — ученики могут " << (open.folder ? "открыть эту папку" : "прочитать этот файл")
+                 << ", а в копиях и отчётах бывают вопросы, ответы и оценки; закройте "
+                 << (open.folder ? "её" : "его") << " командой «"
+                 << tools::CloseCommand({tools::InFolder(request_.folder, open.name)}) << "»\n";
         }
     }
 

@@ -186,6 +186,22 @@ TEST_F(LessonTest, SamplesMakeALessonOnlyWhenAskedAndTheOutputSaysTheyArePublic)
     EXPECT_EQ(own.out.find("Внимание"), std::string::npos) << own.out;
 }
 
+// A lesson prepared again over a backup students can read is named with
+// the command that closes it; what they cannot read is no matter.
+TEST_F(LessonTest, FilesStudentsCanReadInTheLessonAreNamedWithTheCommandThatClosesThem) {
+    WriteFile("vopros2.txt", TenQuestions());
+    ASSERT_EQ(Prepare(Ask("lesson", {"vopros2.txt"})).status, examlesson::StatusDone);
+    WriteFile("lesson/vopros2.txt~", TenQuestions());
+    ASSERT_EQ(::chmod("lesson/vopros2.txt~", 0644), 0);
+    WriteFile("lesson/razbor.html", "keys");
+    ASSERT_EQ(::chmod("lesson/razbor.html", 0640), 0);
+    const Outcome again = Prepare(Ask("lesson", {"vopros2.txt"}));
+    EXPECT_EQ(again.status, examlesson::StatusDone) << again.err;
+    EXPECT_EQ(again.err, "exam-lesson: внимание: vopros2.txt~ — ученики могут прочитать этот файл, а в копиях и "
+                         "отчётах бывают вопросы, ответы и оценки; закройте его командой «chmod o-rwx "
+                         "'lesson/vopros2.txt~'»\n");
+}
+
 // The answers record, which shows the right options, is a lesson file like
 // the journal: made empty, kept with what it holds, 0660 of the group; a
 // switch leaves it out.
