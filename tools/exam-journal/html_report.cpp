@@ -10,6 +10,7 @@
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
+#include "tools/exam-journal/time_up.h"
 
 namespace examjournal {
 
@@ -75,6 +76,9 @@ void WriteResultsSection(const std::vector<ExamResult>& results, bool withFile, 
     head += HeaderCell(LineTitle, true) + HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) +
             HeaderCell(SectionTitle) + HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) +
             HeaderCell(GradeTitle, true);
+    // Known only from an answers record, as in the table on the terminal.
+    const bool timeKnown = AnyTimeKnown(results);
+    if (timeKnown) head += HeaderCell(TimeUpTitle);
     out << head << "</tr></thead>\n<tbody>\n";
     const SectionWords sections;
     for (const ExamResult& result : results) {
@@ -83,6 +87,7 @@ void WriteResultsSection(const std::vector<ExamResult>& results, bool withFile, 
         row += Cell(std::to_string(result.line), true) + Cell(result.surname) + Cell(result.className) +
                Cell(sections.Name(result.section)) + Cell(RightOutOf(result), true) +
                Cell(std::to_string(result.Percent()) + "%", true) + Cell(std::to_string(result.grade), true);
+        if (timeKnown) row += Cell(result.time == ExamResult::Time::RanOut ? TimeRanOut : "");
         row += "</tr>\n";
         out << row;
     }
@@ -93,13 +98,18 @@ std::string SummarySection(const Summary& summary) {
     std::string out = "<h2>Итоги по классам и разделам</h2>\n<table class=\"summary\">\n<thead><tr>";
     out += HeaderCell(ClassTitle) + HeaderCell(SectionTitle) + HeaderCell(TestsTitle, true);
     for (int grade = HighestGrade; grade >= LowestGrade; --grade) out += HeaderCell(GradeName(grade), true);
-    out += HeaderCell(MeanGradeTitle, true) + HeaderCell(MeanRightTitle, true) + "</tr></thead>\n<tbody>\n";
+    out += HeaderCell(MeanGradeTitle, true) + HeaderCell(MeanRightTitle, true);
+    const bool timeKnown = TimeKnown(summary);
+    if (timeKnown) out += HeaderCell(TimeUpTitle, true);
+    out += "</tr></thead>\n<tbody>\n";
     for (const GroupSummary& group : summary.groups) {
         out += "<tr class=\"group\">" + Cell(group.className) + Cell(SectionName(group.section)) +
                Cell(std::to_string(group.tests), true);
         for (int grade = HighestGrade; grade >= LowestGrade; --grade)
             out += Cell(std::to_string(group.grades[grade]), true);
-        out += Cell(DecimalComma(group.meanGrade), true) + Cell(PercentOf(group.meanShare), true) + "</tr>\n";
+        out += Cell(DecimalComma(group.meanGrade), true) + Cell(PercentOf(group.meanShare), true);
+        if (timeKnown) out += Cell(std::to_string(group.timeUp), true);
+        out += "</tr>\n";
     }
     out += "</tbody>\n</table>\n";
     if (summary.retakes.empty()) return out + "<p>Пересдач нет: каждый ученик прошёл каждый раздел один раз.</p>\n";

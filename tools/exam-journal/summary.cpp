@@ -164,4 +164,9 @@ std::string DecimalComma(double value) {
 
 std::string PercentOf(double share) { return std::to_string(std::lround(share * 100)) + "%"; }
 
+bool TimeKnown(const Summary& summary) {
+    return std::any_of(summary.groups.begin(), summary.groups.end(),
+                       [](const GroupSummary& group) { return group.timeKnown; });
+}
+
 }  // namespace examjournal

@@ -55,6 +55,10 @@ struct Summary {
 
 Summary Summarize(const std::vector<ExamResult>& results);
 
+// Whether the answers record has a test of any group: the summary then
+// counts the time-outs.
+bool TimeKnown(const Summary& summary);
+
 // "3,75", "-0,40": a number with two decimals and a decimal comma.
 std::string DecimalComma(double value);
 // "72%": a share of 0 to 1 as a rounded percentage.

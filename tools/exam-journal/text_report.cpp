@@ -1,7 +1,5 @@
 #include "tools/exam-journal/text_report.h"
 
-#include <algorithm>
-
 #include <sstream>
 
 #include "tools/exam-journal/report_words.h"
@@ -63,8 +61,7 @@ std::string SummaryText(const Summary& summary) {
     for (int grade = HighestGrade; grade >= LowestGrade; --grade) columns.push_back({GradeName(grade), Align::Right});
     columns.push_back({std::string(MeanGradeTitle), Align::Right});
     columns.push_back({std::string(MeanRightTitle), Align::Right});
-    const bool timeKnown = std::any_of(summary.groups.begin(), summary.groups.end(),
-                                       [](const GroupSummary& group) { return group.timeKnown; });
+    const bool timeKnown = TimeKnown(summary);
     if (timeKnown) columns.push_back({std::string(TimeUpTitle), Align::Right});
     TextTable table(std::move(columns));
     const auto cellsOf = [&](const GroupSummary& group) {

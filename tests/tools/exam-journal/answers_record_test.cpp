@@ -442,6 +442,22 @@ TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
     const auto summary = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--summary"});
     EXPECT_NE(summary.out.find("Верно в среднем  Время вышло\n"), std::string::npos) << summary.out;
     EXPECT_NE(summary.out.find("60%            1\n"), std::string::npos) << summary.out;
+
+    // On the page too, in the table of tests and in the summary.
+    const auto page = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"});
+    EXPECT_EQ(page.status, 0) << page.err;
+    const std::string cells = "<td class=\"number\">5 из 10</td><td class=\"number\">50%</td><td class=\"number\">3</td>";
+    EXPECT_NE(page.out.find("<th class=\"number\">Оценка</th><th>Время вышло</th></tr>"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find(cells + "<td></td></tr>"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find(cells + "<td>да</td></tr>"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("<th class=\"number\">Верно в среднем</th><th class=\"number\">Время вышло</th></tr>"),
+              std::string::npos)
+        << page.out;
+    EXPECT_NE(page.out.find("<td class=\"number\">60%</td><td class=\"number\">1</td></tr>"), std::string::npos)
+        << page.out;
+    ::unlink("otvety.txt");
+    const auto without = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"});
+    EXPECT_EQ(without.out.find("Время вышло"), std::string::npos) << "no record, no column:\n" << without.out;
 }
 
 // The results page ends with the item analysis, written as on the analysis's
