@@ -304,34 +304,25 @@ int ExportForms(const ReportRequest& request, const std::vector<ExamResult>& sel
     return status;
 }
 
-// The item analysis as a CSV file and as a web page, those asked for. A form
-// on standard output is the whole output: nothing is printed after it.
-struct QuestionForms {
-    int status = StatusDone;
-    bool onStandardOutput = false;
-};
-
-QuestionForms ExportQuestionForms(const ReportRequest& request, const std::vector<SectionAnalysis>& analyses,
-                                  const RecordReading& reading, std::ostream& out, std::ostream& err) {
-    QuestionForms forms;
+// The item analysis as a CSV file and as a web page, those asked for, as
+// the results' forms are written: a file written is confirmed a line, on
+// standard error where a form takes standard output. The exit status.
+int ExportQuestionForms(const ReportRequest& request, const std::vector<SectionAnalysis>& analyses,
+                        const RecordReading& reading, std::ostream& out, std::ostream& err) {
+    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
+    std::ostream& notes = formOnStdout ? err : out;
     const std::size_t tests = reading.exams.size();
+    int status = StatusDone;
     if (request.csv) {
         const auto write = [&](std::ostream& to) { WriteQuestionsCsv(analyses, to); };
-        forms.status =
-            std::max(forms.status, Deliver(*request.csv, write, reading.files, out, out, err, "файл CSV", tests));
-        if (*request.csv == StandardOutput) {
-            forms.onStandardOutput = true;
-            return forms;
-        }
+        status = std::max(status, Deliver(*request.csv, write, reading.files, out, notes, err, "файл CSV", tests));
     }
     if (request.html) {
         const PageFacts facts{reading.files.names, Now()};
         const auto write = [&](std::ostream& to) { WriteQuestionsHtml(analyses, facts, to); };
-        forms.status =
-            std::max(forms.status, Deliver(*request.html, write, reading.files, out, out, err, "отчёт HTML", tests));
-        forms.onStandardOutput = *request.html == StandardOutput;
+        status = std::max(status, Deliver(*request.html, write, reading.files, out, notes, err, "отчёт HTML", tests));
     }
-    return forms;
+    return status;
 }
 
 // The analysis on the terminal, and the count of tests under it.
@@ -408,9 +399,11 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
         return reading.files.status;
     }
     const std::vector<SectionAnalysis> analyses = AnalyseItems(reading.exams, questionFile);
-    const QuestionForms forms = ExportQuestionForms(request, analyses, reading, out, err);
-    if (!forms.onStandardOutput) PrintQuestions(analyses, reading.exams.size(), all, request, out);
-    return std::max(reading.files.status, forms.status);
+    if (!request.csv && !request.html) {
+        PrintQuestions(analyses, reading.exams.size(), all, request, out);
+        return reading.files.status;
+    }
+    return std::max(reading.files.status, ExportQuestionForms(request, analyses, reading, out, err));
 }
 
 int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& err) {

@@ -397,6 +397,46 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
     EXPECT_TRUE(none.err.starts_with("otvety.txt: не удаётся открыть")) << none.err;
 }
 
+// The analysis written to files is confirmed a line each, as the results'
+// forms are, and not printed as well; beside a form on standard output the
+// confirmation goes to standard error and the other form is written too.
+TEST_F(AnswersRecordTest, TheAnalysisWrittenToFilesIsConfirmedALineEach) {
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    WriteFile("otvety.txt", answers_testing::FixtureRecord());
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;  // "" where a form is on standard output
+        std::string err;
+        std::vector<std::string> written;
+    };
+    const std::string csvDone = "razbor.csv: записан файл CSV (10 тестов)\n";
+    const std::string htmlDone = "razbor.html: записан отчёт HTML (10 тестов)\n";
+    const std::vector<Case> cases = {
+        {{"--questions", "--csv", "razbor.csv"}, csvDone, "", {"razbor.csv"}},
+        {{"--questions", "--html", "razbor.html"}, htmlDone, "", {"razbor.html"}},
+        {{"--questions", "--csv", "razbor.csv", "--html", "razbor.html"}, csvDone + htmlDone, "",
+         {"razbor.csv", "razbor.html"}},
+        {{"--questions", "--csv", "-", "--html", "razbor.html"}, "", htmlDone, {"razbor.html"}},
+        {{"--questions", "--html", "-", "--csv", "razbor.csv"}, "", csvDone, {"razbor.csv"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2] + " " + (c.args.size() > 3 ? c.args[4] : ""));
+        ::unlink("razbor.csv");
+        ::unlink("razbor.html");
+        const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        if (!c.out.empty()) {
+            EXPECT_EQ(run.out, c.out);
+        } else {
+            EXPECT_TRUE(run.out.starts_with("\xEF\xBB\xBF") || run.out.starts_with("<!DOCTYPE html>"))
+                << run.out.substr(0, 100);
+            EXPECT_EQ(run.out.find("Итого"), std::string::npos) << "the form alone on standard output";
+        }
+        for (const std::string& file : c.written) EXPECT_TRUE(test_support::Exists(file)) << file;
+    }
+}
+
 // A record that is mostly no record: the first lines that are not record
 // lines are named, the rest counted, and the record's tests analysed.
 TEST_F(AnswersRecordTest, OfManyLinesThatAreNotRecordLinesTheFirstAreNamedAndTheRestCounted) {
