@@ -1,8 +1,14 @@
 // How a tool's run ends when the memory or the system fails under it: with
 // a line on standard error and the tool's status for a failure, never with
 // an abort. Every tool's main runs its work through here.
+//
+// A write past the limit on a file's size (ulimit -f) comes back as an
+// error the tool reports, «файл больше, чем разрешено», and takes back what
+// it began, instead of ending the tool by the signal with a file half
+// written.
 #pragma once
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -19,6 +25,7 @@ namespace tools {
 template <typename Run>
 int RunReportingFailures(std::string_view tool, std::string_view outOfMemory, int failed, const Run& run,
                          std::ostream& out = std::cout, std::ostream& err = std::cerr) {
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         return run();
     } catch (const std::bad_alloc&) {

@@ -80,13 +80,37 @@ struct Take {
     }
 };
 
+// The spelling each class is shown by, where students typed it in more than
+// one case («9б», «9Б»): the one typed most often, and of those typed as
+// often the one in capitals (capitals come before small letters in UTF-8,
+// Latin and Cyrillic alike, so it is the least in byte order).
+class ClassSpellings {
+public:
+    void Add(std::uint32_t classRank, std::string_view spelling) { ++counts_[classRank][spelling]; }
+    std::string Of(std::uint32_t classRank) const {
+        const auto& spellings = counts_.at(classRank);
+        std::string_view best;
+        int most = 0;
+        for (const auto& [spelling, count] : spellings)  // in byte order
+            if (count > most) {
+                best = spelling;
+                most = count;
+            }
+        return std::string(best);
+    }
+
+private:
+    std::map<std::uint32_t, std::map<std::string_view, int>> counts_;
+};
+
 struct Group {
     GroupSummary summary;
     double gradeSum = 0;
     double shareSum = 0;
 };
 
-std::vector<Retake> RetakesOf(const std::vector<ExamResult>& results, std::vector<Take>& takes) {
+std::vector<Retake> RetakesOf(const std::vector<ExamResult>& results, std::vector<Take>& takes,
+                              const ClassSpellings& classNames) {
     std::sort(takes.begin(), takes.end());
     std::vector<Retake> retakes;
     for (std::size_t first = 0; first < takes.size();) {
@@ -94,7 +118,7 @@ std::vector<Retake> RetakesOf(const std::vector<ExamResult>& results, std::vecto
         while (end < takes.size() && takes[end].SameStudentAndSection(takes[first])) ++end;
         if (end - first > 1) {
             const ExamResult& taken = results[takes[first].index];
-            Retake retake{std::string(taken.surname), std::string(taken.className), taken.section, {}};
+            Retake retake{std::string(taken.surname), classNames.Of(takes[first].classRank), taken.section, {}};
             for (std::size_t i = first; i < end; ++i) retake.grades.push_back(results[takes[i].index].grade);
             retakes.push_back(std::move(retake));
         }
@@ -116,6 +140,8 @@ Summary Summarize(const std::vector<ExamResult>& results) {
     }
     classRanks.Order();
     surnameRanks.Order();
+    ClassSpellings classNames;
+    for (const ExamResult& result : results) classNames.Add(classRanks.Of(result.className), result.className);
 
     std::map<std::pair<std::uint32_t, int>, Group> groups;
     std::map<std::uint32_t, ClassGrades> classes;
@@ -126,7 +152,7 @@ Summary Summarize(const std::vector<ExamResult>& results) {
         const std::uint32_t classRank = classRanks.Of(result.className);
         Group& group = groups[{classRank, result.section}];
         if (group.summary.tests == 0) {
-            group.summary.className = result.className;
+            group.summary.className = classNames.Of(classRank);
             group.summary.section = result.section;
         }
         ++group.summary.tests;
@@ -139,7 +165,7 @@ Summary Summarize(const std::vector<ExamResult>& results) {
         takes.push_back({classRank, surnameRanks.Of(result.surname), result.section, static_cast<std::uint32_t>(index)});
 
         ClassGrades& grades = classes[classRank];
-        if (grades.grades.Total() == 0) grades.className = result.className;
+        if (grades.grades.Total() == 0) grades.className = classNames.Of(classRank);
         ++grades.grades[result.grade];
     }
 
@@ -149,7 +175,7 @@ Summary Summarize(const std::vector<ExamResult>& results) {
         group.summary.meanShare = group.shareSum / group.summary.tests;
         summary.groups.push_back(group.summary);
     }
-    summary.retakes = RetakesOf(results, takes);
+    summary.retakes = RetakesOf(results, takes, classNames);
     for (auto& [key, grades] : classes) summary.classes.push_back(grades);
     return summary;
 }

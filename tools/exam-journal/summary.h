@@ -24,7 +24,7 @@ struct GradeCounts {
 };
 
 struct GroupSummary {
-    std::string className;  // as first written
+    std::string className;  // as typed most often, in capitals where typed as often both ways
     int section = 0;
     int tests = 0;
     GradeCounts grades;

@@ -435,6 +435,14 @@ TEST_F(ArchiveTest, OnAnyFailureTheJournalStaysAsItWas) {
          "не удаётся записать: файл больше, чем разрешено\n", std::nullopt},
         {"DaysArchiveDiskFull", [&](const std::string& a) { WriteFile(a, earlier); },
          limitFileSize(earlier.size() + 70), "не удаётся записать: файл больше, чем разрешено\n", earlier},
+        // As a teacher's shell starts it: the limit's signal not ignored.
+        {"FileSizeLimitAndItsSignal", [](const std::string&) {},
+         [] {
+             std::signal(SIGXFSZ, SIG_DFL);
+             const rlimit limit{100, 100};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "не удаётся записать: файл больше, чем разрешено\n", std::nullopt},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The exam-journal program itself, run as a subprocess: its output, its exit
 // statuses, the files it writes, and the journal it leaves untouched.
 #include <grp.h>
+#include <sys/resource.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -193,6 +195,27 @@ TEST_F(JournalProgramTest, ReportFilesAreClosedUnlessAReportForAllIsAsked) {
     for (const char* file : {"board.csv", "board.html"}) EXPECT_EQ(ModeOf(file), 0644U) << file;
     EXPECT_EQ(ReadFile("board.html").find("возможно, неверный ключ"), std::string::npos) << "no keys for all";
     EXPECT_NE(ReadFile("board.html").find("Петрова"), std::string::npos);
+}
+
+// A report larger than the limit on a file's size, the limit's signal not
+// ignored as a teacher's shell leaves it: the tool says so, not that the
+// disk is full, and leaves no file, finished or half written.
+TEST_F(JournalProgramTest, AReportOverTheFileSizeLimitIsReportedAndLeavesNoFile) {
+    std::string journal;
+    for (int i = 0; i < 40; ++i) journal += Bytes(Ivanov, Petrova);
+    WriteFile("ball.txt", journal);
+    for (const char* option : {"--csv", "--html"}) {
+        SCOPED_TRACE(option);
+        const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {option, "otchet"}, [] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit limit{1000, 1000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, "otchet: не удаётся записать: файл больше, чем разрешено\n");
+        EXPECT_EQ(test_support::ListFolder(), "ball.txt ") << "hidden files too";
+        EXPECT_EQ(ReadFile("ball.txt"), journal);
+    }
 }
 
 struct StatusCase {

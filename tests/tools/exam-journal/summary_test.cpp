@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/tools/exam-journal/results_fixture.h"
 
 namespace {
@@ -59,6 +62,48 @@ TEST(SummaryTest, RetakesListEveryGradeInOrder) {
     EXPECT_EQ(summary.retakes[1].surname, "Сидоров");
     EXPECT_EQ(summary.retakes[1].section, 2);
     EXPECT_EQ(summary.retakes[1].grades, (std::vector<int>{3, 5}));
+}
+
+// A class typed in two cases is one class, shown as typed most often, or
+// in capitals where typed as often both ways: in its groups, its chart and
+// its retakes. A namesake in another class is another student.
+TEST(SummaryTest, AClassTypedInTwoCasesIsOneClass) {
+    struct Case {
+        std::vector<std::string> typed;  // each a test of section 1
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{"9б", "9Б"}, "9Б"},
+        {{"9Б", "9б"}, "9Б"},
+        {{"9б", "9б", "9Б"}, "9б"},
+        {{"9б", "9Б", "9Б"}, "9Б"},
+        {{"10a", "10A", "10a"}, "10a"},
+        {{"7ё", "7Ё"}, "7Ё"},
+        {{"7е", "7Ё"}, "7Ё"},
+        {{"9 Б", "9  б", "9  б"}, "9  б"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front() + " " + c.typed.back());
+        std::vector<examjournal::ExamResult> results;
+        for (const std::string& className : c.typed)
+            results.push_back(Result(static_cast<int>(results.size()) + 1, "Иванов", className, 1, 10, 3));
+        const examjournal::Summary summary = examjournal::Summarize(results);
+        ASSERT_EQ(summary.groups.size(), 1U);
+        EXPECT_EQ(summary.groups[0].className, c.shown);
+        EXPECT_EQ(summary.groups[0].tests, static_cast<int>(c.typed.size()));
+        ASSERT_EQ(summary.classes.size(), 1U);
+        EXPECT_EQ(summary.classes[0].className, c.shown);
+        ASSERT_EQ(summary.retakes.size(), 1U) << "one student, one section, taken more than once";
+        EXPECT_EQ(summary.retakes[0].className, c.shown);
+    }
+
+    const std::vector<examjournal::ExamResult> namesakes = {
+        Result(1, "Петров", "9А", 1, 10, 3), Result(2, "Петров", "9Б", 1, 12, 4),
+        Result(3, "петров", "9б", 1, 15, 4), Result(4, "Петров П.", "9А", 1, 18, 5)};
+    const examjournal::Summary summary = examjournal::Summarize(namesakes);
+    ASSERT_EQ(summary.retakes.size(), 1U) << "Петров of 9Б alone took the section twice";
+    EXPECT_EQ(summary.retakes[0].className, "9Б");
+    EXPECT_EQ(summary.retakes[0].grades, (std::vector<int>{4, 4}));
 }
 
 TEST(SummaryTest, ClassesInSchoolOrder) {
