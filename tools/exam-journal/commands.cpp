@@ -12,6 +12,7 @@
 
 #include "core/lesson_name_match.h"
 #include "tools/common/files.h"
+#include "tools/common/lesson_results.h"
 #include "tools/common/plural.h"
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/archive.h"
@@ -47,17 +48,31 @@ std::string Now() {
     return text.data();
 }
 
-// The journal whole, read under a shared lock so that a line a test is
-// appending at that moment is either all there or not yet. Where the lock
-// cannot be had (a file system without locks, a program holding it too
-// long) the journal is read all the same. Empty, or a Russian reason.
-std::string ReadWhole(const std::string& name, std::string& bytes, FileIdentity& identity) {
+// The file whole. A lesson's journal or answers record with the folder of
+// pending results beside it: merged first where the journal's lock comes at
+// once, else read as the consistent view (tools/common/lesson_results.h),
+// never waiting on a program that holds the lock. Any other file is read
+// under a shared lock, so that a line a program is appending at that moment
+// (one that takes the lock to write in place) is either all there or not
+// yet; where the lock cannot be had (a file system without locks, a program
+// holding it too long) it is read all the same. Empty, or a Russian reason.
+std::string ReadWhole(const std::string& name, exam::ViewOf of, std::string& bytes, FileIdentity& identity,
+                      std::vector<std::string>& damaged) {
     const JournalFile file = OpenJournalFile(name, false);
     if (!file.problem.empty()) return file.problem;
     identity = {file.info.st_dev, file.info.st_ino};
-    LockJournalFile(file, Lock::Shared);
-    if (const int error = ReadJournalFile(file, bytes); error != 0)
-        return "не удаётся прочитать: " + FileErrorText(error);
+    const std::string pending = tools::PendingFolderOf(name);
+    struct stat folder {};
+    if (pending.empty() || ::stat(pending.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        LockJournalFile(file, Lock::Shared);
+        if (const int error = ReadJournalFile(file, bytes); error != 0)
+            return "не удаётся прочитать: " + FileErrorText(error);
+        return {};
+    }
+    tools::LessonView view = tools::ReadLessonFile(file.fd.Get(), name, of, tools::LargestJournal);
+    if (view.error != 0) return "не удаётся прочитать: " + FileErrorText(view.error);
+    bytes = std::move(view.bytes);
+    damaged = std::move(view.damaged);
     return {};
 }
 
@@ -73,14 +88,20 @@ struct Reading {
 // Reads the file `name` whole and counts it among those read; what cannot be
 // read is named on `err` and makes the status a failure. The bytes, or
 // nothing.
-std::optional<std::string> ReadInto(Reading& files, const std::string& name, std::ostream& err) {
+std::optional<std::string> ReadInto(Reading& files, const std::string& name, exam::ViewOf of, std::ostream& err) {
     std::string bytes;
     FileIdentity identity;
-    if (const std::string problem = ReadWhole(name, bytes, identity); !problem.empty()) {
+    std::vector<std::string> damaged;
+    if (const std::string problem = ReadWhole(name, of, bytes, identity, damaged); !problem.empty()) {
         err << name << ": " << problem << "\n";
         files.status = StatusFailed;
         return std::nullopt;
     }
+    // Damaged pending files are never counted: each is named where its
+    // lesson's file is read.
+    for (const std::string& file : damaged)
+        err << tools::InFolder(tools::PendingFolderOf(name), file) << ": " << tools::DamagedPendingText << "\n";
+    if (!damaged.empty()) files.status = std::max(files.status, StatusSkippedLines);
     files.names.push_back(name);
     files.identities.push_back(identity);
     return bytes;
@@ -120,7 +141,7 @@ struct RecordReading {
 std::optional<std::size_t> AddRecord(const std::string& name, RecordReading& reading, std::ostream& err) {
     RecordContents contents;
     {
-        const std::optional<std::string> bytes = ReadInto(reading.files, name, err);
+        const std::optional<std::string> bytes = ReadInto(reading.files, name, exam::ViewOf::Answers, err);
         if (!bytes) return std::nullopt;
         reading.files.identities.back().record = true;
         if (reading.lessonFolder.empty()) reading.lessonFolder = FolderOf(name);
@@ -164,7 +185,7 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err, R
     for (const std::string& name : names) {
         JournalContents contents;
         {
-            const std::optional<std::string> bytes = ReadInto(reading, name, err);
+            const std::optional<std::string> bytes = ReadInto(reading, name, exam::ViewOf::Journal, err);
             if (!bytes) continue;
             contents = ReadJournal(*bytes, name);
         }
@@ -356,7 +377,7 @@ RegradeReading ReadForRegrade(const std::vector<std::string>& names, std::ostrea
     for (const std::string& name : names) {
         JournalContents contents;
         {
-            const std::optional<std::string> bytes = ReadInto(reading.journals, name, err);
+            const std::optional<std::string> bytes = ReadInto(reading.journals, name, exam::ViewOf::Journal, err);
             if (!bytes) continue;
             contents = ReadJournal(*bytes, name);
         }
