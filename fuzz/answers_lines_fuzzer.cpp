@@ -1,6 +1,7 @@
 // Feeds exam-journal's reader of the answers record any bytes as a record,
 // and the same bytes as every section's question file, and renders the item
-// analysis in every form.
+// analysis in every form; then regrades the tests, each paired with a
+// journal line made from it, against the same bytes as the question file.
 //
 // Whatever the record holds, every line is either read as a test or named
 // as not a record line, never both; a test read has its section 1 to 7, the
@@ -9,11 +10,15 @@
 // well-formed UTF-8 without a single control character. The analysis counts
 // every test once per question: answered and not reached add up to asked,
 // the options chosen to answered, and its shares stay within their bounds.
+// Regrading pairs every test with its own journal line and either regrades
+// it, with the program's grade for a score within the section's questions,
+// or says why not; an answer it calls changed is a question of the file.
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "core/grading.h"
 #include "core/limits.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/reader_properties.h"
@@ -21,6 +26,8 @@
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/item_analysis.h"
 #include "tools/exam-journal/questions_report.h"
+#include "tools/exam-journal/regrade.h"
+#include "tools/exam-journal/regrade_report.h"
 
 using fuzz::PlainUtf8;
 
@@ -78,5 +85,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     examjournal::WriteQuestionsCsv(analyses, csv);
     const std::string student = examjournal::StudentText(read.exams, analyses);
     fuzz::Check(analyses.empty() || !text.empty(), "the analysis shown");
+
+    std::vector<examjournal::ExamResult> results;
+    for (const examjournal::AnsweredExam& exam : read.exams) {
+        examjournal::ExamResult& result = results.emplace_back();
+        result.surname = exam.surname;
+        result.className = exam.className;
+        result.section = exam.section;
+        result.correct = static_cast<std::uint8_t>(exam.Correct());
+        result.total = exam.count;
+        result.grade = static_cast<std::uint8_t>(exam::GradeFor(static_cast<std::int16_t>(exam.Correct()), exam.count));
+    }
+    const examjournal::Regrading regrading = examjournal::Regrade(
+        {{"ball.txt", results, read.exams, "."}}, [&](const std::string&, int, std::string& name, std::string& file) {
+            name = "vopros.txt";
+            file = std::string(bytes);
+            return true;
+        });
+    fuzz::Check(regrading.tests.size() == read.exams.size(), "every test paired with its own journal line");
+    examjournal::RegradeReport report{&regrading, {}, false};
+    for (std::size_t t = 0; t < regrading.tests.size(); ++t) {
+        const examjournal::RegradedTest& test = regrading.tests[t];
+        report.tests.push_back(&test);
+        fuzz::Check(test.result == &results[t] && test.exam == &read.exams[t], "paired in order");
+        fuzz::Check(test.regraded == examjournal::Regradable(*test.version), "regraded where the file is proved");
+        fuzz::Check(test.regraded != !examjournal::NotRegradedReason(test).empty(), "a reason where not regraded");
+        if (!test.regraded) continue;
+        fuzz::Check(test.correct >= 0 && test.correct <= test.exam->count, "a score within the questions");
+        fuzz::Check(test.grade == exam::GradeFor(static_cast<std::int16_t>(test.correct), test.exam->count),
+                    "the program's grade");
+    }
+    for (const examjournal::FileVersion& version : regrading.versions)
+        for (const examjournal::AnswerChange& change : version.changes)
+            fuzz::Check(change.block >= 1 &&
+                            change.block <= exam::SectionQuestionCount[static_cast<std::size_t>(version.section)] &&
+                            change.then != change.now,
+                        "a changed answer of a question of the file");
+    std::ostringstream forms;
+    examjournal::WriteRegradeText(report, forms);
+    examjournal::WriteRegradeCsv(report, forms);
+    examjournal::WriteRegradeHtml(report, {{"ball.txt"}, "03.01.2027 18:00"}, forms);
     return 0;
 }
