@@ -133,12 +133,17 @@ QuestionFileView ViewQuestionFile(std::string_view bytes, int count) {
     exam::BankReader reader;
     reader.Attach(bytes);
     exam::TerminatorRule terminators;
-    for (int block = 0; block < count; ++block) {
+    for (int block = 0; count == EveryBlock || block < count; ++block) {
         int key = 0;
         std::string first;
-        for (;;) {
+        std::size_t start = 0;
+        bool whole = false;
+        for (bool firstLine = true;; firstLine = false) {
             reader.ReadLine();
             const std::string_view line = reader.Line().text;
+            if (firstLine) start = reader.Line().start;
+            // Every block there is: none begins once the data has ended.
+            if (firstLine && count == EveryBlock && reader.Line().end == exam::LineEnd::NoLine) break;
             const bool terminator = terminators.Ends(line);
             // A file that ends inside a question no test could read.
             if (!terminator && reader.DataEnded() && line.empty()) break;
@@ -146,11 +151,14 @@ QuestionFileView ViewQuestionFile(std::string_view bytes, int count) {
             if (terminator) {
                 if (line.size() >= 2 && line[1] >= '1' && line[1] <= '5') key = line[1] - '0';
                 view.terminators.push_back({reader.Line().start, reader.Line().length});
+                view.blocks.push_back({start, reader.Offset() - start});
+                whole = true;
                 break;
             }
             if (first.empty() && line.find_first_not_of(' ') != std::string_view::npos)
                 first = tools::Utf8FromCp866(line);
         }
+        if (!whole && count == EveryBlock) break;
         view.keys.push_back(key);
         view.firstLines.push_back(std::move(first));
     }

@@ -72,7 +72,8 @@ struct SectionAnalysis {
 };
 
 // The keys and first lines of the first `count` questions of a question
-// file, read as a test reads it, and the checksum of what was read.
+// file, read as a test reads it, and the checksum of what was read; with
+// EveryBlock, of every question the file holds whole.
 struct QuestionFileView {
     std::uint32_t checksum = 0;
     std::vector<int> keys;              // per block, 0 when no answer is right
@@ -84,8 +85,10 @@ struct QuestionFileView {
         std::size_t length = 0;
     };
     std::vector<Span> terminators;
+    std::vector<Span> blocks;           // each block whole, the line end after its terminator too
     std::size_t bytesRead = 0;          // the bytes the checksum is of
 };
+inline constexpr int EveryBlock = -1;
 QuestionFileView ViewQuestionFile(std::string_view bytes, int count);
 
 // The analysis of the tests, by section and then by the order the file

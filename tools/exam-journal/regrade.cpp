@@ -60,7 +60,8 @@ bool Fits(int key, const Evidence& e) {
 struct DigitPlace {
     std::size_t at = 0;
     std::size_t length = 0;
-    std::vector<std::string> then;  // what stood there, the bytes now first
+    std::vector<std::string> then;  // what stood there: the bytes now first where they fit
+    bool nowFits = false;           // the bytes now are among them
 };
 
 DigitPlace PlaceOf(std::string_view bytes, QuestionFileView::Span line, const Evidence& e) {
@@ -68,7 +69,8 @@ DigitPlace PlaceOf(std::string_view bytes, QuestionFileView::Span line, const Ev
     DigitPlace place;
     if (text.empty()) {  // an empty line that ends a block has no answer, then or now
         place.at = line.start;
-        if (Fits(0, e)) place.then.emplace_back();
+        place.nowFits = Fits(0, e);
+        if (place.nowFits) place.then.emplace_back();
         return place;
     }
     place.at = line.start + 1;
@@ -76,7 +78,8 @@ DigitPlace PlaceOf(std::string_view bytes, QuestionFileView::Span line, const Ev
     const int now = text.size() >= 2 ? static_cast<unsigned char>(text[1]) : NoByte;
     const int after = text.size() >= 3 ? static_cast<unsigned char>(text[2]) : NoByte;
     const std::string current = place.length == 1 ? std::string(1, text[1]) : std::string();
-    if (Fits(now == NoByte ? 0 : KeyOf(now), e)) place.then.push_back(current);
+    place.nowFits = Fits(now == NoByte ? 0 : KeyOf(now), e);
+    if (place.nowFits) place.then.push_back(current);
     for (int option = 1; option <= exam::AnswerCount; ++option) {
         if (!Fits(option, e)) continue;
         const char digit = static_cast<char>('0' + option);
@@ -89,49 +92,94 @@ DigitPlace PlaceOf(std::string_view bytes, QuestionFileView::Span line, const Ev
     return place;
 }
 
-// At most this many versions of the file are tried: each costs a checksum
-// of the file's questions; a teacher's correction of a few answers needs a
-// handful.
-constexpr int VersionsTried = 4096;
+// What stands at the digit's place of a block in the file as it was: which
+// block of the file now, and the bytes there.
+struct Choice {
+    std::size_t block = 0;   // of the file now, from 0
+    std::size_t variant = 0; // of its place's `then`
+};
 
-// Tries the versions of the file the places allow, in order, for the
-// checksum `wanted`: the choice at each place of the one that has it, or
-// nothing. A CRC-32 match among a few thousand tries is a proof but for a
-// chance of about one in a million.
+// The file as it was, tried block by block: for each block the tests read,
+// a block of the file now (its own place first) with one of the digits its
+// place allows; the checksum is carried along, so each try costs the bytes
+// of one block. The first arrangement with the checksum `wanted` is kept.
 class VersionSearch {
 public:
-    VersionSearch(std::string_view bytes, const std::vector<DigitPlace>& places, std::uint32_t wanted)
-        : bytes_(bytes), places_(places), wanted_(wanted), choice_(places.size()) {}
+    struct Limits {
+        bool ownPlaces = true;  // each block in its own place only
+        int digitsChanged = 0;  // at most this many digits other than now, where blocks move
+        long tries = 0;         // blocks added at most
+    };
 
-    std::optional<std::vector<std::size_t>> Find() {
+    VersionSearch(std::string_view bytes, const QuestionFileView& now, const std::vector<std::vector<DigitPlace>>& places,
+                  std::uint32_t wanted, Limits limits)
+        : bytes_(bytes), now_(now), places_(places), wanted_(wanted), limits_(limits),
+          used_(now.blocks.size()), choice_(places.size()) {}
+
+    std::optional<std::vector<Choice>> Find() {
         if (Try(0, exam::Crc32{}, 0)) return choice_;
         return std::nullopt;
     }
 
 private:
-    bool Try(std::size_t place, exam::Crc32 crc, std::size_t from) {
-        if (place == places_.size()) {
-            --left_;
-            crc.Add(bytes_.substr(from));
-            return crc.Value() == wanted_;
-        }
-        const DigitPlace& p = places_[place];
-        crc.Add(bytes_.substr(from, p.at - from));
-        for (std::size_t i = 0; i < p.then.size() && left_ > 0; ++i) {
-            exam::Crc32 next = crc;
-            next.Add(p.then[i]);
-            choice_[place] = i;
-            if (Try(place + 1, next, p.at + p.length)) return true;
+    bool Try(std::size_t position, const exam::Crc32& crc, int changed) {
+        if (position == places_.size()) return crc.Value() == wanted_;
+        const std::size_t blocks = limits_.ownPlaces ? 1 : now_.blocks.size();
+        for (std::size_t n = 0; n < blocks; ++n) {
+            // Its own place first, then the others in order.
+            const std::size_t block = n == 0 ? position : n <= position ? n - 1 : n;
+            if (block >= now_.blocks.size() || used_[block]) continue;
+            const DigitPlace& place = places_[position][block];
+            const QuestionFileView::Span whole = now_.blocks[block];
+            for (std::size_t v = 0; v < place.then.size(); ++v) {
+                const bool other = v != 0 || !place.nowFits;
+                if (!limits_.ownPlaces && other && changed == limits_.digitsChanged) continue;
+                if (--limits_.tries < 0) return false;
+                exam::Crc32 next = crc;
+                next.Add(bytes_.substr(whole.start, place.at - whole.start));
+                next.Add(place.then[v]);
+                next.Add(bytes_.substr(place.at + place.length, whole.start + whole.length - place.at - place.length));
+                used_[block] = true;
+                choice_[position] = {block, v};
+                if (Try(position + 1, next, changed + (other ? 1 : 0))) return true;
+                used_[block] = false;
+            }
         }
         return false;
     }
 
     std::string_view bytes_;
-    const std::vector<DigitPlace>& places_;
+    const QuestionFileView& now_;
+    const std::vector<std::vector<DigitPlace>>& places_;
     std::uint32_t wanted_;
-    std::vector<std::size_t> choice_;
-    int left_ = VersionsTried;
+    Limits limits_;
+    std::vector<bool> used_;
+    std::vector<Choice> choice_;
 };
+
+// Blocks added at most, each costing the checksum of its bytes: with every
+// block in its own place and any digits the record allows, and with blocks
+// moved and at most one digit changed. A teacher's correction of a few
+// answers, or a question moved with its answer put right, is found among the
+// first few hundred; a file changed otherwise is given up in a fraction of a
+// second (20 questions of which every answer is 1, a text changed: under 0.1 s).
+constexpr long OwnPlaceTries = 1L << 16;
+constexpr long MovedTries = 1L << 18;
+
+// The bytes of the file as the choices rebuild it.
+std::string Rebuilt(std::string_view bytes, const QuestionFileView& now,
+                    const std::vector<std::vector<DigitPlace>>& places, const std::vector<Choice>& choices) {
+    std::string out;
+    for (std::size_t position = 0; position < choices.size(); ++position) {
+        const Choice& c = choices[position];
+        const DigitPlace& place = places[position][c.block];
+        const QuestionFileView::Span whole = now.blocks[c.block];
+        out += bytes.substr(whole.start, place.at - whole.start);
+        out += place.then[c.variant];
+        out += bytes.substr(place.at + place.length, whole.start + whole.length - place.at - place.length);
+    }
+    return out;
+}
 
 using VersionKey = std::tuple<std::string, int, std::uint32_t>;  // folder, section, checksum
 
@@ -167,32 +215,40 @@ FileVersion MatchFileVersion(int section, std::uint32_t checksum, std::span<cons
         version.match = FileMatch::Unreadable;
         return version;
     }
-    version.keysNow = file.keys;
     if (file.checksum == checksum) {
         version.match = FileMatch::Same;
+        version.keysNow = file.keys;
+        for (int block = 1; block <= count; ++block) version.blocksNow.push_back(block);
         return version;
     }
     version.match = FileMatch::Changed;
-    const std::string_view read = std::string_view(*bytes).substr(0, file.bytesRead);
+    // Every block of the file now, at every place of the file the tests read.
+    const QuestionFileView whole = ViewQuestionFile(*bytes, EveryBlock);
     const std::vector<Evidence> evidence = EvidenceOf(exams, count);
-    std::vector<DigitPlace> places;
-    for (std::size_t b = 0; b < evidence.size(); ++b) {
-        places.push_back(PlaceOf(read, file.terminators[b], evidence[b]));
-        if (places.back().then.empty()) return version;
-    }
-    const std::optional<std::vector<std::size_t>> found = VersionSearch(read, places, checksum).Find();
+    std::vector<std::vector<DigitPlace>> places(evidence.size());
+    for (std::size_t position = 0; position < evidence.size(); ++position)
+        for (const QuestionFileView::Span terminator : whole.terminators)
+            places[position].push_back(PlaceOf(*bytes, terminator, evidence[position]));
+    std::optional<std::vector<Choice>> found =
+        VersionSearch(*bytes, whole, places, checksum, {true, 0, OwnPlaceTries}).Find();
+    if (!found) found = VersionSearch(*bytes, whole, places, checksum, {false, 1, MovedTries}).Find();
     if (!found) return version;
-    version.match = FileMatch::AnswersOnly;
-    for (std::size_t b = 0; b < places.size(); ++b) {
-        // The line as it was: its '#', what stood at the digit's place, the rest.
-        const QuestionFileView::Span line = file.terminators[b];
-        const std::string& then = places[b].then[(*found)[b]];
-        const std::string_view rest =
-            read.substr(places[b].at + places[b].length, line.start + line.length - places[b].at - places[b].length);
-        const std::string was = line.length == 0 ? std::string() : "#" + then + std::string(rest);
-        const int before = was.size() >= 2 ? KeyOf(static_cast<unsigned char>(was[1])) : 0;
-        if (before != file.keys[b]) version.changes.push_back({static_cast<int>(b) + 1, before, file.keys[b]});
+    // The file rebuilt is read as the tests read it: the blocks it is made of.
+    const std::string was = Rebuilt(*bytes, whole, places, *found);
+    const QuestionFileView then = ViewQuestionFile(was, count);
+    if (then.checksum != checksum || then.blocks.size() != found->size()) return version;
+    for (std::size_t position = 0; position < found->size(); ++position) {
+        const std::size_t block = (*found)[position].block;
+        const DigitPlace& place = places[position][block];
+        const std::size_t length =
+            whole.blocks[block].length - place.length + place.then[(*found)[position].variant].size();
+        if (then.blocks[position].length != length) return version;
+        version.blocksNow.push_back(static_cast<int>(block) + 1);
+        version.keysNow.push_back(whole.keys[block]);
+        if (then.keys[position] != whole.keys[block])
+            version.changes.push_back({static_cast<int>(position) + 1, then.keys[position], whole.keys[block]});
     }
+    version.match = FileMatch::Proved;
     return version;
 }
 
@@ -254,14 +310,21 @@ std::string FileVersionText(const FileVersion& version) {
     const std::string file(tools::BaseName(version.fileName));
     switch (version.match) {
         case FileMatch::Same: return file + " не изменился";
-        case FileMatch::AnswersOnly: {
-            std::string text = "в " + file + " изменены только верные ответы:";
-            for (std::size_t i = 0; i < version.changes.size(); ++i)
-                text += (i == 0 ? " " : ", ") + ChangeText(version.changes[i]);
-            return text;
+        case FileMatch::Proved: {
+            std::string moves;
+            for (std::size_t b = 0; b < version.blocksNow.size(); ++b)
+                if (version.blocksNow[b] != static_cast<int>(b) + 1)
+                    moves += (moves.empty() ? "" : ", ") + std::to_string(b + 1) + " → " +
+                             std::to_string(version.blocksNow[b]);
+            std::string changes;
+            for (const AnswerChange& change : version.changes)
+                changes += (changes.empty() ? " " : ", ") + ChangeText(change);
+            if (moves.empty()) return "в " + file + " изменены только верные ответы:" + changes;
+            return "в " + file + " вопросы найдены на других местах (" + moves + ")" +
+                   (changes.empty() ? ", верные ответы прежние" : "; изменены верные ответы:" + changes);
         }
         case FileMatch::Changed:
-            return file + " изменён не только в верных ответах (контрольная сумма была " +
+            return file + " изменён не только в верных ответах и порядке вопросов (контрольная сумма была " +
                    ChecksumText(version.checksum) + ", теперь " + ChecksumText(version.checksumNow) +
                    "): какой вопрос какой, установить нельзя";
         case FileMatch::Missing: return file + " не найден или не читается";

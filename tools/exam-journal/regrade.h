@@ -8,18 +8,22 @@
 //
 // - the file has the checksum the test read: it has not changed, and the
 //   test keeps its score;
-// - the file differs only in the answer digits of its terminator lines (the
-//   digit after '#' put in, taken out or changed): the file as it was is
-//   rebuilt from the file now with the digits the record proves (an option
-//   recorded right was the digit, one recorded wrong was not), and its
-//   checksum is the one the test read. Every block is then where it was,
-//   and the test is scored with the answers of the file now.
+// - the file as it was can be rebuilt from the file now, and has the
+//   checksum the test read: its blocks are blocks of the file now, each
+//   with the answer digit after '#' as it stands or as the record proves it
+//   was (an option recorded right was the digit, one recorded wrong was
+//   not; the digit may have been changed, put in or taken out since). First
+//   every block is tried in its own place, with any digits; then the blocks
+//   in other places (questions moved, put in front, taken out), with at most
+//   one digit changed, as far as a fixed number of tries goes.
 //
-// Anything else (a question's text changed, questions moved, added in front
-// or taken out, the file missing or no longer read to its end) leaves the
-// tests of that version of the file unregraded, with the reason. The
-// journal is never changed: the report shows the old result and the new side
-// by side.
+// Each test of a version so proved is scored with the answers its
+// questions have in the file now. Anything else (a question's text changed,
+// the file missing or no longer read to its end) leaves the tests of that
+// version unregraded, with the reason. A CRC-32 that matches among the
+// thousands of files tried is a proof but for a chance of about one in a
+// million. The journal is never changed: the report shows the old result
+// and the new side by side.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +42,7 @@ namespace examjournal {
 // How the question file now stands to the version a test read.
 enum class FileMatch : std::uint8_t {
     Same,        // the checksum the test read
-    AnswersOnly, // only the answer digits differ; the blocks proved the same
+    Proved,      // rebuilt from the file now: each block found, its answer now known
     Changed,     // changed otherwise: which question is which is not known
     Missing,     // no question file, or one that cannot be read
     Unreadable,  // the file now ends inside one of the section's questions
@@ -58,14 +62,18 @@ struct FileVersion {
     std::string fileName;            // the question file now, as looked for
     FileMatch match = FileMatch::Missing;
     std::uint32_t checksumNow = 0;   // where the file was read
-    std::vector<int> keysNow;        // per block of the file now, 0: no right answer
-    std::vector<AnswerChange> changes;  // where match is AnswersOnly
+    // Per block of the version the tests read (1 to the section's count, at
+    // [block - 1]): its number in the file now and its right option there
+    // (0: none), where the match is Same or Proved.
+    std::vector<int> blocksNow;
+    std::vector<int> keysNow;
+    std::vector<AnswerChange> changes;  // the blocks whose right option is not the one it was
     int tests = 0;                   // of this version, paired with journal lines or not
 };
 
 // Whether the tests of the version can be regraded.
 inline bool Regradable(const FileVersion& version) {
-    return version.match == FileMatch::Same || version.match == FileMatch::AnswersOnly;
+    return version.match == FileMatch::Same || version.match == FileMatch::Proved;
 }
 
 // How the file now (`bytes`; none: missing or unreadable) stands to the
@@ -112,8 +120,8 @@ Regrading Regrade(const std::vector<JournalWithRecord>& journals, const Question
 
 // Why a test was not regraded, for the report (UTF-8); empty where it was.
 std::string NotRegradedReason(const RegradedTest& test);
-// What is said of a version of a question file, e.g. "vopros2.txt: изменены
-// только верные ответы: вопрос 2 — был 2, стал 4".
+// What is said of a version of a question file, e.g. "в vopros2.txt изменены
+// только верные ответы: вопрос 2 (был 2, стал 4)".
 std::string FileVersionText(const FileVersion& version);
 
 }  // namespace examjournal

@@ -78,7 +78,7 @@ TEST(RegradeTest, ThePlantedKeyPutRightGivesTheGradesWorkedOutByHand) {
     const Regraded run = Regrade(FixtureJournal(), answers_testing::FixtureRecord(), QuestionFile(RightKeys));
     ASSERT_EQ(run.regrading.versions.size(), 1u);
     const examjournal::FileVersion& version = run.regrading.versions.front();
-    EXPECT_EQ(version.match, FileMatch::AnswersOnly);
+    EXPECT_EQ(version.match, FileMatch::Proved);
     ASSERT_EQ(version.changes.size(), 1u);
     EXPECT_EQ(version.changes[0].block, 2);
     EXPECT_EQ(version.changes[0].then, 2);
@@ -125,10 +125,20 @@ std::string WithTerminator(std::vector<int> keys, int block, const std::string& 
     return file;
 }
 
-// Corrections that leave every question where it was, proved from the
-// record: the file rebuilt with the digits the record allows has the
-// checksum the tests read.
-TEST(RegradeTest, CorrectionsOfTheAnswersAloneAreProvedFromTheRecord) {
+// Questions 1 and 2 of the file with its key put right, in each other's places.
+std::string Swapped() {
+    std::vector<int> swapped = RightKeys;
+    std::swap(swapped[0], swapped[1]);
+    std::string moved = QuestionFile(swapped);
+    moved.replace(moved.find(Cp("Вопрос 1")), Cp("Вопрос 1").size(), Cp("Вопрос 0"));
+    moved.replace(moved.find(Cp("Вопрос 2")), Cp("Вопрос 2").size(), Cp("Вопрос 1"));
+    moved.replace(moved.find(Cp("Вопрос 0")), Cp("Вопрос 0").size(), Cp("Вопрос 2"));
+    return moved;
+}
+
+// Corrections proved from the record: the file rebuilt from the file now,
+// with the digits the record allows, has the checksum the tests read.
+TEST(RegradeTest, CorrectionsAndMovedQuestionsAreProvedFromTheRecord) {
     struct Case {
         std::string name;
         std::string file;
@@ -141,15 +151,34 @@ TEST(RegradeTest, CorrectionsOfTheAnswersAloneAreProvedFromTheRecord) {
          "vopros2.txt не изменился", JournalGrades},
         // Nobody reached question 10, so the record does not say its old
         // digit: it is found among those it allows, and changes no score.
-        {"question 10's answer changed too", WithTerminator(RightKeys, 10, "#3"), FileMatch::AnswersOnly,
+        {"question 10's answer changed too", WithTerminator(RightKeys, 10, "#3"), FileMatch::Proved,
          "в vopros2.txt изменены только верные ответы: вопрос 2 (был 2, стал 4), вопрос 10 (был 5, стал 3)",
          {5, 4, 4, 3, 3, 2, 2, 2, 2, 2}},
         // Question 8's digit taken out: nobody is right there any more, so T1
         // and T2, the two who were, lose it (9 - 1 = 8: a 4; 8 - 1 = 7: a 3).
-        {"question 8's answer taken out", WithTerminator(RightKeys, 8, "#"), FileMatch::AnswersOnly,
+        {"question 8's answer taken out", WithTerminator(RightKeys, 8, "#"), FileMatch::Proved,
          "в vopros2.txt изменены только верные ответы: вопрос 2 (был 2, стал 4), вопрос 8 (был 3, теперь "
          "верного ответа нет)",
          {4, 3, 4, 3, 3, 2, 2, 2, 2, 2}},
+        // Moved questions are found by the checksum: question 1 of the tests
+        // is the second of the file now, question 2 the first.
+        {"questions 1 and 2 swapped", Swapped(), FileMatch::Proved,
+         "в vopros2.txt вопросы найдены на других местах (1 → 2, 2 → 1); изменены верные ответы: вопрос 2 (был 2, "
+         "стал 4)",
+         {5, 4, 4, 3, 3, 2, 2, 2, 2, 2}},
+        {"a question put in front", Cp("Новый вопрос\r\n#3\r\n") + QuestionFile(RightKeys), FileMatch::Proved,
+         "в vopros2.txt вопросы найдены на других местах (1 → 2, 2 → 3, 3 → 4, 4 → 5, 5 → 6, 6 → 7, 7 → 8, 8 → 9, "
+         "9 → 10, 10 → 11); изменены верные ответы: вопрос 2 (был 2, стал 4)",
+         {5, 4, 4, 3, 3, 2, 2, 2, 2, 2}},
+        {"questions swapped, answers as they were", [] {
+             std::string file = QuestionFile(answers_testing::FixtureKeys);
+             const std::string first = file.substr(0, file.find(Cp("Вопрос 2")));
+             file.erase(0, first.size());
+             const std::size_t third = file.find(Cp("Вопрос 3"));
+             return file.substr(0, third) + first + file.substr(third);
+         }(),
+         FileMatch::Proved, "в vopros2.txt вопросы найдены на других местах (1 → 2, 2 → 1), верные ответы прежние",
+         JournalGrades},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,19 +203,15 @@ TEST(RegradeTest, CorrectionsOfTheAnswersAloneAreProvedFromTheRecord) {
 // of the journal is regraded as before.
 TEST(RegradeTest, TestsThatCannotBeRegradedSayWhy) {
     const std::string record = answers_testing::FixtureRecord();
-    std::vector<int> swapped = RightKeys;
-    std::swap(swapped[0], swapped[1]);
-    std::string moved = QuestionFile(swapped);  // questions 1 and 2 change places, texts and all
-    moved.replace(moved.find(Cp("Вопрос 1")), Cp("Вопрос 1").size(), Cp("Вопрос 0"));
-    moved.replace(moved.find(Cp("Вопрос 2")), Cp("Вопрос 2").size(), Cp("Вопрос 1"));
-    moved.replace(moved.find(Cp("Вопрос 0")), Cp("Вопрос 0").size(), Cp("Вопрос 2"));
+    std::string movedTwice = Swapped();  // and question 10's answer changed as well: two digits
+    movedTwice.replace(movedTwice.rfind("#5"), 2, "#3");
     std::string retyped = QuestionFile(RightKeys);  // a question's text put right as well as the key
     retyped.replace(retyped.find(Cp("Вопрос 3")), Cp("Вопрос 3").size(), Cp("Вопрос 3?"));
     std::string unended = QuestionFile(RightKeys);  // the last question's terminator line lost
     unended.resize(unended.rfind("#"));
     std::string shorter = QuestionFile(RightKeys);  // the last question taken out: the program reads it empty
     shorter.resize(shorter.rfind(Cp("Вопрос 10")));
-    const std::string changed = "vopros2.txt изменён не только в верных ответах (контрольная сумма была " +
+    const std::string changed = "vopros2.txt изменён не только в верных ответах и порядке вопросов (контрольная сумма была " +
                                 answers_testing::Hex(answers_testing::Crc(QuestionFile(answers_testing::FixtureKeys))) +
                                 ", теперь ";
     const std::string journal = FixtureJournal();
@@ -203,7 +228,7 @@ TEST(RegradeTest, TestsThatCannotBeRegradedSayWhy) {
     const std::vector<std::string> none(10, "");
     const auto all = [](const std::string& reason) { return std::vector<std::string>(10, reason); };
     const std::vector<Case> cases = {
-        {"questions moved", journal, moved, std::vector<int>(10, 0), all(changed)},
+        {"questions moved and two answers changed", journal, movedTwice, std::vector<int>(10, 0), all(changed)},
         {"a text changed with the key", journal, retyped, std::vector<int>(10, 0), all(changed)},
         {"no question file", journal, std::nullopt, std::vector<int>(10, 0),
          all("vopros2.txt не найден или не читается")},
