@@ -4,7 +4,8 @@
 // for the terminal against the frame rendered before, in the colour mode the
 // input picks (on a terminal that erases in the current background, or now
 // and then one that erases in its own), with the pointer and the text cursor
-// where it says.
+// where it says; a full redraw now and then in a window of another size, at
+// least the screen's.
 //
 // The output is played on the tests' emulated terminal
 // (tests/support/screen_emulator.h), which refuses, and so makes a finding
@@ -21,10 +22,14 @@
 //  - afterwards a picture that is not the frame to the eye: every cell's
 //    glyph and colours, a space or a non-blinking full block only as its
 //    colour, the pointer cell swapped, the cell under the text cursor
-//    exactly, and the text cursor shown where the frame has it or hidden.
+//    exactly, and the text cursor shown where the frame has it or hidden;
+//  - in a window larger than the screen, a cell beyond the screen that is
+//    not blank in the one colour all of them have had since there first
+//    were any.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
@@ -81,17 +86,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal_test::ScreenEmulator terminal(mode, Finding, erasesInBackground);
     bool first = true;
     std::string out;
+    std::optional<int> beyond;  // the colour of the cells beyond the screen, once there were any
 
     const auto render = [&] {
         const tui::Frame next = CurrentFrame(input);
         // The back end redraws everything at the start and after the
         // terminal was resized or given back; in between it sends changes.
         const Redraw redraw = first || input.ConsumeIntegralInRange(0, 15) == 0 ? Redraw::Full : Redraw::Changes;
+        if (redraw == Redraw::Full && input.ConsumeIntegralInRange(0, 3) == 0) {
+            const int columns = input.ConsumeIntegralInRange(tui::ScreenWidth, tui::ScreenWidth + 20);
+            const int rows = input.ConsumeIntegralInRange(tui::ScreenHeight, tui::ScreenHeight + 5);
+            renderer.SetWindow(columns, rows);
+            terminal.Resize(columns, rows);
+        }
         out.clear();
         renderer.Render(next, redraw, out);
         terminal.Feed(out);
         terminal.Shows(next);
         first = false;
+        const bool wide = terminal.Columns() > tui::ScreenWidth;
+        if (!wide && terminal.Rows() == tui::ScreenHeight) return;
+        if (!beyond) beyond = terminal.At(wide ? tui::ScreenWidth + 1 : 1, wide ? 1 : tui::ScreenHeight + 1).background;
+        fuzz::Check(terminal.BeyondTheScreenNotIn(*beyond).empty(), "the cells beyond the screen are not of one colour");
     };
 
     while (input.remaining_bytes() > 0) {
