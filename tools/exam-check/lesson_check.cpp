@@ -3,6 +3,7 @@
 // that mends it.
 #include "tools/exam-check/lesson_check.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -24,6 +26,7 @@
 #include "core/limits.h"
 #include "tools/common/files.h"
 #include "tools/common/installed_group.h"
+#include "tools/common/lesson_results.h"
 #include "tools/common/plural.h"
 #include "tools/common/students_read.h"
 #include "tools/exam-check/commands.h"
@@ -55,31 +58,79 @@ struct Findings {
     void Note(const std::string& path, const std::string& text) { out << path << ": замечание: " << text << "\n"; }
 };
 
-// The lines of a journal, when it can be read, counted as exam-journal
-// counts them: end-of-file marks and empty lines are none, and a mark in an
-// unended last line ends it. A journal larger than exam-journal reads is not
-// counted.
-std::optional<std::size_t> JournalLines(const std::string& path) {
-    const tools::FileRead file = tools::ReadWholeFile(path, tools::LargestJournal);
-    if (file.error != 0) return std::nullopt;
+// A lesson file's lines, counted as exam-journal counts them: end-of-file
+// marks and empty lines are none, and a mark in an unended last line ends
+// it. The pending results beside a lesson's journal count as recorded: they
+// are merged first where the journal's lock comes at once, else counted
+// from the pending folder (tools/common/lesson_results.h).
+struct LessonLines {
     std::size_t lines = 0;
-    for (std::string_view rest = file.bytes; !rest.empty();) {
+    std::size_t pending = 0;  // of them still in the pending folder
+};
+
+// A file that cannot be read, or larger than exam-journal reads, is not counted.
+std::optional<LessonLines> JournalLines(const std::string& path, exam::ViewOf of) {
+    const tools::Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uintmax_t>(info.st_size) > tools::LargestJournal)
+        return std::nullopt;
+    const tools::LessonView view = tools::ReadLessonFile(fd.Get(), path, of, tools::LargestJournal);
+    if (view.error != 0) return std::nullopt;
+    LessonLines counted{0, view.pending};
+    for (std::string_view rest = view.bytes; !rest.empty();) {
         const std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
         if (end == std::string_view::npos) line = line.substr(0, line.find(exam::EndOfFileMark));
         rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        if (line.find_first_not_of(std::string_view("\r\x1A")) != std::string_view::npos) ++lines;
+        if (line.find_first_not_of(std::string_view("\r\x1A")) != std::string_view::npos) ++counted.lines;
     }
-    return lines;
+    return counted;
 }
 
-// " (пустой)", " (в нём 3 строки)"; for the answers record, a feminine noun,
-// " (пустая)", " (в ней 3 строки)".
+// " (пустой)", " (в нём 3 строки)", " (в нём 3 строки; ещё не перенесено из
+// ball.d: 1)"; for the answers record, a feminine noun, " (пустая)",
+// " (в ней 3 строки)".
 std::string JournalContents(const std::string& path, bool feminine = false) {
-    const std::optional<std::size_t> lines = JournalLines(path);
-    if (!lines) return "";
-    if (*lines == 0) return feminine ? " (пустая)" : " (пустой)";
-    return std::string(feminine ? " (в ней " : " (в нём ") + tools::Counted(*lines, tools::nouns::Line) + ")";
+    const std::optional<LessonLines> counted = JournalLines(path, feminine ? exam::ViewOf::Answers : exam::ViewOf::Journal);
+    if (!counted) return "";
+    if (counted->lines == 0) return feminine ? " (пустая)" : " (пустой)";
+    std::string text = std::string(feminine ? " (в ней " : " (в нём ") + tools::Counted(counted->lines, tools::nouns::Line);
+    if (counted->pending > 0)
+        text += "; ещё не перенесено из " + std::string(exam::PendingFolderName) + ": " + std::to_string(counted->pending);
+    return text + ")";
+}
+
+// How long a committed result may wait in the pending folder before it is
+// named: any merge (the next test's, every report's) takes it within moments
+// unless the journal is held or cannot be written.
+constexpr std::time_t LongPending = 10 * 60;
+
+// The pending results left after the counts' merge: damaged files, never
+// counted, and results that have waited long for the journal.
+void CheckPendingResults(const std::string& folder, Findings& findings) {
+    const std::string pending = InFolder(folder, exam::PendingFolderName);
+    const tools::Descriptor fd(::open(pending.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    std::vector<std::string> names;
+    if (fd.Get() < 0 || exam::ListCommitted(fd.Get(), names) != 0) return;
+    std::size_t waiting = 0;
+    const std::time_t now = std::time(nullptr);
+    for (const std::string& name : names) {
+        exam::PendingResult result;
+        const exam::PendingReadOutcome read = exam::ReadPendingResult(fd.Get(), name, result);
+        struct stat info {};
+        if (read.kind == exam::PendingRead::Damaged)
+            findings.Note(InFolder(pending, name), std::string(tools::DamagedPendingText));
+        else if (read.kind == exam::PendingRead::Whole && ::fstatat(fd.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 now - info.st_mtime > LongPending)
+            ++waiting;
+    }
+    if (waiting > 0)
+        findings.Note(pending, "результатов, которые дольше 10 минут ждут переноса в журнал: " + std::to_string(waiting) +
+                                   " — журнал держит другая программа или в него "
+                                   "не удаётся дописать (нет места на диске, нет права записи); результаты не потеряны — "
+                                   "exam-journal и exam-check их учитывают, а перенесёт их в журнал следующий тест, "
+                                   "exam-journal или «exam-journal --archive " + ShellWord(folder) + "»");
 }
 
 // Every folder above the lesson must let the students pass through it (x):
@@ -408,6 +459,7 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
         CheckProtectedFolder(folder, place, *lab, findings);
         verdict.protectedGroup = GroupName(*lab);
     }
+    CheckPendingResults(folder, findings);
     verdict.errors = static_cast<std::size_t>(findings.errors);
     verdict.status = findings.errors == 0 ? StatusSound : StatusFaulty;
     return verdict;

@@ -1,5 +1,6 @@
 // exam-check on a lesson folder: the journal, files under DOS names, and the
 // group and modes of a protected lesson.
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "tests/support/folder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/lock_holder.h"
 #include "tools/common/files.h"
 #include "base/cp866.h"
 
@@ -185,6 +188,58 @@ TEST_F(LessonCheckTest, TheAnswersRecordIsLookedAtWhereItIs) {
         ::chmod("lesson/ball.txt", 0666);
         fs::remove_all("lesson/otvety.txt");
     });
+}
+
+// Results still pending in ball.d count with the journal's lines: merged
+// first when the journal's lock is free, else counted from the folder while
+// a program holds it. A damaged pending file and results that have waited
+// long for the journal are remarks: they stop no test.
+TEST_F(LessonCheckTest, PendingResultsCountWithTheJournalAndOnesLeftLongAreNamed) {
+    const std::string line = Bytes(tui::Cp866("              Иванов      9А  тема: 2  правильно  10 ,,балл: 5\r\n"));
+    const auto pendingName = [](int n) { return "1767463200.M00000" + std::to_string(n) + "P42R0000000" + std::to_string(n) + ".pc12.txt"; };
+    const auto commit = [&](int n) { test_support::WriteFile("lesson/ball.d/" + pendingName(n), line); };
+    const std::string journal = "lesson/ball.txt: журнал на месте";
+    const std::string writers = ", дописывать его могут все\n";
+    const std::vector<JournalCase> cases = {
+        {"MergedFirst", [&] { commit(1); commit(2); }, 0, journal + " (в нём 3 строки)" + writers},
+        {"DamagedFileNamed",
+         [&] {
+             commit(1);
+             test_support::WriteFile("lesson/ball.d/" + pendingName(2), "half a li");
+         },
+         0,
+         journal + " (в нём 2 строки)" + writers + "lesson/ball.d/" + pendingName(2) +
+             ": замечание: это не результат теста (файл повреждён) — он не учтён и в журнал не переносится; посмотрите "
+             "его и удалите\n"},
+    };
+    const auto reset = [&] {
+        fs::remove_all("lesson/ball.d");
+        fs::create_directory("lesson/ball.d");
+        test_support::WriteFile("lesson/ball.txt", line);
+        ::chmod("lesson/ball.txt", 0666);
+    };
+    CheckEach(cases, reset);
+    EXPECT_EQ(test_support::ReadFile("lesson/ball.txt"), line + line) << "the sound result merged, the damaged one not";
+
+    // While a program holds the journal's lock the results stay pending and
+    // are counted from the folder; one that has waited over ten minutes is named.
+    reset();
+    commit(1);
+    commit(2);
+    const timespec old[2] = {{std::time(nullptr) - 11 * 60, 0}, {std::time(nullptr) - 11 * 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ("lesson/ball.d/" + pendingName(1)).c_str(), old, 0), 0);
+    const test_support::LockHolder holder("lesson/ball.txt");
+    ASSERT_TRUE(holder.Locked());
+    const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(WithoutMissingSections(run.out),
+              std::string(SoundSection) + journal + " (в нём 3 строки; ещё не перенесено из ball.d: 2)" + writers +
+                  "lesson/ball.d: замечание: результатов, которые дольше 10 минут ждут переноса в журнал: 1 — журнал держит другая "
+                  "программа или в него не удаётся дописать (нет места на диске, нет права записи); результаты не "
+                  "потеряны — exam-journal и exam-check их учитывают, а перенесёт их в журнал следующий тест, "
+                  "exam-journal или «exam-journal --archive lesson»\n" +
+                  Verdict("lesson: папка урока", 0));
+    EXPECT_EQ(test_support::ReadFile("lesson/ball.txt"), line) << "nothing written without the lock";
 }
 
 // A folder copied from a DOS disk: the program takes the upper-case names,
