@@ -22,6 +22,7 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
+#include "tools/common/folder_passage.h"
 #include "tools/common/installed_group.h"
 #include "tools/common/new_file.h"
 #include "tools/common/students_read.h"
@@ -234,13 +235,14 @@ private:
 
     // This request's command line with `extra` options, up to the folder:
     // what a suggestion must repeat to run as printed.
-    std::string CommandFor(const std::string& extra) const {
+    std::string CommandFor(const std::string& extra) const { return CommandFor(extra, request_.folder); }
+    std::string CommandFor(const std::string& extra, const std::string& folder) const {
         std::string command = "exam-lesson " + extra;
         if (request_.listable) command += "--listable ";
         if (request_.group != exam::LabGroupName) command += "--group " + exam::ShellWord(request_.group) + " ";
         if (request_.files.empty() && !request_.samples.empty() && extra.find("--samples") == std::string::npos)
             command += "--samples " + exam::ShellWord(request_.samples) + " ";
-        return command + exam::ShellWord(request_.folder);
+        return command + exam::ShellWord(folder);
     }
 
     // Gives an opened file the lesson's group and mode.
@@ -400,6 +402,10 @@ private:
     // Students must be able to pass through every folder above the lesson
     // (a home of mode 0700, Debian's default, keeps them out). Folders made
     // here get their modes from the umask; those already there are looked at.
+    // A closed folder of the teacher's own that is not their home and holds
+    // files others could read by name is not to be opened: such a folder is
+    // kept closed for what is in it, their question files as a rule, and
+    // the lesson goes into a folder of its own beside it.
     bool CheckPassage() {
         std::error_code error;
         fs::path path = fs::weakly_canonical(fs::absolute(request_.folder, error), error);
@@ -407,21 +413,46 @@ private:
         std::string closed;
         std::string mend;
         bool own = true;
+        std::optional<fs::path> kept;  // the highest closed folder kept closed for its files
+        std::string keptExample;
         while (path.has_relative_path()) {
+            const fs::path below = path;
             path = path.parent_path();
             struct stat info {};
             if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_IXOTH) != 0) continue;
             closed += (closed.empty() ? "" : ", ") + path.string() + " (права " + ModeText(info.st_mode & 07777) + ")";
             mend += (mend.empty() ? "chmod o+x " : " ") + exam::ShellWord(path.string());
             own = own && (info.st_uid == ::geteuid() || ::geteuid() == 0);
+            if (info.st_uid != ::geteuid() || tools::IsHomeFolder(path.string())) continue;
+            if (const auto example = tools::ReachableByName(path.string(), below.string())) {
+                kept = path;
+                keptExample = *example;
+            }
         }
         if (closed.empty()) return true;
-        return Refuse("ученики не пройдут в папку урока " + request_.folder + " через " + closed +
-                      " — тест у них не начнётся; папка урока не подготовлена.\n" +
+        const std::string refused = "ученики не пройдут в папку урока " + request_.folder + " через " + closed +
+                                    " — тест у них не начнётся; папка урока не подготовлена.\n";
+        if (kept) return Refuse(refused + KeepClosed(*kept, keptExample));
+        return Refuse(refused +
                       (own ? "Откройте проход командой:\n  " + mend
                            : "Попросите администратора открыть проход командой:\n  sudo " + mend) +
                       "\n(через папку можно будет пройти, но не увидеть список её файлов) и повторите команду, "
-                      "или готовьте урок в папке, через которую ученики проходят.");
+                      "или подготовьте урок в другой папке, через которую ученики могут пройти.");
+    }
+
+    // Why the closed folder stays closed, and the command that prepares the
+    // lesson in a folder of lessons beside it instead.
+    std::string KeepClosed(const fs::path& closed, const std::string& example) const {
+        fs::path lessons = closed.parent_path() / "uroki";
+        if (lessons == closed) lessons = closed.parent_path() / "uroki-exam";
+        const std::string folder = (lessons / fs::path(request_.folder).lexically_normal().filename()).string();
+        std::string files;
+        for (const std::string& file : request_.files) files += " " + exam::ShellWord(file);
+        return "Не открывайте проход через " + closed.string() +
+               ": в ней лежат файлы, которые любой ученик сможет прочитать по имени, как только через неё можно "
+               "будет пройти (например, " + example +
+               "; так открылись бы и ваши файлы вопросов с ответами). Подготовьте урок в отдельной папке для "
+               "уроков, например:\n  " + CommandFor("", folder) + files;
     }
 
     // Each question file in the lesson, read as the program reads it for its

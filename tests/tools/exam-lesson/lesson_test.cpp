@@ -335,7 +335,7 @@ TEST_F(LessonTest, AFolderStudentsCannotReachIsRefusedFirst) {
                                " (права 0700) — тест у них не начнётся; папка урока не подготовлена.\n"
                                "Откройте проход командой:\n  chmod o+x " + home +
                                "\n(через папку можно будет пройти, но не увидеть список её файлов) и повторите "
-                               "команду, или готовьте урок в папке, через которую ученики проходят.\n");
+                               "команду, или подготовьте урок в другой папке, через которую ученики могут пройти.\n");
     EXPECT_FALSE(fs::exists("home/urok")) << "nothing made";
     const std::size_t at = refused.err.find("  chmod");
     const std::string command = refused.err.substr(at + 2, refused.err.find('\n', at) - at - 2);
@@ -344,6 +344,40 @@ TEST_F(LessonTest, AFolderStudentsCannotReachIsRefusedFirst) {
     EXPECT_EQ(ModeOf("home"), 0701U) << "others pass, but cannot list";
     const Outcome done = Prepare(Ask("home/urok"));
     EXPECT_EQ(done.status, examlesson::StatusDone) << done.err;
+}
+
+// A closed folder of the teacher's own with their question files in it is
+// not to be opened for passage: students could then read the files by name.
+// The refusal says so and gives a lesson folder beside it instead; that
+// command, run as printed, prepares the lesson and leaves the folder closed.
+TEST_F(LessonTest, AClosedFolderOfTheTeachersFilesIsNotOpened) {
+    ASSERT_EQ(::mkdir("moi", 0700), 0);
+    WriteFile("moi/vopros2.txt", TenQuestions());
+    ASSERT_EQ(::chmod("moi/vopros2.txt", 0644), 0);
+    const Outcome refused = Prepare(Ask("moi/urok2", {"moi/vopros2.txt"}));
+    EXPECT_EQ(refused.status, examlesson::StatusRefused);
+    const std::string moi = folder_.Path() + "/moi";
+    const std::string command = "exam-lesson --group " + OwnGroup() + " " + folder_.Path() + "/uroki/urok2 moi/vopros2.txt";
+    EXPECT_EQ(refused.err, "exam-lesson: ученики не пройдут в папку урока moi/urok2 через " + moi +
+                               " (права 0700) — тест у них не начнётся; папка урока не подготовлена.\n"
+                               "Не открывайте проход через " + moi +
+                               ": в ней лежат файлы, которые любой ученик сможет прочитать по имени, как только через "
+                               "неё можно будет пройти (например, vopros2.txt; так открылись бы и ваши файлы вопросов "
+                               "с ответами). Подготовьте урок в отдельной папке для уроков, например:\n  " +
+                               command + "\n");
+    EXPECT_FALSE(fs::exists("moi/urok2")) << "nothing made";
+    const test_support::ToolRun done =
+        test_support::RunShellLine(command, fs::path(EXAM_LESSON_PROGRAM).parent_path().string());
+    EXPECT_EQ(done.status, examlesson::StatusDone) << command << "\n" << done.err;
+    EXPECT_EQ(ModeOf("uroki/urok2"), 02751U);
+    EXPECT_EQ(ReadFile("uroki/urok2/vopros2.txt"), TenQuestions());
+    EXPECT_EQ(ModeOf("moi"), 0700U) << "the teacher's folder stays closed";
+
+    // Closed, but holding nothing others could read by name: opening the way is safe.
+    ASSERT_EQ(::chmod("moi/vopros2.txt", 0600), 0);
+    const Outcome opened = Prepare(Ask("moi/urok2", {"moi/vopros2.txt"}));
+    EXPECT_NE(opened.err.find("Откройте проход командой:\n  chmod o+x " + moi + "\n"), std::string::npos)
+        << opened.err;
 }
 
 struct RefusalCase {
