@@ -21,7 +21,9 @@ namespace tools {
 
 // What `run` returns; when it throws, the output so far is flushed and
 // "<tool>: <outOfMemory>" (the tool's own advice) or "<tool>: сбой: …" goes
-// to `err`, and the status is `failed`.
+// to `err`, and the status is `failed`. A write past the limit on a file's
+// size (ulimit -f) fails with EFBIG, reported as the writer's failure, rather
+// than ending the tool by SIGXFSZ without a word.
 template <typename Run>
 int RunReportingFailures(std::string_view tool, std::string_view outOfMemory, int failed, const Run& run,
                          std::ostream& out = std::cout, std::ostream& err = std::cerr) {

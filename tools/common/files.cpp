@@ -75,6 +75,18 @@ std::string FileErrorText(int error) {
     }
 }
 
+std::string WriteErrorText(int error) {
+    const std::string words = FileErrorText(error);
+    switch (error) {
+        case ENOSPC: return words + " — освободите место на диске и повторите";
+        case EDQUOT: return words + " — удалите ненужные файлы или попросите администратора увеличить квоту";
+        case EFBIG:
+            return words + ": для файлов задан предел размера (ulimit -f), место на диске тут ни при чём — попросите "
+                           "администратора поднять предел";
+        default: return words;
+    }
+}
+
 std::string NotRegularFileText(std::string_view instead) {
     std::string text = "это не обычный файл";
     if (!instead.empty()) text.append(", а ").append(instead);

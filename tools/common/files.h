@@ -73,6 +73,11 @@ std::string ShownFolder(const std::string& folder);
 // NotRegularFile and FileTooLarge.
 std::string FileErrorText(int error);
 
+// The same for a file that could not be written, with what to do where the
+// cause is the room for it: a full disk, a quota, or a limit on the size of
+// one file (ulimit -f), which no freed space mends.
+std::string WriteErrorText(int error);
+
 // The tools' one wording for a name that is not a regular file where one is
 // wanted, "это не обычный файл", with what it is instead when the message
 // knows it: "это не обычный файл, а канал или устройство". Each message adds

@@ -258,7 +258,7 @@ std::optional<int> Write(const ConvertRequest& request, const std::string& outpu
         case WriteOutcome::Failed: break;
     }
     err << output << ": не удаётся записать: "
-        << (write.error == ENOENT ? "нет такой папки" : FileErrorText(write.error)) << "\n";
+        << (write.error == ENOENT ? "нет такой папки" : tools::WriteErrorText(write.error)) << "\n";
     return StatusUnreadable;
 }
 

@@ -279,7 +279,7 @@ private:
         if (write.outcome == tools::WriteOutcome::Written) return true;
         if (write.outcome == tools::WriteOutcome::OtherUsersFile)
             return Refuse(source.target + ": " + tools::OtherUsersFileText(write.owner, "файл вопросов"));
-        const std::string error = tools::FileErrorText(write.error);
+        const std::string error = tools::WriteErrorText(write.error);
         if (write.step == tools::WriteStep::Create)
             return Refuse(source.target + ": не удаётся записать в папку: " + error);
         if (write.step == tools::WriteStep::Protect)

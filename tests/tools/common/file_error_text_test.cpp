@@ -41,6 +41,22 @@ TEST(FileErrorText, TheAnswersAFileMeetsHaveTheirRussianWords) {
     }
 }
 
+// A file that could not be written for want of room says which room and
+// what mends it: a limit on one file's size is no full disk.
+TEST(FileErrorText, AWriteThatFoundNoRoomSaysWhichRoom) {
+    const std::vector<WordsCase> cases = {
+        {ENOSPC, "диск заполнен — освободите место на диске и повторите"},
+        {EDQUOT, "исчерпана квота на диске — удалите ненужные файлы или попросите администратора увеличить квоту"},
+        {EFBIG, "файл больше, чем разрешено: для файлов задан предел размера (ulimit -f), место на диске тут ни при "
+                "чём — попросите администратора поднять предел"},
+        {EACCES, "нет права доступа"},
+    };
+    for (const WordsCase& c : cases) {
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(tools::WriteErrorText(c.err), c.words);
+    }
+}
+
 // One wording for a name that is not a regular file, with what it is
 // instead when the message knows it.
 TEST(FileErrorText, ANameThatIsNoRegularFileHasOneWording) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -433,6 +434,22 @@ TEST_F(ConvertProgramTest, AnEmptyFileIsSaidToBeEmpty) {
     const CheckerRun run = RunChecker({"--convert", "q.txt", "-o", "vopros2.txt"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_TRUE(run.out.starts_with("q.txt: файл пуст\n")) << run.out;
+}
+
+// Under a limit on a file's size (ulimit -f) the conversion is not cut
+// off by the signal: the write fails, nothing is left under the name, and
+// the message names the limit, not a full disk.
+TEST_F(ConvertProgramTest, ALimitOnTheFileSizeIsNamedAsSuch) {
+    test_support::WriteFile("q.txt", TenTimes(utf8_));
+    const CheckerRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"--convert", "q.txt", "-o", "vopros2.txt"}, [] {
+        std::signal(SIGXFSZ, SIG_DFL);  // as a teacher's shell leaves it
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_EQ(run.err, "vopros2.txt: не удаётся записать: файл больше, чем разрешено: для файлов задан предел размера "
+                       "(ulimit -f), место на диске тут ни при чём — попросите администратора поднять предел\n");
+    EXPECT_EQ(test_support::ListFolder(), "q.txt ");
 }
 
 struct CommandCase {

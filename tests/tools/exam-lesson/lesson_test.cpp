@@ -5,9 +5,11 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -378,6 +380,26 @@ TEST_F(LessonTest, AClosedFolderOfTheTeachersFilesIsNotOpened) {
     const Outcome opened = Prepare(Ask("moi/urok2", {"moi/vopros2.txt"}));
     EXPECT_NE(opened.err.find("Откройте проход командой:\n  chmod o+x " + moi + "\n"), std::string::npos)
         << opened.err;
+}
+
+// Under a limit on a file's size (ulimit -f) a copy too large is refused
+// with the limit named, not cut off by the signal nor called a full disk.
+TEST_F(LessonTest, ALimitOnTheFileSizeIsNamedAsSuch) {
+    std::string large;
+    while (large.size() < 8192) large += TenQuestions();
+    WriteFile("vopros2.txt", large);
+    const test_support::ToolRun run =
+        test_support::RunTool(EXAM_LESSON_PROGRAM, {"--group", OwnGroup(), "lesson", "vopros2.txt"}, [] {
+            std::signal(SIGXFSZ, SIG_DFL);  // as a teacher's shell leaves it
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(run.status, examlesson::StatusRefused) << run.out << run.err;
+    EXPECT_NE(run.err.find("vopros2.txt: ошибка записи: файл больше, чем разрешено: для файлов задан предел размера "
+                           "(ulimit -f), место на диске тут ни при чём"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists("lesson/vopros2.txt"));
 }
 
 struct RefusalCase {
