@@ -73,7 +73,10 @@ constexpr std::string_view Lead =
     "Оценки пересчитаны по файлам вопросов, какие они сейчас. Журнал не изменён: исправленные оценки "
     "переносятся в классный журнал вручную.";
 
+// The table's titles wrap (its columns of figures are narrow), so that it
+// fits the width of an A4 page.
 constexpr std::string_view PageStyleMore = R"(
+table.regrade th { white-space: normal; }
 tr.changed td { font-weight: bold; }
 tr.changed td.grade-now::after { content: " ←"; }
 tr.not-regraded td { color: #444; }

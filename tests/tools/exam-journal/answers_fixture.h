@@ -96,4 +96,23 @@ inline std::string FixtureRecord() {
     return record;
 }
 
+// The fixture's ten tests as the journal has them: the scores and grades
+// the program gave with question 2's key planted wrong (2 where the five
+// strongest chose 4). By hand: question 1 right for all, question 2 right
+// for T6, T7 and T9 (who chose 2), the ones of each row of Pattern for
+// questions 3 to 9, question 10 reached by none.
+inline const std::vector<int> JournalScores = {8, 7, 7, 5, 5, 5, 4, 3, 3, 1};
+inline const std::vector<int> JournalGrades = {4, 3, 3, 3, 3, 3, 2, 2, 2, 2};
+
+// The journal lines of the first `tests` of them.
+inline std::string FixtureJournal(std::size_t tests = JournalScores.size()) {
+    std::string journal;
+    for (std::size_t t = 0; t < tests; ++t)
+        journal += JournalLine("Ученик" + std::to_string(t + 1), "9А", 2, JournalScores[t], JournalGrades[t]);
+    return journal;
+}
+
+// The fixture's file with the planted key put right: question 2's answer is 4.
+inline const std::vector<int> RightKeys = {1, 4, 3, 4, 5, 1, 2, 3, 4, 5};
+
 }  // namespace answers_testing
