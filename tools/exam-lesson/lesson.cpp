@@ -170,12 +170,19 @@ private:
 
     bool OpenFolder() {
         const std::string& folder = request_.folder;
-        // Folders above it are made as mkdir -p makes them: ~/uroki/9a on a
-        // new account. Students pass through them if the umask lets them.
-        const fs::path parent = fs::path(folder).parent_path();
-        std::error_code error;
-        if (!parent.empty() && !fs::exists(parent, error) && !fs::create_directories(parent, error) && error)
-            return Refuse(parent.string() + ": не удаётся создать папку: " + tools::FileErrorText(error.value()));
+        // Folders above it are made as mkdir -p makes them (~/uroki/9a on a
+        // new account), but 0711 whatever the umask: students pass through
+        // them to the lesson, cannot list them, and never write in them.
+        fs::path above;
+        for (const fs::path& part : fs::path(folder).parent_path()) {
+            above /= part;
+            if (::mkdir(above.c_str(), 0700) == 0) {
+                if (::chmod(above.c_str(), 0711) != 0)
+                    return Refuse(above.string() + ": не удаётся сменить права: " + tools::FileErrorText(errno));
+            } else if (errno != EEXIST) {
+                return Refuse(above.string() + ": не удаётся создать папку: " + tools::FileErrorText(errno));
+            }
+        }
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
             return Refuse(folder + ": не удаётся создать папку: " + tools::FileErrorText(errno));
         folderFd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -234,8 +234,16 @@ TEST_F(LessonTest, TheAnswersRecordIsMadeLikeTheJournalUnlessLeftOut) {
 // A new account has no ~/uroki yet: the folders above the lesson are made
 // too, but not through a file.
 TEST_F(LessonTest, FoldersAboveTheLessonAreMade) {
+    // Students pass through them, whatever the umask would give: never
+    // write in them (000), nor are kept out (077).
+    const mode_t before = ::umask(0);
     const Outcome done = Prepare(Ask("uroki/2027/9a", {std::string(SampleBanks) + "/vopros2.txt"}));
+    ::umask(077);
+    const Outcome closed = Prepare(Ask("zakryto/9b", {std::string(SampleBanks) + "/vopros2.txt"}));
+    ::umask(before);
     ASSERT_EQ(done.status, examlesson::StatusDone) << done.err;
+    ASSERT_EQ(closed.status, examlesson::StatusDone) << closed.err;
+    for (const char* above : {"uroki", "uroki/2027", "zakryto"}) EXPECT_EQ(ModeOf(above), 0711U) << above;
     EXPECT_EQ(ModeOf("uroki/2027/9a"), 02751U);
     EXPECT_EQ(ModeOf("uroki/2027/9a/vopros2.txt"), 0640U);
     EXPECT_EQ(ModeOf("uroki/2027/9a/ball.txt"), 0660U);
