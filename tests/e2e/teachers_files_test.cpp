@@ -303,10 +303,12 @@ TEST_F(TeachersFilesTest, TheStudentReadsNoKeyOrGradeFromTheTeachersReports) {
     EXPECT_NE(said.find("razbor.html: этот файл в папке защищённого урока может прочитать любой ученик (права 0644)"),
               std::string::npos)
         << said;
-    EXPECT_EQ(AsTeacher(022, Tool("exam-journal"), &said), 0) << said;
-    EXPECT_TRUE(said.starts_with("Внимание: в папке защищённого урока " + Lesson().string() +
-                                 " ученики могут прочитать: razbor.html"))
-        << said;
+    for (const char* command : {"", " --questions", " --archive"}) {
+        EXPECT_EQ(AsTeacher(022, Tool("exam-journal") + command, &said), 0) << said;
+        EXPECT_TRUE(said.starts_with("Внимание: в папке защищённого урока " + Lesson().string() +
+                                     " ученики могут прочитать: razbor.html"))
+            << command << ": " << said;
+    }
 }
 
 // The package's samples are anyone's who has the package: exam-lesson

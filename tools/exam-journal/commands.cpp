@@ -493,7 +493,9 @@ int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err
 }
 
 int RunArchive(const ArchiveRequest& request, std::ostream& out, std::ostream& err) {
-    return ArchiveJournal(JournalPath(request.journal.empty() ? std::string(ThisFolder) : request.journal), out, err);
+    const std::string journal = JournalPath(request.journal.empty() ? std::string(ThisFolder) : request.journal);
+    WarnOfOpenLessonFiles({journal}, out);
+    return ArchiveJournal(journal, out, err);
 }
 
 }  // namespace examjournal
