@@ -126,10 +126,10 @@ int LockForMerge(int journal, std::chrono::milliseconds wait) {
     }
 }
 
-exam::MergeOutcome MergeLocked(const LessonMerge& files) {
+exam::MergeOutcome MergeLocked(const LessonMerge& files, int journal) {
     exam::MergeFiles merge;
     merge.pendingFolder = files.pending.Get();
-    merge.journal = files.journal.Get();
+    merge.journal = journal >= 0 ? journal : files.journal.Get();
     merge.answers = files.answers.Get();
     merge.lessonFolder = files.lesson.Get();
     merge.journalName = files.journalName;

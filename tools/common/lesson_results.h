@@ -54,8 +54,9 @@ LessonMerge OpenLessonMerge(const std::string& journal);
 // errno when the file system refuses locks (ENOLCK, EOPNOTSUPP).
 int LockForMerge(int journal, std::chrono::milliseconds wait);
 
-// The merge, for the holder of the lock on `files.journal`.
-exam::MergeOutcome MergeLocked(const LessonMerge& files);
+// The merge, for the holder of the lock on `files.journal`, or on
+// `journal` where given (the same file opened for appending elsewhere).
+exam::MergeOutcome MergeLocked(const LessonMerge& files, int journal = -1);
 
 // What trying to merge first came to.
 struct MergeAttempt {

@@ -7,14 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/journal_format.h"
+#include "core/pending.h"
 #include "tools/common/files.h"
+#include "tools/common/lesson_results.h"
 #include "tools/common/new_file.h"
 #include "tools/common/plural.h"
 #include "core/shell_word.h"
@@ -23,6 +28,8 @@
 #include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/journal_record.h"
+#include "tools/exam-journal/lock_holders.h"
+#include "tools/exam-journal/pending_leftovers.h"
 #include "tools/exam-journal/report_words.h"
 #include "base/system_calls.h"
 
@@ -150,12 +157,27 @@ struct LineCount {
     std::size_t journal = 0;  // of them journal lines
 };
 
+// Where the lines come from: the journal's file a piece at a time, or the
+// bytes of a view read whole. Calls `each` for every line; 0, or the errno.
+using LineSource = std::function<int(const std::function<void(const StoredLine&)>& each)>;
+
+LineSource FromFile(const JournalFile& journal) {
+    return [&journal](const std::function<void(const StoredLine&)>& each) { return ReadJournalLines(journal, each); };
+}
+
+LineSource FromBytes(std::string_view bytes) {
+    return [bytes](const std::function<void(const StoredLine&)>& each) {
+        ForEachStoredLine(bytes, each);
+        return 0;
+    };
+}
+
 // Appends the journal's lines to the archive, each ended by CR LF: the lines
 // as a reader sees them, without the end-of-file marks among and after them,
 // which would end the archive there for a program that stops at a mark.
 // Written a piece at a time, whatever the journal's size. 0, or the errno;
 // `reading` tells whether reading the journal failed.
-int MoveLines(const JournalFile& journal, const ArchiveFile& archive, bool& reading) {
+int MoveLines(const LineSource& source, const ArchiveFile& archive, bool& reading) {
     constexpr std::size_t Piece = 1 << 20;
     std::string moved;
     if (archive.endsInsideLine) moved += exam::JournalLineEnd;
@@ -165,7 +187,7 @@ int MoveLines(const JournalFile& journal, const ArchiveFile& archive, bool& read
         if (error == 0 && !tui::WriteFully(archive.fd, moved)) error = errno != 0 ? errno : ENOSPC;
         moved.clear();
     };
-    const int readError = ReadJournalLines(journal, [&](const StoredLine& line) {
+    const int readError = source([&](const StoredLine& line) {
         moved += line.bytes;
         moved += exam::JournalLineEnd;
         if (moved.size() >= Piece) flush();
@@ -198,24 +220,37 @@ struct Moved {
     std::string archiveName;
     ArchiveFile archive;
     std::optional<Descriptor> archiveFile;  // closes the archive
+    std::optional<std::string> view;        // the lines to move when they are not the file's own
 };
 
-// Opens `moved.name`, locks it and counts its lines; empty, or a Russian reason.
-std::string OpenAndCount(Moved& moved, bool (*isLine)(std::string_view)) {
+// Opens `moved.name` for the archive; empty, or a Russian reason.
+std::string OpenMoved(Moved& moved) {
     // Told before anything else: such a file cannot even be opened for the
     // emptying, and no one but an administrator can change that.
     if (AppendOnly(moved.name)) return AppendOnlyProblem(moved.name);
     moved.file = OpenJournalFile(moved.name, true);
-    if (!moved.file.problem.empty()) return moved.file.problem;
-    if (const int error = LockJournalFile(moved.file, Lock::Exclusive); error != 0)
-        return LockProblem(error, moved.file.info);
-    // From here on no test can append until the descriptor is closed.
-    const int readError = ReadJournalLines(moved.file, [&](const StoredLine& line) {
+    return moved.file.problem;
+}
+
+// Counts the lines to move; empty, or a Russian reason.
+std::string CountLines(Moved& moved, bool (*isLine)(std::string_view)) {
+    moved.lines = {};
+    const LineSource source = moved.view ? FromBytes(*moved.view) : FromFile(moved.file);
+    const int readError = source([&](const StoredLine& line) {
         ++moved.lines.stored;
         if (isLine(line.bytes)) ++moved.lines.journal;
     });
     if (readError != 0) return "не удаётся прочитать: " + FileErrorText(readError);
     return {};
+}
+
+// Opens `moved.name`, locks it and counts its lines; empty, or a Russian reason.
+std::string OpenAndCount(Moved& moved, bool (*isLine)(std::string_view)) {
+    if (std::string problem = OpenMoved(moved); !problem.empty()) return problem;
+    if (const int error = LockJournalFile(moved.file, Lock::Exclusive); error != 0)
+        return LockProblem(error, moved.file.info);
+    // From here on no program writes it until the descriptor is closed.
+    return CountLines(moved, isLine);
 }
 
 // The lines into the day's archive, on disk; empty, or the file and a
@@ -231,7 +266,7 @@ std::pair<std::string, std::string> WriteArchive(Moved& moved, const std::tm& da
                 refused.problem.empty() ? "не удаётся открыть: " + FileErrorText(refused.error) : refused.problem};
     }
     bool reading = false;
-    int error = MoveLines(moved.file, moved.archive, reading);
+    int error = MoveLines(moved.view ? FromBytes(*moved.view) : FromFile(moved.file), moved.archive, reading);
     if (error == 0 && ::fsync(moved.archive.fd) != 0) error = errno;
     if (error == 0 && moved.archive.created) error = SyncFolder(moved.archiveName);
     if (error == 0) return {};
@@ -275,15 +310,240 @@ void Report(const Moved& moved, std::string_view unlike, std::ostream& out) {
 
 }  // namespace
 
+namespace {
+
+// The lines of a pending result for one of the two files.
+const std::string& LineFor(const exam::PendingResult& result, exam::ViewOf of) {
+    return of == exam::ViewOf::Journal ? result.journalLine : result.answersLine;
+}
+
+// `bytes` with `results`' lines after them, each starting a line of its own
+// as the merge puts them.
+std::string WithPending(std::string bytes, const std::vector<const exam::PendingResult*>& results, exam::ViewOf of) {
+    std::string lines;
+    for (const exam::PendingResult* result : results) lines += LineFor(*result, of);
+    if (lines.empty()) return bytes;
+    const std::size_t lastLineFeed = bytes.rfind('\n');
+    const std::size_t after = lastLineFeed == std::string::npos ? 0 : lastLineFeed + 1;
+    if (bytes.find_first_not_of(exam::EndOfFileMark, after) != std::string::npos)
+        bytes += bytes.back() == '\r' ? "\n" : exam::JournalLineEnd;
+    return bytes + lines;
+}
+
+// A fresh empty file to take the place of `name` in the lesson folder: of
+// the same group and mode, made under a hidden name. -1 with errno set.
+int FreshFile(int lesson, const std::string& hidden, const struct stat& like) {
+    tools::FileRights rights;
+    rights.mode = like.st_mode & 07777;
+    rights.group = like.st_gid;
+    const int fd = tools::CreateClosedFile(lesson, hidden, rights, O_WRONLY);
+    if (fd >= 0 && ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlinkat(lesson, hidden.c_str(), 0);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The files of the lesson the archive works in besides the journal.
+struct Lesson {
+    tools::LessonMerge merge;  // its folder, pending folder and the record for appending
+    std::string pendingPath;
+};
+
+std::string PendingProblem(const Lesson& lesson) {
+    return lesson.pendingPath + ": не удаётся перенести результаты, которые ждут записи в журнал: " +
+           FileErrorText(lesson.merge.error);
+}
+
+void ReportCleared(const std::string& pendingPath, std::size_t cleared, std::ostream& out) {
+    if (cleared == 0) return;
+    out << pendingPath << ": удалено файлов незаконченных тестов (программа закрыта, компьютер выключен): "
+        << cleared << "\n";
+}
+
+// The archive while a program keeps holding the journal's lock (a
+// student's exam stopped as it merged): it goes ahead without the lock and
+// loses nothing. The archive is made from the consistent view of the
+// journal, the record and the pending results; the journal and the record
+// are then replaced by fresh empty files of the same group and mode (renamed
+// over them), and the pending results moved are removed with the merge's
+// intent. The holder, when it goes on, writes only into the old files, now
+// gone from the folder, and removes only results it listed before, which
+// the archive holds already; results committed meanwhile stay pending for
+// the new journal.
+int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const std::string& pendingPath,
+                        std::ostream& out, std::ostream& err) {
+    const std::string& journal = moved.name;
+    const std::string held = LockProblem(EWOULDBLOCK, moved.file.info);
+    const auto fail = [&](const std::string& file, const std::string& why) {
+        err << journal << ": " << held << "\n" << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
+        return StatusFailed;
+    };
+    // The lesson folder must take the fresh files.
+    const std::string folder = FolderOf(journal);
+    if (::faccessat(lesson.lesson.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return fail(folder, "без блокировки журнал заменяется новым файлом, а в папке урока нельзя создавать файлы: " +
+                                FileErrorText(errno));
+    exam::PendingView journalView =
+        exam::ReadPendingView(moved.file.fd.Get(), lesson.pending.Get(), exam::ViewOf::Journal, tools::LargestJournal);
+    if (journalView.error != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(journalView.error));
+    std::vector<const exam::PendingResult*> results;
+    for (const exam::PendingResult& result : journalView.pending) results.push_back(&result);
+    moved.view = WithPending(std::move(journalView.bytes), results, exam::ViewOf::Journal);
+    if (const std::string problem = CountLines(moved, IsJournalLine); !problem.empty()) return fail(journal, problem);
+    if (moved.lines.stored > 0 && moved.lines.journal == 0)
+        return fail(journal, "ни одна строка не похожа на строку журнала — это не журнал программы exam");
+
+    // The record, with the answers of the same pending results: those still
+    // pending in its own view (one merged meanwhile is in its bytes already).
+    std::optional<Moved> record;
+    const std::string recordName = RecordOfJournal(journal);
+    struct stat recordInfo {};
+    if (!recordName.empty() && ::lstat(recordName.c_str(), &recordInfo) == 0) {
+        record.emplace(Moved{recordName, {}, {}, {}, {}, {}, {}});
+        if (const std::string problem = OpenMoved(*record); !problem.empty())
+            return fail(recordName, problem + "; запись ответов переносится вместе с журналом");
+        exam::PendingView recordView = exam::ReadPendingView(record->file.fd.Get(), lesson.pending.Get(),
+                                                             exam::ViewOf::Answers, tools::LargestJournal);
+        if (recordView.error != 0) return fail(recordName, "не удаётся прочитать: " + FileErrorText(recordView.error));
+        std::vector<const exam::PendingResult*> answered;
+        for (const exam::PendingResult* result : results)
+            if (std::ranges::any_of(recordView.pending, [&](const exam::PendingResult& other) { return other.name == result->name; }))
+                answered.push_back(result);
+        record->view = WithPending(std::move(recordView.bytes), answered, exam::ViewOf::Answers);
+        if (const std::string problem = CountLines(*record, IsRecordLine); !problem.empty()) return fail(recordName, problem);
+    }
+
+    std::tm day{};
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &day);
+    const bool journalMoves = moved.lines.stored > 0;
+    const bool recordMoves = record && record->lines.stored > 0;
+    if (journalMoves) {
+        if (const auto [file, problem] = WriteArchive(moved, day); !problem.empty()) return fail(file, problem);
+    }
+    const auto undoJournal = [&] {
+        if (journalMoves) UndoArchive(moved.archive, moved.archiveName);
+    };
+    if (recordMoves) {
+        if (const auto [file, problem] = WriteArchive(*record, day); !problem.empty()) {
+            undoJournal();
+            return fail(file, problem);
+        }
+    }
+    const auto undoAll = [&] {
+        undoJournal();
+        if (recordMoves) UndoArchive(record->archive, record->archiveName);
+    };
+
+    // The fresh files are made first, then take the old ones' names one
+    // right after the other.
+    const std::string journalName(tools::BaseName(journal));
+    const std::string hiddenJournal = "." + journalName + ".new" + std::to_string(::getpid());
+    const Descriptor freshJournal(FreshFile(lesson.lesson.Get(), hiddenJournal, moved.file.info));
+    if (freshJournal.Get() < 0) {
+        const int error = errno;
+        undoAll();
+        return fail(folder, "не удаётся создать новый журнал: " + FileErrorText(error));
+    }
+    std::string hiddenRecord;
+    std::optional<Descriptor> freshRecord;
+    if (record) {
+        hiddenRecord = "." + std::string(tools::BaseName(recordName)) + ".new" + std::to_string(::getpid());
+        freshRecord.emplace(FreshFile(lesson.lesson.Get(), hiddenRecord, record->file.info));
+        if (freshRecord->Get() < 0) {
+            const int error = errno;
+            ::unlinkat(lesson.lesson.Get(), hiddenJournal.c_str(), 0);
+            undoAll();
+            return fail(folder, "не удаётся создать новую запись ответов: " + FileErrorText(error));
+        }
+    }
+    if (::renameat(lesson.lesson.Get(), hiddenJournal.c_str(), lesson.lesson.Get(), journalName.c_str()) != 0) {
+        const int error = errno;
+        ::unlinkat(lesson.lesson.Get(), hiddenJournal.c_str(), 0);
+        if (record) ::unlinkat(lesson.lesson.Get(), hiddenRecord.c_str(), 0);
+        undoAll();
+        return fail(journal, "не удаётся заменить журнал новым: " +
+                                 (AppendOnly(moved.file.fd.Get()) ? AppendOnlyProblem(journal) : FileErrorText(error)));
+    }
+    bool recordReplaced = !record;
+    if (record) {
+        const std::string name(tools::BaseName(recordName));
+        recordReplaced = ::renameat(lesson.lesson.Get(), hiddenRecord.c_str(), lesson.lesson.Get(), name.c_str()) == 0;
+        if (!recordReplaced) {
+            // Its lines are in its archive and stay in it as well.
+            err << recordName << ": не удаётся заменить запись ответов новой: " << FileErrorText(errno)
+                << "; её строки уже в архиве " << record->archiveName << " и остались в ней\n";
+            ::unlinkat(lesson.lesson.Get(), hiddenRecord.c_str(), 0);
+        }
+    }
+    ::fsync(lesson.lesson.Get());
+    // The pending results moved, and the intent of the merge the holder
+    // began: it named the old journal, and no one finishes it now.
+    for (const exam::PendingResult* result : results) ::unlinkat(lesson.pending.Get(), result->name.c_str(), 0);
+    for (const std::string_view intent : {exam::MergeIntentName, exam::MergeIntentNewName})
+        ::unlinkat(lesson.pending.Get(), std::string(intent).c_str(), 0);
+    const std::size_t cleared = ClearLeftovers(lesson.pending.Get());
+    ::fsync(lesson.pending.Get());
+
+    out << journal << ": " << held.substr(0, held.find("; подождите"))
+        << " — перенос сделан без блокировки, ни одна строка не потеряна: журнал и запись ответов заменены новыми "
+           "пустыми файлами, а то, что эта программа ещё допишет, попадёт в старый файл, строки которого уже в "
+           "архиве.\n";
+    if (journalMoves) {
+        Report(moved, "не строки журнала", out);
+        out << " Журнал пуст и готов к новому уроку.\n";
+    } else {
+        out << journal << ": в журнале не было строк. Журнал пуст и готов к новому уроку.\n";
+    }
+    if (recordMoves) {
+        Report(*record, "не строки записи ответов", out);
+        out << "\n";
+    }
+    ReportCleared(pendingPath, cleared, out);
+    return recordReplaced ? StatusDone : StatusFailed;
+}
+
+}  // namespace
+
 int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& err) {
     const auto fail = [&](const std::string& file, const std::string& why) {
         err << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
         return StatusFailed;
     };
-    Moved moved{journal, {}, {}, {}, {}, {}};
-    if (const std::string problem = OpenAndCount(moved, IsJournalLine); !problem.empty()) return fail(journal, problem);
+    Moved moved{journal, {}, {}, {}, {}, {}, {}};
+    if (const std::string problem = OpenMoved(moved); !problem.empty()) return fail(journal, problem);
+
+    // A lesson's journal has the pending results beside it: they move too.
+    std::optional<Lesson> lesson;
+    if (const std::string pending = tools::PendingFolderOf(journal); !pending.empty()) {
+        struct stat folder {};
+        if (::lstat(pending.c_str(), &folder) == 0) {
+            lesson.emplace(Lesson{tools::OpenLessonMerge(journal), pending});
+            if (lesson->merge.error != 0) return fail(journal, PendingProblem(*lesson));
+        }
+    }
+    const int lockError = LockJournalFile(moved.file, Lock::Exclusive);
+    if (lockError == EWOULDBLOCK && lesson) return ArchiveAroundHolder(moved, lesson->merge, lesson->pendingPath, out, err);
+    if (lockError != 0) return fail(journal, LockProblem(lockError, moved.file.info));
+    // From here on no program writes the journal or the record until the
+    // descriptor is closed. The pending results go into them first.
+    if (lesson) {
+        const exam::MergeOutcome merged = tools::MergeLocked(lesson->merge, moved.file.fd.Get());
+        if (merged.error != 0 || merged.stuck)
+            return fail(journal, "результаты из " + lesson->pendingPath + " не перенесены в журнал: " +
+                                     (merged.error != 0 ? FileErrorText(merged.error)
+                                                        : std::string("прерванный перенос нельзя ни завершить, ни отменить")));
+        if (::fstat(moved.file.fd.Get(), &moved.file.info) != 0) return fail(journal, FileErrorText(errno));
+    }
+    if (const std::string problem = CountLines(moved, IsJournalLine); !problem.empty()) return fail(journal, problem);
+    const std::size_t cleared = lesson ? ClearLeftovers(lesson->merge.pending.Get()) : 0;
     if (moved.lines.stored == 0) {
         out << journal << ": в журнале нет строк — переносить нечего\n";
+        if (lesson) ReportCleared(lesson->pendingPath, cleared, out);
         return StatusDone;
     }
     if (moved.lines.journal == 0)
@@ -296,7 +556,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     const std::string recordName = RecordOfJournal(journal);
     struct stat recordInfo {};
     if (!recordName.empty() && ::lstat(recordName.c_str(), &recordInfo) == 0) {
-        record.emplace(Moved{recordName, {}, {}, {}, {}, {}});
+        record.emplace(Moved{recordName, {}, {}, {}, {}, {}, {}});
         if (const std::string problem = OpenAndCount(*record, IsRecordLine); !problem.empty())
             return fail(recordName, problem + "; запись ответов переносится вместе с журналом");
         if (record->lines.stored == 0) record.reset();
@@ -346,6 +606,7 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
         Report(*record, "не строки записи ответов", out);
         out << "\n";
     }
+    if (lesson) ReportCleared(lesson->pendingPath, cleared, out);
     if (!synced)
         err << journal << ": очистка журнала могла не дойти до диска (" << FileErrorText(errno)
             << "); строки уже в архиве\n";

@@ -74,7 +74,8 @@ std::string OpenFailure(const std::string& name, int error) {
 
 JournalFile OpenJournalFile(const std::string& name, bool forArchive) {
     JournalFile file;
-    const int access = forArchive ? O_RDWR : O_RDONLY;
+    // For the archive, appending: the merge of pending results writes through it.
+    const int access = forArchive ? O_RDWR | O_APPEND : O_RDONLY;
     file.fd = tools::Descriptor(
         tui::RetryInterrupted([&] { return ::open(name.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); }));
     if (file.fd.Get() < 0 || ::fstat(file.fd.Get(), &file.info) != 0) {

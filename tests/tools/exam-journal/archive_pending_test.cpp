@@ -1,0 +1,193 @@
+// exam-journal --archive over a lesson with pending results in ball.d: they
+// are merged first and move with the journal; a program that keeps holding
+// the journal's lock makes the archive go ahead without it after a few
+// seconds, losing nothing, naming the holder; leftovers of tests that will
+// never finish are cleared and counted.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/cp866.h"
+#include "core/pending.h"
+#include "core/pending_intent.h"
+#include "tests/support/child_process.h"
+#include "tests/support/folder.h"
+#include "tests/support/lock_holder.h"
+#include "tests/tools/exam-journal/answers_fixture.h"
+#include "tools/common/files.h"
+#include "tools/exam-journal/archive.h"
+#include "tools/exam-journal/pending_leftovers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Bytes;
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+test_support::ToolRun Journal(const std::vector<std::string>& args) {
+    return test_support::RunTool(EXAM_JOURNAL_PROGRAM, args);
+}
+
+constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 2  правильно  10 ,,балл: 5\r\n");
+constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
+constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 2  правильно   8 ,,балл: 4\r\n");
+
+std::string AnswersOf(const std::string& surname, const std::string& className, int right) {
+    std::string items;
+    for (int q = 1; q <= 10; ++q) items += " " + std::to_string(q) + ":1" + (q <= right ? "+" : "-");
+    return answers_testing::RecordLine(surname, className, 2, items, false, "05:00", 0x12345678);
+}
+
+std::string IdNumber(int n, const std::string& host = "pc12") {
+    return "1767463200.M00000" + std::to_string(n) + "P42R0000000" + std::to_string(n) + "." + host;
+}
+
+std::string TodaysArchive(const std::string& name) {
+    std::tm day{};
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &day);
+    return examjournal::ArchiveName(name, day);
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// This computer's part of a test's id.
+std::string ThisHost() {
+    const std::string id(exam::MakePendingId().View());
+    return id.substr(id.find('.', id.find('R')) + 1);
+}
+
+class ArchivePendingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile("ball.txt", Bytes(Ivanov));
+        WriteFile("otvety.txt", AnswersOf("Иванов", "9А", 10));
+        ASSERT_EQ(::chmod("ball.txt", 0660), 0);
+        ASSERT_EQ(::chmod("otvety.txt", 0660), 0);
+        ASSERT_EQ(::mkdir("ball.d", 0770), 0);
+    }
+
+    static void Commit(int n, const std::string& bytes) {
+        const tools::Descriptor folder(::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(folder.Get(), 0);
+        const tools::Descriptor temporary(exam::CreatePendingTemporary(folder.Get(), IdNumber(n), 0640));
+        ASSERT_GE(temporary.Get(), 0);
+        ASSERT_EQ(exam::CommitPending(folder.Get(), temporary.Get(), IdNumber(n), bytes), 0);
+    }
+
+    static std::vector<std::string> Left() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator("ball.d")) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test_support::TempFolder folder_;
+};
+
+TEST_F(ArchivePendingTest, PendingResultsAreMergedFirstAndMoveWithTheJournal) {
+    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    const ino_t journal = InodeOf("ball.txt");
+    const auto run = Journal({"--archive"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("ball.txt: в архив " + TodaysArchive("ball.txt") + " перенесено: 2 строки."), std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova));
+    EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")), AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3));
+    EXPECT_EQ(ReadFile("ball.txt"), "");
+    EXPECT_EQ(ReadFile("otvety.txt"), "");
+    EXPECT_EQ(InodeOf("ball.txt"), journal) << "with the lock the journal is emptied in place";
+    EXPECT_TRUE(Left().empty());
+}
+
+// A holder that never lets go (a student's exam stopped in its merge, having
+// written its intent and half a line): after the archive's few seconds of
+// patience it goes ahead, names the holder, and every line is in the archive
+// once; the journal and the record are fresh files of the same mode; a
+// result committed afterwards goes into the new journal.
+TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
+    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    Commit(2, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    struct stat before {};
+    ASSERT_EQ(::stat("ball.txt", &before), 0);
+    exam::MergeIntent intent;
+    intent.token = "7";
+    intent.journal = {true, before.st_dev, before.st_ino, before.st_size, 0};
+    intent.names = {IdNumber(1) + ".txt", IdNumber(2) + ".txt"};
+    {
+        const tools::Descriptor folder(::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(exam::WriteIntent(folder.Get(), intent, 0640), 0);
+    }
+    WriteFile("ball.txt", Bytes(Ivanov) + Bytes(Petrova).substr(0, 25));
+    test_support::LockHolder holder("ball.txt");
+    ASSERT_TRUE(holder.Locked());
+
+    const auto run = Journal({"--archive"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("ball.txt: журнал занят: его держит программа"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("(процесс " + std::to_string(holder.Pid())), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("перенос сделан без блокировки, ни одна строка не потеряна"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova, Sidorov));
+    EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")),
+              AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+    EXPECT_EQ(ReadFile("ball.txt"), "");
+    EXPECT_EQ(ReadFile("otvety.txt"), "");
+    EXPECT_NE(InodeOf("ball.txt"), before.st_ino) << "a fresh journal took the name";
+    EXPECT_EQ(ModeOf("ball.txt"), 0660U);
+    EXPECT_EQ(ModeOf("otvety.txt"), 0660U);
+    EXPECT_TRUE(Left().empty()) << Left().front();
+
+    // The holder locks the old file: the new journal is free for everyone.
+    Commit(3, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    const auto report = Journal({});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(Sidorov));
+    EXPECT_EQ(ReadFile("otvety.txt"), AnswersOf("Сидоров", "9А", 8));
+    EXPECT_TRUE(holder.Locked());
+}
+
+// Leftovers of tests that will never finish: this computer's whose process
+// is gone, and any that is older than the longest lesson; a running test's
+// files and committed results stay.
+TEST_F(ArchivePendingTest, LeftoversOfTestsThatAreOverAreClearedAndCounted) {
+    const std::string host = ThisHost();
+    const std::string gone = "1767463200.M000001P999999999R00000001." + host;
+    const std::string running = "1767463200.M000002P" + std::to_string(::getpid()) + "R00000002." + host;
+    const std::string elsewhere = IdNumber(3, "pc13");
+    const std::string old = IdNumber(4, "pc14");
+    for (const std::string& name : {gone + ".tmp", gone + ".now", running + ".tmp", running + ".now", elsewhere + ".tmp",
+                                    old + ".now"})
+        WriteFile("ball.d/" + name, "");
+    const std::time_t longAgo = std::time(nullptr) - examjournal::LeftoverAge - 60;
+    const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ("ball.d/" + old + ".now").c_str(), times, 0), 0);
+    Commit(5, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    const auto run = Journal({"--archive"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("ball.d: удалено файлов незаконченных тестов (программа закрыта, компьютер выключен): 3\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Left(), (std::vector<std::string>{running + ".now", running + ".tmp", IdNumber(3, "pc13") + ".tmp"}));
+    EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova));
+}
+
+}  // namespace
