@@ -6,6 +6,7 @@
 #include "tools/exam-journal/questions_report.h"
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/summary.h"
+#include "tools/exam-journal/time_up.h"
 
 namespace examjournal {
 
@@ -53,22 +54,29 @@ std::string CsvField(std::string_view text) {
 
 void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std::ostream& out) {
     out << ByteOrderMark;
+    // Known only from an answers record, as in the table on the terminal.
+    const bool timeKnown = AnyTimeKnown(results);
     std::vector<std::string> header;
     if (withFile) header.emplace_back(FileTitle);
-    header.insert(header.end(), {std::string(LineTitle), std::string(SurnameTitle), std::string(ClassTitle),
-                                 std::string(SectionTitle), "Тема", std::string(RightTitle), "Вопросов",
-                                 "Верно в %", std::string(GradeTitle)});
+    header.emplace_back(LineTitle);
+    if (timeKnown) header.emplace_back(EndedTitle);
+    header.insert(header.end(), {std::string(SurnameTitle), std::string(ClassTitle), std::string(SectionTitle),
+                                 "Тема", std::string(RightTitle), "Вопросов", "Верно в %", std::string(GradeTitle)});
+    if (timeKnown) header.emplace_back(TimeUpTitle);
     WriteRow(header, out);
     const SectionWords sections;
     std::vector<std::string> fields;
     for (const ExamResult& result : results) {
         fields.clear();
         if (withFile) fields.emplace_back(result.file);
-        fields.insert(fields.end(), {std::to_string(result.line), std::string(result.surname),
+        fields.push_back(std::to_string(result.line));
+        if (timeKnown) fields.push_back(EndedText(result));
+        fields.insert(fields.end(), {std::string(result.surname),
                                      std::string(result.className), std::to_string(result.section),
                                      sections.Topic(result.section), std::to_string(result.correct),
                                      std::to_string(result.total), std::to_string(result.Percent()),
                                      std::to_string(result.grade)});
+        if (timeKnown) fields.emplace_back(result.time == ExamResult::Time::RanOut ? TimeRanOut : "");
         WriteRow(fields, out);
     }
 }

@@ -71,20 +71,24 @@ std::string HeaderCell(std::string_view text, bool number = false) {
 }
 
 void WriteResultsSection(const std::vector<ExamResult>& results, bool withFile, std::ostream& out) {
-    std::string head = "<h2>Тесты</h2>\n<table class=\"results\">\n<thead><tr>";
-    if (withFile) head += HeaderCell(FileTitle);
-    head += HeaderCell(LineTitle, true) + HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) +
-            HeaderCell(SectionTitle) + HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) +
-            HeaderCell(GradeTitle, true);
     // Known only from an answers record, as in the table on the terminal.
     const bool timeKnown = AnyTimeKnown(results);
+    std::string head = "<h2>Тесты</h2>\n<table class=\"results\">\n<thead><tr>";
+    if (withFile) head += HeaderCell(FileTitle);
+    head += HeaderCell(LineTitle, true);
+    if (timeKnown) head += HeaderCell(EndedTitle);
+    head += HeaderCell(SurnameTitle) + HeaderCell(ClassTitle) +
+            HeaderCell(SectionTitle) + HeaderCell(RightTitle, true) + HeaderCell(PercentTitle, true) +
+            HeaderCell(GradeTitle, true);
     if (timeKnown) head += HeaderCell(TimeUpTitle);
     out << head << "</tr></thead>\n<tbody>\n";
     const SectionWords sections;
     for (const ExamResult& result : results) {
         std::string row = "<tr class=\"result\">";
         if (withFile) row += Cell(result.file);
-        row += Cell(std::to_string(result.line), true) + Cell(result.surname) + Cell(result.className) +
+        row += Cell(std::to_string(result.line), true);
+        if (timeKnown) row += "<td class=\"ended\">" + HtmlEscaped(EndedText(result)) + "</td>";
+        row += Cell(result.surname) + Cell(result.className) +
                Cell(sections.Name(result.section)) + Cell(RightOutOf(result), true) +
                Cell(std::to_string(result.Percent()) + "%", true) + Cell(std::to_string(result.grade), true);
         if (timeKnown) row += Cell(result.time == ExamResult::Time::RanOut ? TimeRanOut : "");

@@ -43,8 +43,12 @@ struct ExamResult {
     std::uint8_t correct = 0;    // right answers, 0 to total
     std::uint8_t total = 0;      // questions the section asks (20 or 10)
     std::uint8_t grade = 0;      // 2 to 5
-    // From the answers record beside the journal, when it has the test.
+    // From the answers record beside the journal, when it has the test:
+    // whether its time ran out, and when it ended (the journal's line has
+    // no date).
     enum class Time : std::uint8_t { NotKnown, InTime, RanOut } time = Time::NotKnown;
+    std::uint32_t date = 0;    // as YYYYMMDD; 0: not known
+    std::uint32_t second = 0;  // of that day
 
     // Right answers as a whole percentage of the total, rounded.
     int Percent() const;

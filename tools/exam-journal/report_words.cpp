@@ -1,5 +1,8 @@
 #include "tools/exam-journal/report_words.h"
 
+#include <array>
+#include <cstdio>
+
 #include "core/sections.h"
 #include "tools/common/utf8.h"
 
@@ -20,6 +23,14 @@ SectionWords::SectionWords() {
 
 std::string RightOutOf(const ExamResult& result) {
     return std::to_string(result.correct) + " из " + std::to_string(result.total);
+}
+
+std::string EndedText(const ExamResult& result) {
+    if (result.date == 0) return {};
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%02u.%02u.%04u %02u:%02u", result.date % 100, result.date / 100 % 100,
+                  result.date / 10000, result.second / 3600 % 24, result.second / 60 % 60);
+    return text.data();
 }
 
 std::string GradeName(int grade) { return "«" + std::to_string(grade) + "»"; }

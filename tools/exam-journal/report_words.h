@@ -24,6 +24,10 @@ inline constexpr std::string_view MeanGradeTitle = "Средняя оценка"
 inline constexpr std::string_view MeanRightTitle = "Верно в среднем";
 inline constexpr std::string_view TimeUpTitle = "Время вышло";  // known from the answers record only
 inline constexpr std::string_view TimeRanOut = "да";
+inline constexpr std::string_view EndedTitle = "Дата и время";  // known from the answers record only
+
+// "25.12.2026 15:30", when the test ended; empty where the record has not the test.
+std::string EndedText(const ExamResult& result);
 
 // The section's topic in UTF-8: "Информатика. Кодирование информации. Единицы измерения."
 std::string SectionTopicUtf8(int section);

@@ -9,10 +9,13 @@
 namespace examjournal {
 
 void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, std::ostream& out) {
+    // Known only from an answers record; without one the table is as it was.
+    const bool timeKnown = AnyTimeKnown(results);
     std::vector<Column> columns;
     if (withFile) columns.push_back({std::string(FileTitle), Align::Left});
+    columns.push_back({std::string(LineTitle), Align::Right});
+    if (timeKnown) columns.push_back({std::string(EndedTitle), Align::Left});
     columns.insert(columns.end(), {
-                                      {std::string(LineTitle), Align::Right},
                                       {std::string(SurnameTitle), Align::Left},
                                       {std::string(ClassTitle), Align::Left},
                                       {std::string(SectionTitle), Align::Left},
@@ -20,8 +23,6 @@ void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, st
                                       {std::string(PercentTitle), Align::Right},
                                       {std::string(GradeTitle), Align::Right},
                                   });
-    // Known only from an answers record; without one the table is as it was.
-    const bool timeKnown = AnyTimeKnown(results);
     if (timeKnown) columns.push_back({std::string(TimeUpTitle), Align::Left});
     TextTable table(std::move(columns));
     const SectionWords sections;
@@ -29,7 +30,9 @@ void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, st
     const auto cellsOf = [&](const ExamResult& result) -> const std::vector<std::string>& {
         cells.clear();
         if (withFile) cells.emplace_back(result.file);
-        cells.insert(cells.end(), {std::to_string(result.line), std::string(result.surname),
+        cells.push_back(std::to_string(result.line));
+        if (timeKnown) cells.push_back(EndedText(result));
+        cells.insert(cells.end(), {std::string(result.surname),
                                    std::string(result.className), sections.Name(result.section), RightOutOf(result),
                                    std::to_string(result.Percent()) + "%", std::to_string(result.grade)});
         if (timeKnown) cells.emplace_back(result.time == ExamResult::Time::RanOut ? TimeRanOut : "");

@@ -37,9 +37,13 @@ void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>
                 std::span<const AnsweredExam> exams) {
     const std::span<ExamResult> results(first, last);
     const std::vector<std::optional<std::size_t>> pairs = PairWithRecord(results, exams);
-    for (std::size_t r = 0; r < results.size(); ++r)
-        if (pairs[r])
-            results[r].time = exams[*pairs[r]].timeUp ? ExamResult::Time::RanOut : ExamResult::Time::InTime;
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        if (!pairs[r]) continue;
+        const AnsweredExam& exam = exams[*pairs[r]];
+        results[r].time = exam.timeUp ? ExamResult::Time::RanOut : ExamResult::Time::InTime;
+        results[r].date = exam.date;
+        results[r].second = exam.time;
+    }
 }
 
 bool AnyTimeKnown(const std::vector<ExamResult>& results) {

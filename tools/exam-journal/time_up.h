@@ -1,5 +1,5 @@
-// Which tests of a journal ran out of time, as the answers record beside it
-// says. The record has a line for each journal line written while it was
+// What the answers record of a journal tells of its tests: which ran out of
+// time, and when each ended. The record has a line for each journal line written while it was
 // there, in the same order, and none for the lines before it; so the two
 // are matched from the end, test by test of one student, class, section
 // and score.
@@ -21,11 +21,13 @@ namespace examjournal {
 std::vector<std::optional<std::size_t>> PairWithRecord(std::span<const ExamResult> results,
                                                        std::span<const AnsweredExam> exams);
 
-// Marks each result of one journal that the record's `exams` have.
+// Marks each result of one journal that the record's `exams` have: its
+// time-out and the day and second it ended.
 void MarkTimeUp(std::vector<ExamResult>::iterator first, std::vector<ExamResult>::iterator last,
                 std::span<const AnsweredExam> exams);
 
-// Whether any result was found in a record.
+// Whether any result was found in a record: the forms then show the
+// columns of the time-outs and the dates.
 bool AnyTimeKnown(const std::vector<ExamResult>& results);
 
 }  // namespace examjournal

@@ -453,9 +453,10 @@ TEST_F(AnswersRecordTest, OfManyLinesThatAreNotRecordLinesTheFirstAreNamedAndThe
     EXPECT_NE(run.out.find("\nИтого: 10 тестов.\n"), std::string::npos) << run.out;
 }
 
-// The table and the summary show a test whose time ran out as the record
-// beside the journal says: the record began after the journal's first line,
-// so the two are matched from the end.
+// The table, the CSV, the page and the summary show a test whose time ran
+// out, and when each test ended, as the record beside the journal says: the
+// record began after the journal's first line, so the two are matched from
+// the end.
 TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
     const std::string head = Cp("              Иванов      9А  тема: 2  правильно ");
     const std::string five = head + Cp("  5 ,,балл: 3\r\n");
@@ -467,17 +468,30 @@ TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
     const std::string right5 = " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1- 7:2- 8:3- 9:-";
     WriteFile("otvety.txt", RecordLine("Иванов", "9А", 2, right5 + " 10:-", true, "15:00", 1) +
                                 RecordLine("Иванов", "9А", 2, " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4- 10:5-",
-                                           false, "9:12", 1));
+                                           false, "9:12", 1, "05.01.2027 09:03:59"));
     const auto marked = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {});
     EXPECT_EQ(marked.status, 0) << marked.err;
+    EXPECT_TRUE(marked.out.starts_with("Строка  Дата и время      Фамилия")) << marked.out;
     EXPECT_NE(marked.out.find("Оценка  Время вышло\n"), std::string::npos) << marked.out;
     const std::string topic = "  2. Алгоритмы и их запись. Исполнители. Этапы решения задач.  ";
-    EXPECT_NE(marked.out.find("     1  Иванов   9А   " + topic + "5 из 10  50%       3\n"), std::string::npos)
+    EXPECT_NE(marked.out.find("     1                    Иванов   9А   " + topic + "5 из 10  50%       3\n"),
+              std::string::npos)
         << "the first line came before the record:\n" << marked.out;
-    EXPECT_NE(marked.out.find("     2  Иванов   9А   " + topic + "5 из 10  50%       3  да\n"), std::string::npos)
+    EXPECT_NE(marked.out.find("     2  25.12.2026 10:15  Иванов   9А   " + topic + "5 из 10  50%       3  да\n"),
+              std::string::npos)
         << marked.out;
-    EXPECT_NE(marked.out.find("     3  Иванов   9А   " + topic + "8 из 10  80%       4\n"), std::string::npos)
+    EXPECT_NE(marked.out.find("     3  05.01.2027 09:03  Иванов   9А   " + topic + "8 из 10  80%       4\n"),
+              std::string::npos)
         << marked.out;
+
+    const auto csv = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--csv", "-"});
+    EXPECT_TRUE(csv.out.starts_with("\xEF\xBB\xBFСтрока;Дата и время;Фамилия;Класс;") &&
+                csv.out.find(";Оценка;Время вышло\r\n") != std::string::npos)
+        << csv.out;
+    const std::string csvTopic = ";Иванов;9А;2;Алгоритмы и их запись. Исполнители. Этапы решения задач.;";
+    EXPECT_NE(csv.out.find("\r\n1;" + csvTopic + "5;10;50;3;\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n2;25.12.2026 10:15" + csvTopic + "5;10;50;3;да\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find("\r\n3;05.01.2027 09:03" + csvTopic + "8;10;80;4;\r\n"), std::string::npos) << csv.out;
 
     const auto summary = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--summary"});
     EXPECT_NE(summary.out.find("Верно в среднем  Время вышло\n"), std::string::npos) << summary.out;
@@ -490,6 +504,13 @@ TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
     EXPECT_NE(page.out.find("<th class=\"number\">Оценка</th><th>Время вышло</th></tr>"), std::string::npos) << page.out;
     EXPECT_NE(page.out.find(cells + "<td></td></tr>"), std::string::npos) << page.out;
     EXPECT_NE(page.out.find(cells + "<td>да</td></tr>"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("<th class=\"number\">Строка</th><th>Дата и время</th><th>Фамилия</th>"),
+              std::string::npos)
+        << page.out;
+    EXPECT_NE(page.out.find("<td class=\"number\">1</td><td class=\"ended\"></td><td>Иванов</td>"), std::string::npos);
+    EXPECT_NE(page.out.find("<td class=\"number\">3</td><td class=\"ended\">05.01.2027 09:03</td><td>Иванов</td>"),
+              std::string::npos)
+        << page.out;
     EXPECT_NE(page.out.find("<th class=\"number\">Верно в среднем</th><th class=\"number\">Время вышло</th></tr>"),
               std::string::npos)
         << page.out;
@@ -498,6 +519,10 @@ TEST_F(AnswersRecordTest, TheTableShowsTestsWhoseTimeRanOut) {
     ::unlink("otvety.txt");
     const auto without = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--html", "-"});
     EXPECT_EQ(without.out.find("Время вышло"), std::string::npos) << "no record, no column:\n" << without.out;
+    EXPECT_EQ(without.out.find("Дата и время"), std::string::npos) << without.out;
+    const auto plainCsv = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--csv", "-"});
+    EXPECT_TRUE(plainCsv.out.starts_with("\xEF\xBB\xBFСтрока;Фамилия;")) << plainCsv.out;
+    EXPECT_EQ(plainCsv.out.find("Время вышло"), std::string::npos) << plainCsv.out;
 }
 
 // The results page ends with the item analysis, written as on the analysis's
