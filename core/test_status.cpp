@@ -44,35 +44,45 @@ std::atomic<StatusWriteCall> writeCall{&::pwrite};
 // What the program's line and the writer share. The writer holds it for as
 // long as it runs, so it outlives a reset and the program's end alike.
 struct StatusChannel {
-    int folder = -1;
     int fd = -1;
+    int folder = -1;   // a copy of the pending folder's, for a removal left to the writer
     std::string name;
 
     std::mutex mutex;
     std::condition_variable wake;
     TestStatusBytes latest;  // the state to write next, when fresh
     bool fresh = false;
-    bool ending = false;     // the result is committed: remove the file
-    bool closed = false;     // let go of without removing
+    bool writing = false;    // a write is under way
+    bool ending = false;     // the result is committed, or the status let go of
+    bool remove = false;     // the file is to go once the write under way is over
 };
 
 // Writes the latest state whenever there is one, in place at the file's
-// start (every state is as long as the others); after the commit, removes
-// the file. Sleeps in between, so a waiting program has no wake-up of it.
+// start (every state is as long as the others), until the commit. Sleeps in
+// between, so a waiting program has no wake-up of it. A commit that came
+// while a write was under way leaves the removal to it: a share holds a
+// file's other calls behind a write that hangs, and the program's line must
+// not wait there.
 void WriteStatuses(const std::shared_ptr<StatusChannel>& channel) {
     ::pthread_setname_np(::pthread_self(), StatusWriterName);
     TestStatusBytes bytes;
+    bool remove = false;
     for (;;) {
         std::unique_lock lock(channel->mutex);
-        channel->wake.wait(lock, [&] { return channel->fresh || channel->ending || channel->closed; });
-        if (channel->closed || !channel->fresh) break;
+        channel->writing = false;
+        channel->wake.wait(lock, [&] { return channel->fresh || channel->ending; });
+        if (!channel->fresh) {
+            remove = channel->remove;
+            break;
+        }
         bytes = channel->latest;
         channel->fresh = false;
+        channel->writing = true;
         lock.unlock();
         // A failed write leaves the last state; the next one tries again.
         tui::RetryInterrupted([&] { return writeCall.load()(channel->fd, bytes.View().data(), bytes.Size(), 0); });
     }
-    if (!channel->closed) ::unlinkat(channel->folder, channel->name.c_str(), 0);
+    if (remove) ::unlinkat(channel->folder, channel->name.c_str(), 0);
     ::close(channel->fd);
     ::close(channel->folder);
 }
@@ -96,7 +106,27 @@ bool StartWriter(const std::shared_ptr<StatusChannel>& channel) {
 // The state of the program's line: the channel of the test's status and what
 // stays the same for the whole test.
 std::shared_ptr<StatusChannel> current;
+int folderFd = -1;  // the pending folder, a copy of the caller's
+std::string fileName;
 TestStatus kept;
+
+// Lets the writer go: it ends after the write it has in hand, and removes
+// the file then when `remove` and a write was under way. Whether the file
+// is the program line's to remove now: no write is under way, and none
+// will be.
+bool LetWriterGo(bool remove) {
+    bool removeNow = false;
+    {
+        const std::lock_guard lock(current->mutex);
+        current->ending = true;
+        current->fresh = false;
+        current->remove = remove && current->writing;
+        removeNow = remove && !current->writing;
+    }
+    current->wake.notify_one();
+    current.reset();
+    return removeNow;
+}
 
 std::int32_t SecondsLeft() {
     if (ExamClock.TimeUp) return 0;
@@ -114,13 +144,17 @@ bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t sec
     channel->fd = fd;
     channel->name = name;
     channel->folder = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (channel->folder < 0 || !StartWriter(channel)) {
+    const int folderCopy = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (channel->folder < 0 || folderCopy < 0 || !StartWriter(channel)) {
         ::unlinkat(folder, channel->name.c_str(), 0);
         ::close(fd);
         if (channel->folder >= 0) ::close(channel->folder);
+        if (folderCopy >= 0) ::close(folderCopy);
         return false;
     }
     current = std::move(channel);
+    folderFd = folderCopy;
+    fileName = name;
     kept = TestStatus{};
     kept.section = section;
     kept.startedAt = std::time(nullptr);
@@ -148,13 +182,9 @@ void NoteQuestionShown(std::int16_t question) {
 
 void EndTestStatus() {
     if (!current) return;
-    {
-        const std::lock_guard lock(current->mutex);
-        current->ending = true;
-        current->fresh = false;  // the committed result says the rest
-    }
-    current->wake.notify_one();
-    current.reset();
+    if (LetWriterGo(true)) ::unlinkat(folderFd, fileName.c_str(), 0);
+    ::close(folderFd);
+    folderFd = -1;
 }
 
 bool TestStatusKept() { return current != nullptr; }
@@ -163,12 +193,9 @@ void SetStatusWriteCall(StatusWriteCall call) { writeCall.store(call == nullptr 
 
 void ResetTestStatus() {
     if (!current) return;
-    {
-        const std::lock_guard lock(current->mutex);
-        current->closed = true;
-    }
-    current->wake.notify_one();
-    current.reset();
+    LetWriterGo(false);
+    ::close(folderFd);
+    folderFd = -1;
 }
 
 }  // namespace exam

@@ -5,11 +5,15 @@
 // The file lives on the lesson's share, and a share can be slow or stop
 // answering. Nothing of it may hold up the test, so the program's line only
 // composes the state: a writer thread of its own writes it, keeping only
-// the latest state, and removes the file once the result is committed. The
-// program never waits for that thread: a write that cannot finish is simply
-// dropped when the program ends (the thread dies with it). While the
-// student thinks, nothing is written, and the thread sleeps as the program
-// does.
+// the latest state. The program never waits for that thread: a write that
+// cannot finish is simply dropped when the program ends (the thread dies
+// with it). While the student thinks, nothing is written, and the thread
+// sleeps as the program does. Once the result is committed the file is
+// removed: by the program's line when no write is under way (the usual
+// case: no finished test leaves a status behind), else by the writer once
+// its write is over, since a share holds a file's other calls behind a
+// write that hangs. A write that never ends leaves the status of a finished
+// test; exam-journal tells it by the test's result.
 //
 // The file is made by the program at the test's start, under the test's
 // unique name (the lab group's create lives with the other lesson files'
@@ -26,10 +30,10 @@ namespace exam {
 
 // Starts keeping the status of the test of `section` that began just now,
 // the exam clock started: `fd` is the status file just made (empty) as
-// `name` in the pending folder `folder`. The writer takes `fd` and a copy of
-// `folder` and closes them when it ends. False when no writer could be
-// started: then the file is removed again, `fd` closed and nothing kept (the
-// test goes on without it).
+// `name` in the pending folder `folder`. The writer takes `fd` and closes it
+// when it ends; a copy of `folder` is kept for the removal. False when no
+// writer could be started: then the file is removed again, `fd` closed and
+// nothing kept (the test goes on without it).
 bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t section);
 
 // The question `question` of QuestionCount is being shown: its state, with
@@ -37,8 +41,9 @@ bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t sec
 // writer. Never waits for the file. Does nothing when no status is kept.
 void NoteQuestionShown(std::int16_t question);
 
-// The test's result is committed: the writer removes the status file after
-// any write it has in hand, and keeps nothing more. Never waits.
+// The test's result is committed: a state not yet written is dropped, and
+// the status file is removed now, or by the writer after the write it has
+// in hand, which is never waited for.
 void EndTestStatus();
 
 // Whether a status is being kept (started and not ended).

@@ -1,6 +1,13 @@
 #include "core/test_status_format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <array>
 #include <charconv>
+#include <thread>
 
 #include "core/checksum.h"
 #include "core/limits.h"
@@ -97,6 +104,18 @@ bool InRanges(const TestStatus& status) {
     return status.startedAt > 0 && status.updatedAt >= status.startedAt;
 }
 
+// A status read while its writer replaces it is read again, a few times.
+constexpr int StatusReadTries = 3;
+constexpr std::chrono::milliseconds StatusReadPause{5};
+
+// At most one byte more than a status has, so that a longer file fails.
+std::optional<TestStatus> ReadOnce(int fd) {
+    std::array<char, TestStatusSize + 1> bytes{};
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+    if (n <= 0) return std::nullopt;
+    return ParseTestStatus(std::string_view(bytes.data(), static_cast<std::size_t>(n)));
+}
+
 }  // namespace
 
 TestStatusBytes ComposeTestStatus(const TestStatus& status) {
@@ -145,6 +164,20 @@ std::optional<TestStatus> ParseTestStatus(std::string_view bytes) {
     if (padding.empty() || padding.back() != '\n' ||
         padding.substr(0, padding.size() - 1).find_first_not_of(' ') != std::string_view::npos)
         return std::nullopt;
+    return status;
+}
+
+std::optional<TestStatus> ReadTestStatusFile(int folder, const char* name) {
+    const int fd = ::openat(folder, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<TestStatus> status;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
+        for (int attempt = 0; attempt < StatusReadTries && !status; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(StatusReadPause);
+            status = ReadOnce(fd);
+        }
+    ::close(fd);
     return status;
 }
 

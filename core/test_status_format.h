@@ -1,5 +1,5 @@
 // The form of a running test's status file "<id>.now" in the lesson's
-// pending folder (core/lesson_name_match.h): who is taking which section,
+// pending folder (its name: PendingStatusSuffix in core/pending.h): who is taking which section,
 // since when, which question is on the screen and how much time is left. The
 // program keeps it up to date (core/test_status.h) and exam-journal --now
 // reads it, both by the form here.
@@ -61,5 +61,19 @@ TestStatusBytes ComposeTestStatus(const TestStatus& status);
 // status of this form (cut short, two writes mixed, another file, numbers
 // out of their ranges).
 std::optional<TestStatus> ParseTestStatus(std::string_view bytes);
+
+// Whether the test of `status` can still be running at `now` (seconds since
+// 1970): it is no older than its time limit. An older status with no result
+// is a test cut off (its window closed, its PC switched off, its program
+// killed).
+constexpr bool WithinTimeLimit(const TestStatus& status, std::int64_t now) {
+    return now - status.startedAt <= status.limitSeconds;
+}
+
+// Reads the status file `name` of the folder `folder` (a descriptor): a
+// regular file only, never through a link, never waiting for a FIFO. A file
+// read just as its writer replaces it is read again after a moment, a few
+// times. Nothing when it holds no whole status.
+std::optional<TestStatus> ReadTestStatusFile(int folder, const char* name);
 
 }  // namespace exam

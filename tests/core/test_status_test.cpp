@@ -235,7 +235,7 @@ TEST_F(TestStatusWriter, WritesEachQuestionShownAndRemovesTheFileAfterTheCommit)
     EXPECT_GE(status.updatedAt, status.startedAt);
     exam::EndTestStatus();
     EXPECT_FALSE(exam::TestStatusKept());
-    EXPECT_TRUE(test_support::WaitUntil([&] { return !FileThere(); }));
+    EXPECT_FALSE(FileThere());
     exam::NoteQuestionShown(5);  // nothing is kept any more
     EXPECT_FALSE(FileThere());
 }
@@ -269,16 +269,18 @@ TEST_F(TestStatusWriter, AHungWriteHoldsNothingUpAndOnlyTheLatestStateFollowsIt)
     EXPECT_EQ(WritesEntered(), 2);  // question 1, then 9: none of 2 to 8
 }
 
-TEST_F(TestStatusWriter, TheCommitDropsAStateNotWrittenYetAndTheFileGoesOnceTheWriteEnds) {
+TEST_F(TestStatusWriter, ACommitDuringAHungWriteLeavesTheRemovalToTheWriterAndDropsTheStateNotWritten) {
     exam::SetStatusWriteCall(&HeldWrite);
     Start();
     exam::NoteQuestionShown(1);
     ASSERT_TRUE(test_support::WaitUntil([] { return WritesEntered() == 1; }));
     exam::NoteQuestionShown(2);
     exam::EndTestStatus();  // returns with the write still hanging
+    EXPECT_FALSE(exam::TestStatusKept());
     EXPECT_TRUE(FileThere());
     LetWritesGo();
     EXPECT_TRUE(test_support::WaitUntil([&] { return !FileThere(); }));
+    EXPECT_TRUE(test_support::WaitUntil([] { return Writers().empty(); }));
     EXPECT_EQ(WritesEntered(), 1);
 }
 
@@ -312,12 +314,11 @@ TEST_F(TestStatusWriter, TheProgramEndsWhileAWriteHangs) {
         exam::NoteQuestionShown(1);
         test_support::WaitUntil([] { return WritesEntered() == 1; });
         exam::NoteQuestionShown(2);
-        exam::EndTestStatus();
         ::_exit(7);  // as the program ends, through the back end
     });
     EXPECT_TRUE(end.exited);
     EXPECT_EQ(end.status, 7);
-    EXPECT_TRUE(FileThere());  // a stale status, left for the teacher to see
+    EXPECT_TRUE(FileThere());  // no result: a status left for the teacher to see
 }
 
 TEST_F(TestStatusWriter, NothingIsKeptWithoutAFolderAndTheFileIsClosed) {

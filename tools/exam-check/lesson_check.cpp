@@ -32,6 +32,7 @@
 #include "tools/exam-check/commands.h"
 #include "tools/exam-check/names.h"
 #include "tools/exam-check/question_files.h"
+#include "tools/exam-check/status_files.h"
 
 namespace examcheck {
 
@@ -449,6 +450,11 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
                                    " МБ — exam-journal не составит по нему отчёт; перенесите его строки в архив "
                                    "командой «exam-journal --archive " + ShellWord(journal) + "»");
     CheckAnswersRecord(folder, place, findings);
+    const std::string pending = InFolder(folder, exam::PendingFolderName);
+    if (const std::size_t stale = UnaccountedStatusFiles(pending, std::time(nullptr)); stale > 0)
+        findings.Note(pending, tools::Counted(stale, tools::nouns::File) +
+                                   " состояния тестов, которые уже не идут (время теста вышло, а результата нет): "
+                                   "их показывает «exam-journal --now», удаляет «exam-journal --archive»");
     if (const std::optional<gid_t> lab = tools::SetgidExamGroup(); lab && !LabGroupOf(place))
         findings.Error(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
                                                 " (защищённая установка), а эта папка не подготовлена для неё "

@@ -15,6 +15,7 @@
 #include "tools/common/section_words.h"
 #include "tools/exam-journal/commands.h"
 #include "tools/exam-journal/journal_file.h"
+#include "tools/exam-journal/now_command.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr std::string_view Help = R"(Использование:
   exam-journal --regrade [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЖУРНАЛ|ПАПКА ...]
   exam-journal --archive [ЖУРНАЛ|ПАПКА]
+  exam-journal --now [--watch] [--class КЛАСС] [--section N] [ПАПКА]
   exam-journal --help | --version
 
 Показывает таблицей журнал результатов ball.txt текущей папки или указанные
@@ -100,6 +102,16 @@ constexpr std::string_view Help = R"(Использование:
                 ни одна: otvety.txt рядом с ball.txt — в otvety-ГГГГ-ММ-ДД.txt,
                 а у архива ball-ГГГГ-ММ-ДД.txt — архив otvety-ГГГГ-ММ-ДД.txt
                 того же дня. Архивы журнала и записи читаются вместе.
+
+Во время урока:
+  --now         класс сейчас: кто проходит тест (раздел, номер вопроса,
+                сколько осталось времени), кто закончил сегодня (оценка,
+                затраченное время, вышло ли время) и чей тест прерван (время
+                теста вышло, а результата нет: окно закрыто, компьютер
+                выключен или программа прервана); вверху — сколько в каждой
+                группе. Закончившие сегодня известны по записи ответов
+                otvety.txt. С --now сочетаются только --class и --section.
+  --watch       с --now: обновлять на месте каждую секунду до Ctrl+C
 
 Код завершения:
   0  всё прочитано и записано (при --archive: строки перенесены или
@@ -220,6 +232,13 @@ Command Parse(int argc, char** argv) {
 }
 
 int Run(int argc, char** argv) {
+    if (examjournal::AsksForNow(argc, argv)) {
+        const examjournal::NowCommand now = examjournal::ParseNow(argc, argv);
+        if (const auto status = tools::AnswerCommonRequest(now, "exam-journal", Help, exam::Version,
+                                                           examjournal::StatusDone, examjournal::StatusFailed))
+            return *status;
+        return examjournal::RunNow(std::get<examjournal::NowRequest>(now), std::cout, std::cerr);
+    }
     const Command command = Parse(argc, argv);
     if (const auto status = tools::AnswerCommonRequest(command, "exam-journal", Help, exam::Version,
                                                        examjournal::StatusDone, examjournal::StatusFailed))

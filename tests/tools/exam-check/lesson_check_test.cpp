@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/test_status_format.h"
 #include "tests/support/folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/lock_holder.h"
@@ -240,6 +241,45 @@ TEST_F(LessonCheckTest, PendingResultsCountWithTheJournalAndOnesLeftLongAreNamed
                   "exam-journal или «exam-journal --archive lesson»\n" +
                   Verdict("lesson: папка урока", 0));
     EXPECT_EQ(test_support::ReadFile("lesson/ball.txt"), line) << "nothing written without the lock";
+}
+
+// Status files of tests that are no longer running are counted, those of
+// running tests are not: a whole status within its time limit is a test in
+// progress, an older one or one that holds no status is left from a test
+// cut off.
+TEST_F(LessonCheckTest, StatusFilesThatNoRunningTestAccountsForAreCounted) {
+    const std::string journal = "lesson/ball.txt: журнал на месте (пустой), дописывать его могут все\n";
+    const auto status = [](std::int64_t age) {
+        exam::TestStatus running;
+        running.surname.Assign("A");
+        running.section = 2;
+        running.question = 1;
+        running.questionCount = 10;
+        running.startedAt = std::time(nullptr) - age;
+        running.updatedAt = running.startedAt;
+        running.secondsLeft = 840;
+        running.limitSeconds = 840;
+        return std::string(exam::ComposeTestStatus(running).View());
+    };
+    const std::string note = "lesson/ball.d: замечание: 2 файла состояния тестов, которые уже не идут (время теста "
+                             "вышло, а результата нет): их показывает «exam-journal --now», удаляет «exam-journal "
+                             "--archive»\n";
+    const std::vector<JournalCase> cases = {
+        {"Running", [&] { test_support::WriteFile("lesson/ball.d/a.now", status(60)); }, 0, journal},
+        {"CutOffAndTorn",
+         [&] {
+             test_support::WriteFile("lesson/ball.d/a.now", status(60));
+             test_support::WriteFile("lesson/ball.d/b.now", status(900));
+             test_support::WriteFile("lesson/ball.d/c.now", status(60).substr(0, 100));
+         },
+         0, journal + note},
+    };
+    CheckEach(cases, [] {
+        test_support::WriteFile("lesson/ball.txt", "");
+        ::chmod("lesson/ball.txt", 0666);
+        fs::remove_all("lesson/ball.d");
+        fs::create_directory("lesson/ball.d");
+    });
 }
 
 // A folder copied from a DOS disk: the program takes the upper-case names,
