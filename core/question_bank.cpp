@@ -61,9 +61,9 @@ std::string_view ReadBankLine() {
 // The line on standard error for a refused file: the name, where, and why.
 using RefusalLine = tui::Text<384>;
 
-constexpr std::string_view EndsInsideQuestion = "файл кончается внутри вопроса";
+constexpr std::string_view EndsInsideQuestion = "файл заканчивается посреди вопроса";
 constexpr std::string_view EndsInsideQuestionLineFeeds =
-    "файл кончается внутри вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
+    "файл заканчивается посреди вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
     "исправьте командой exam-check --convert";
 
 // Stops the program before any question is asked: the file cannot be used as

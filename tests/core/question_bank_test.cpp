@@ -180,16 +180,16 @@ std::vector<RefusedCase> RefusedCases() {
         {"SeventeenTextLines", Bytes("A", CRLF, "#1", CRLF, seventeen, "#2", CRLF), 2,
          "vopros2.txt: вопрос 2, строка 19: больше 16 строк текста\n"},
         {"DataEndsInsideTheSecondQuestion", Bytes("A", CRLF, "#1", CRLF, "B", CRLF, "C", CRLF), 3,
-         "vopros2.txt: вопрос 2, строка 3: файл кончается внутри вопроса\n"},
+         "vopros2.txt: вопрос 2, строка 3: файл заканчивается посреди вопроса\n"},
         {"MarkCutsTheFirstQuestion", Bytes("A", CRLF, Mark, "#1", CRLF), 1,
-         "vopros2.txt: вопрос 1, строка 1: файл кончается внутри вопроса\n"},
-        {"EmptyFile", "", 1, "vopros2.txt: вопрос 1, строка 1: файл кончается внутри вопроса\n"},
+         "vopros2.txt: вопрос 1, строка 1: файл заканчивается посреди вопроса\n"},
+        {"EmptyFile", "", 1, "vopros2.txt: вопрос 1, строка 1: файл заканчивается посреди вопроса\n"},
         // Saved by a Linux editor: the whole file is one line, and the line says why.
         {"LineFeedsOnly", "A\n#1\nB\n#2\n", 1,
-         "vopros2.txt: вопрос 1, строка 1: файл кончается внутри вопроса: строки разделены только LF — так "
+         "vopros2.txt: вопрос 1, строка 1: файл заканчивается посреди вопроса: строки разделены только LF — так "
          "сохраняют редакторы Linux; исправьте командой exam-check --convert\n"},
         {"LineFeedInTheLastQuestion", Bytes("A", CRLF, "#1", CRLF, "B\n#2\n"), 2,
-         "vopros2.txt: вопрос 2, строка 3: файл кончается внутри вопроса: строки разделены только LF — так "
+         "vopros2.txt: вопрос 2, строка 3: файл заканчивается посреди вопроса: строки разделены только LF — так "
          "сохраняют редакторы Linux; исправьте командой exam-check --convert\n"},
     };
 }

@@ -305,7 +305,7 @@ TEST_F(DriverTest, TheRefusedBankIsNamedOnStandardError) {
     WriteFile("ball.txt", "");
     const auto end = Run(RightForFirst(2, 10));
     EXPECT_EQ(end.status, 120);
-    EXPECT_EQ(end.message, "vopros2.txt: вопрос 4, строка 7: файл кончается внутри вопроса\n");
+    EXPECT_EQ(end.message, "vopros2.txt: вопрос 4, строка 7: файл заканчивается посреди вопроса\n");
 }
 
 TEST_F(DriverTest, ABreakDuringAQuestionReleasesTheClock) {

@@ -385,7 +385,7 @@ void CheckAnswersRecord(const std::string& folder, const struct stat& place, Fin
     }
     if ((info.st_mode & 0222) == 0)
         findings.Note(record, "в запись ответов никто не может писать (права " + Octal(info.st_mode) + ")" + lost +
-                                  "дайте право записи тем же, кому журнал");
+                                  "дайте право записи тем же, кто может дописывать журнал");
     else
         findings.out << record << ": запись ответов на месте" << JournalContents(record, true) << "\n";
 }
@@ -492,7 +492,8 @@ std::string VerdictLine(const std::string& folder, const FolderVerdict& verdict)
         return line + " — в порядке: тест в ней начнётся и запишет результат в журнал";
     line += " — ";
     line += verdict.errors > 0 ? tools::Counted(verdict.errors, tools::nouns::Error) : "есть ошибки";
-    return line + ": исправьте их и проверьте папку снова, до урока";
+    // The pronoun agrees with the count: "1 ошибка: исправьте её".
+    return line + (verdict.errors == 1 ? ": исправьте её" : ": исправьте их") + " и проверьте папку ещё раз до урока";
 }
 
 }  // namespace examcheck

@@ -104,7 +104,7 @@ std::string CommandQuoted(const std::string& command) {
 // others refer to it.
 std::string ConvertFix(const Problem& p, const BankCheck& check, std::string_view file) {
     const auto first = std::find_if(check.problems.begin(), check.problems.end(), FixedByConverting);
-    if (first != check.problems.end() && &*first != &p) return "это исправит тот же перевод (exam-check --convert)";
+    if (first != check.problems.end() && &*first != &p) return "исправьте той же командой exam-check --convert (см. выше)";
     return "исправьте командой " + CommandQuoted(ConvertCommand(file));
 }
 
@@ -156,7 +156,7 @@ Wording Describe(std::string_view file, const Problem& p, const BankCheck& check
             return {"в вопросе больше 16 строк текста (эта строка — 17-я)", std::string(Refused),
                     "сократите вопрос до 16 строк вместе с вариантами ответа"};
         case ProblemKind::EndsInsideQuestion:
-            return {"у этого вопроса нет строки-окончания (# и цифра ответа): файл кончается раньше",
+            return {"у этого вопроса нет строки-окончания (# и цифра ответа): файл заканчивается раньше",
                     std::string(Refused), "допишите в конце строку-окончание, например #1"};
         case ProblemKind::NoAnswerDigit:
             return {"в строке-окончании после # нет цифры ответа", std::string(NoAnswerRight),

@@ -122,8 +122,9 @@ private:
         if (entry == nullptr)
             return Refuse("в системе нет группы " + request_.group +
                           ": защищённая установка exam не сделана.\n"
-                          "Администратор ставит пакет exam или собирает программу с -DEXAM_PROTECTED_INSTALL=ON "
-                          "и выполняет sudo cmake --install (см. руководство учителя, «Защищённая установка»).");
+                          "Попросите администратора установить пакет exam или собрать программу с "
+                          "-DEXAM_PROTECTED_INSTALL=ON и выполнить sudo cmake --install (см. руководство учителя, "
+                          "«Защищённая установка»).");
         gid_ = entry->gr_gid;
         for (char** member = entry->gr_mem; *member != nullptr; ++member) members_.emplace_back(*member);
         return true;

@@ -62,7 +62,7 @@ std::vector<BankCase> BankCases() {
          0 /* a refused file has no blank questions */, true},
         {"SixteenTextLinesFit", Bytes(Repeated(Bytes(Letter, CRLF), 16), "#1", CRLF), 1, {}, 1, true, ""},
         {"DataEndsInsideAQuestion", Bytes(Block(), Question, CRLF, Variants, CRLF), 2,
-         {{ProblemKind::EndsInsideQuestion, 4, 2, true}}, 1, false, "нет строки-окончания (# и цифра ответа): файл кончается раньше"},
+         {{ProblemKind::EndsInsideQuestion, 4, 2, true}}, 1, false, "нет строки-окончания (# и цифра ответа): файл заканчивается раньше"},
         {"UnfinishedQuestionNeverRead", Bytes(Block(), Question, CRLF), 1,
          {{ProblemKind::EndsInsideQuestion, 4, 2, false}}, 1, true, "замечание: вопрос 2", {}, {},
          false /* the test stops reading before it */},

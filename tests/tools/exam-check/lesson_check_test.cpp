@@ -39,7 +39,7 @@ constexpr std::string_view SoundSection = "lesson/vopros2.txt: в файле 10 
 std::string Verdict(const std::string& folder, int errors) {
     return folder + " — " +
            (errors == 0 ? "в порядке: тест в ней начнётся и запишет результат в журнал\n"
-                        : std::to_string(errors) + " ошибка: исправьте их и проверьте папку снова, до урока\n");
+                        : std::to_string(errors) + " ошибка: исправьте её и проверьте папку ещё раз до урока\n");
 }
 
 // The lines of the output that are not about the sections the folder lacks.
@@ -182,7 +182,7 @@ TEST_F(LessonCheckTest, TheAnswersRecordIsLookedAtWhereItIs) {
          },
          0,
          journal + "lesson/otvety.txt: замечание: в запись ответов никто не может писать (права 0444)" + lost +
-             "дайте право записи тем же, кому журнал\n"},
+             "дайте право записи тем же, кто может дописывать журнал\n"},
     };
     CheckEach(cases, [] {
         test_support::WriteFile("lesson/ball.txt", "");
@@ -338,36 +338,36 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
          "lesson/ball.txt: файл могут менять все (права 0666) — программа его не откроет, и тест не начнётся (ошибка "
          "5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n" +
              pendingSound +
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и проверьте папку ещё раз до урока\n"},
         {"QuestionsOfAnotherGroupAndReadableToAll", 02755, 0644, 0660, 0, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson/vopros2.txt: файл не группы sys (а группы root) — программа его не откроет, и тест не начнётся "
          "(ошибка 5); исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n" +
              pendingSound +
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и проверьте папку ещё раз до урока\n"},
         {"QuestionsReadableToAll", 02751, 0644, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson/vopros2.txt: файл и правильные ответы в нём может прочитать любой ученик (права 0644) — защищённый "
          "урок их не скрывает; исправьте командой «chgrp sys lesson/vopros2.txt && chmod 640 lesson/vopros2.txt»\n" +
              pendingSound +
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и проверьте папку ещё раз до урока\n"},
         {"FolderEveryoneMayChange", 02777, 0640, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson: папку урока могут менять все (права 02777), и ученики могут подменить файлы урока; исправьте командой "
          "«chmod 2751 lesson»\n" +
              pendingSound +
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и проверьте папку ещё раз до урока\n"},
         {"StudentsCannotEnter", 02750, 0640, 0660, sys->gr_gid, 1,
          "lesson/ball.txt: журнал на месте (пустой), дописывать его может только программа exam (группа sys)\n"
          "lesson: ученики не могут войти в папку урока (права 02750), и тест не начнётся; исправьте "
          "командой «chmod 2751 lesson»\n" +
              pendingSound +
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и проверьте папку ещё раз до урока\n"},
         {"JournalTheGroupCannotWrite", 02751, 0640, 0640, sys->gr_gid, 1,
          "lesson/ball.txt: у группы sys нет права на чтение и запись этого файла (права 0640) — программа его не откроет, и "
          "тест не начнётся (ошибка 5); исправьте командой «chgrp sys lesson/ball.txt && chmod 660 lesson/ball.txt»\n" +
              pendingSound +
-         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и проверьте папку снова, до урока\n"},
+         "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и проверьте папку ещё раз до урока\n"},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,8 +461,8 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
                       "sys)\n" + c.expected +
                       (c.status == 0 ? "lesson: папка защищённого урока (группа sys) — в порядке: тест в ней начнётся и "
                                        "запишет результат в журнал\n"
-                                     : "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и "
-                                       "проверьте папку снова, до урока\n"));
+                                     : "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и "
+                                       "проверьте папку ещё раз до урока\n"));
         // The command printed makes the folder the program takes.
         if (c.status == 0) continue;
         const std::size_t at = run.out.find("командой «") + std::string_view("командой «").size();
@@ -520,8 +520,8 @@ TEST_F(LessonCheckTest, AProtectedLessonHasTheGroupAndModesTheProgramAccepts) {
         const std::string verdict = c.error.empty()
                                         ? "lesson: папка защищённого урока (группа sys) — в порядке: тест в ней "
                                           "начнётся и запишет результат в журнал\n"
-                                        : "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте их и "
-                                          "проверьте папку снова, до урока\n";
+                                        : "lesson: папка защищённого урока (группа sys) — 1 ошибка: исправьте её и "
+                                          "проверьте папку ещё раз до урока\n";
         EXPECT_EQ(run.status, c.error.empty() ? 0 : 1) << run.out;
         EXPECT_TRUE(run.out.ends_with(c.error + verdict)) << run.out;
         std::error_code ignored;

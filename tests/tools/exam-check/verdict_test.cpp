@@ -122,7 +122,9 @@ struct VerdictCase {
 TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecorded) {
     const std::string g = group_.Name();
     const std::string ok = " — в порядке: тест в ней начнётся и запишет результат в журнал";
-    const std::string fix = ": исправьте их и проверьте папку снова, до урока";
+    // The pronoun agrees with the count of errors.
+    const std::string fix = ": исправьте её и проверьте папку ещё раз до урока";
+    const std::string fixAll = ": исправьте их и проверьте папку ещё раз до урока";
     const std::vector<VerdictCase> cases = {
         {"OrdinarySound", [] { Ordinary("a"); }, false, "a", 0, "a: папка урока" + ok, ""},
         {"OrdinaryBrokenSections4And5",
@@ -131,7 +133,7 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
              WriteFile("b/vopros4.txt", EditorsFile());
              WriteFile("b/vopros5.txt", LongQuestion());
          },
-         false, "b", 1, "b: папка урока — 4 ошибки" + fix,
+         false, "b", 1, "b: папка урока — 4 ошибки" + fixAll,
          "b/vopros5.txt:17: вопрос 1: в вопросе больше 16 строк текста (эта строка — 17-я) — программа не начнёт тест "
          "(ошибка 120); сократите вопрос до 16 строк вместе с вариантами ответа"},
         {"OrdinaryUnderAClosedHome",
@@ -216,7 +218,7 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
                  ::chmod(name, 0644);
              }
          },
-         true, "n", 1, "n: папка защищённого урока (группа " + g + ") — 5 ошибок" + fix,
+         true, "n", 1, "n: папка защищённого урока (группа " + g + ") — 5 ошибок" + fixAll,
          "n/razbor.html: этот файл в папке защищённого урока может прочитать любой ученик (права 0644), а в копиях, "
          "резервных копиях и отчётах бывают вопросы, ответы и оценки; закройте его командой «chmod o-rwx "
          "n/razbor.html»"},
