@@ -430,6 +430,7 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
 int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& err) {
     const RegradeReading reading = ReadForRegrade(GivenFiles(request, JournalPath), err);
     if (reading.journals.names.empty()) return reading.journals.status;
+    WarnOfOpenLessonFiles(reading.journals.names, FormOnStandardOutput(request) ? err : out);
     std::vector<JournalWithRecord> journals;
     for (std::size_t j = 0; j < reading.results.size(); ++j) {
         const auto [first, tests] = reading.exams[j];
@@ -455,8 +456,7 @@ int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& er
         return reading.journals.status;
     }
     int status = reading.journals.status;
-    const bool formOnStdout = request.csv == StandardOutput || request.html == StandardOutput;
-    std::ostream& notes = formOnStdout ? err : out;
+    std::ostream& notes = FormOnStandardOutput(request) ? err : out;
     if (request.csv) {
         const auto write = [&](std::ostream& to) { WriteRegradeCsv(report, to); };
         status = std::max(status, Deliver(*request.csv, write, reading.journals, out, notes, err, "файл CSV",

@@ -63,11 +63,15 @@ std::string VersionLine(const FileVersion& version) {
 std::string CountsLine(const RegradeReport& report) {
     const RegradeCounts counts = CountRegraded(report);
     std::string line = "Итого: " + tools::Counted(report.tests.size(), tools::nouns::Test) + "; пересчитано " +
-                       std::to_string(counts.regraded) + ", из них оценка изменилась у " +
-                       std::to_string(counts.changed) + "; не пересчитано " + std::to_string(counts.notRegraded) +
-                       ".";
-    return line;
+                       std::to_string(counts.regraded);
+    if (counts.regraded > 0) line += ", из них оценка изменилась у " + std::to_string(counts.changed);
+    return line + "; не пересчитано " + std::to_string(counts.notRegraded) + ".";
 }
+
+// Where no journal read has a test in its answers record.
+constexpr std::string_view NoRecord =
+    "В записи ответов нет ни одного теста этих журналов: пересчитать можно только тесты, пройденные, когда в "
+    "папке урока был файл otvety.txt.";
 
 constexpr std::string_view Lead =
     "Оценки пересчитаны по файлам вопросов, какие они сейчас. Журнал не изменён: исправленные оценки "
@@ -100,8 +104,9 @@ RegradeCounts CountRegraded(const RegradeReport& report) {
 
 void WriteRegradeText(const RegradeReport& report, std::ostream& out) {
     out << "Пересчёт оценок\n\n" << Lead << "\n\n";
+    if (report.regrading->versions.empty()) out << NoRecord << "\n";
     for (const FileVersion& version : report.regrading->versions) out << VersionLine(version) << "\n";
-    if (!report.regrading->versions.empty()) out << "\n";
+    out << "\n";
     std::vector<Column> columns;
     if (report.withFile) columns.push_back({std::string(FileTitle), Align::Left});
     columns.insert(columns.end(), {{std::string(LineTitle), Align::Right},
@@ -159,6 +164,7 @@ void WriteRegradeHtml(const RegradeReport& report, const PageFacts& facts, std::
     out << "<h1>Пересчёт оценок</h1>\n<p class=\"facts\">" << (facts.journals.size() > 1 ? "Журналы: " : "Журнал: ")
         << HtmlEscaped(journals) << " · " << tools::Counted(report.tests.size(), tools::nouns::Test)
         << " · составлено " << HtmlEscaped(facts.madeAt) << "</p>\n<p>" << HtmlEscaped(Lead) << "</p>\n";
+    if (report.regrading->versions.empty()) out << "<p class=\"note\">" << HtmlEscaped(NoRecord) << "</p>\n";
     if (!report.regrading->versions.empty()) {
         out << "<h2>Файлы вопросов</h2>\n<ul class=\"versions\">\n";
         for (const FileVersion& version : report.regrading->versions)

@@ -4,6 +4,7 @@
 // that can be proved from the record; the cases that cannot be regraded; and
 // the program's three forms, the journal left as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <optional>
 #include <string>
@@ -321,6 +322,36 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
     EXPECT_EQ(over.err, "ball.txt: это читаемый журнал; записать отчёт поверх него нельзя\n");
     EXPECT_EQ(test_support::ReadFile("ball.txt"), journal) << "the journal is never rewritten";
     EXPECT_EQ(test_support::ReadFile("otvety.txt"), record);
+
+    // An archive is regraded with the archive of its record; a selection
+    // takes its rows; two journals name theirs on every row.
+    test_support::WriteFile("ball-2026-12-25.txt", journal);
+    test_support::WriteFile("otvety-2026-12-25.txt", record);
+    const auto archived =
+        test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "--class", "9б", "ball-2026-12-25.txt"});
+    EXPECT_EQ(archived.status, 0) << archived.err;
+    EXPECT_NE(archived.out.find("    10  Петров   9Б          2     6 из 10            3                             "
+                                "не пересчитан: теста нет в записи ответов\n"),
+              std::string::npos)
+        << archived.out;
+    EXPECT_NE(archived.out.find("Итого: 1 тест; пересчитано 0; не пересчитано 1.\n"),
+              std::string::npos)
+        << archived.out;
+    const auto both =
+        test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "--csv", "-", "ball.txt", "ball-2026-12-25.txt"});
+    EXPECT_EQ(both.status, 0) << both.err;
+    EXPECT_NE(both.out.find("\r\nball-2026-12-25.txt;1;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n"),
+              std::string::npos)
+        << both.out;
+    EXPECT_NE(both.out.find("\r\nball.txt;1;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n"),
+              std::string::npos)
+        << both.out;
+    // A journal whose record has none of its tests says so.
+    test_support::WriteFile("otvety-2026-12-25.txt", "");
+    const auto none = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "ball-2026-12-25.txt"});
+    EXPECT_NE(none.out.find("В записи ответов нет ни одного теста этих журналов"), std::string::npos) << none.out;
+    ::unlink("ball-2026-12-25.txt");
+    ::unlink("otvety-2026-12-25.txt");
 
     const auto refused = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "--summary"});
     EXPECT_EQ(refused.status, 2);
