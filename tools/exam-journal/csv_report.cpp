@@ -61,7 +61,8 @@ void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std:
     header.emplace_back(LineTitle);
     if (timeKnown) header.emplace_back(EndedTitle);
     header.insert(header.end(), {std::string(SurnameTitle), std::string(ClassTitle), std::string(SectionTitle),
-                                 "Тема", std::string(RightTitle), "Вопросов", "Верно в %", std::string(GradeTitle)});
+                                 std::string(SectionNameTitle), std::string(RightTitle), "Вопросов", "Верно в %",
+                                 std::string(GradeTitle)});
     if (timeKnown) header.emplace_back(TimeUpTitle);
     WriteRow(header, out);
     const SectionWords sections;
@@ -89,7 +90,7 @@ std::string ResultsCsv(const std::vector<ExamResult>& results, bool withFile) {
 
 void WriteQuestionsCsv(const std::vector<SectionAnalysis>& analyses, std::ostream& out) {
     out << ByteOrderMark;
-    std::vector<std::string> header = {std::string(SectionTitle), "Тема", "Контрольная сумма", "Вопрос", "Задан",
+    std::vector<std::string> header = {std::string(SectionTitle), std::string(SectionNameTitle), "Контрольная сумма", "Вопрос", "Задан",
                                        "Ответили", "Верно", "Доля верных (%)", "Различение"};
     for (int option = 1; option <= OptionCount; ++option) header.push_back("Вариант " + std::to_string(option));
     header.insert(header.end(), {"Верный вариант", "Не дошли", "Отметки", "Текст"});

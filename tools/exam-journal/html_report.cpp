@@ -183,7 +183,7 @@ void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
     if (const std::string note = QuestionFileNote(analysis); !note.empty())
         out << "<p class=\"note\">" << HtmlEscaped(note) << "</p>\n";
     out << "<table class=\"questions\">\n<thead><tr>" << HeaderCell("Вопрос", true) << HeaderCell("Задан", true)
-        << HeaderCell("Ответили", true) << HeaderCell("Верно", true) << HeaderCell("Доля", true)
+        << HeaderCell("Ответили", true) << HeaderCell("Верно", true) << HeaderCell("Доля верных", true)
         << HeaderCell("Различение", true) << HeaderCell("Варианты 1–5") << HeaderCell("Не дошли", true)
         << HeaderCell("Отметки") << HeaderCell("Текст") << "</tr></thead>\n<tbody>\n";
     for (const QuestionFigures& q : analysis.questions) {

@@ -185,7 +185,7 @@ std::vector<SectionAnalysis> AnalyseItems(const std::vector<AnsweredExam>& exams
 
 std::string FlagText(Flag flag) {
     switch (flag) {
-        case Flag::WrongKey: return "возможно, неверный ключ";
+        case Flag::WrongKey: return "возможно, неверный ответ в файле";
         case Flag::TooEasy: return "слишком лёгкий";
         case Flag::TooHard: return "слишком трудный";
         case Flag::FewAnswers: return "мало ответов";

@@ -103,7 +103,7 @@ std::vector<SectionAnalysis> AnalyseItems(const std::vector<AnsweredExam>& exams
 // unless the file marks none.)
 bool HasFigures(const QuestionFigures& question);
 
-// "возможно, неверный ключ", ...
+// "возможно, неверный ответ в файле", ...
 std::string FlagText(Flag flag);
 
 }  // namespace examjournal

@@ -34,14 +34,24 @@ const QuestionFigures* Question(const std::vector<SectionAnalysis>& analyses, co
     return nullptr;
 }
 
+// "в каждой группе 8,1 теста", "в каждой группе 27 тестов": the size of the
+// upper and the lower group, to a tenth, without a zero after the comma.
+std::string GroupSizeText(double size) {
+    std::string number = DecimalComma(size);
+    while (number.back() == '0') number.pop_back();
+    if (number.back() != ',') return "в каждой группе " + number + " теста";  // a fraction: genitive singular
+    number.pop_back();
+    return "в каждой группе " + tools::Counted(std::stoull(number), tools::nouns::Test);
+}
+
 std::string Heading(const SectionAnalysis& analysis) {
     std::string out = SectionName(analysis.section) + "\n";
     out += "Тестов: " + std::to_string(analysis.exams) + "; контрольная сумма файла вопросов в записи: " +
            ChecksumText(analysis.checksum) + ".\n";
     const std::string note = QuestionFileNote(analysis);
     if (!note.empty()) out += note + "\n";
-    out += "Различение: доля верных ответов у 27% тестов с лучшим результатом минус доля у 27% с худшим (по " +
-           DecimalComma(analysis.groupSize) + " теста).\n";
+    out += "Различение: доля верных ответов у 27% тестов с лучшим результатом минус доля у 27% с худшим (" +
+           GroupSizeText(analysis.groupSize) + ").\n";
     return out;
 }
 
@@ -54,7 +64,7 @@ std::string QuestionFileNote(const SectionAnalysis& analysis) {
     if (!analysis.fileRead) return "Файл вопросов " + name + " не прочитан: текст вопросов не показан.";
     if (analysis.fileMatches) return {};
     return "Внимание: файл вопросов " + name + " изменён после этих тестов (контрольная сумма сейчас " +
-           ChecksumText(analysis.fileChecksum) + "): текст вопросов не показан, ключ взят из записанных ответов.";
+           ChecksumText(analysis.fileChecksum) + "): текст вопросов не показан, верный вариант взят из записанных ответов.";
 }
 
 std::string FlagsText(const QuestionFigures& question) {
@@ -70,7 +80,7 @@ std::string QuestionsText(const std::vector<SectionAnalysis>& analyses) {
         out += Heading(analysis) + "\n";
         std::vector<Column> columns = {{"Вопрос", Align::Right},   {"Задан", Align::Right},
                                        {"Ответили", Align::Right}, {"Верно", Align::Right},
-                                       {"Доля", Align::Right},     {"Различение", Align::Right}};
+                                       {"Доля верных", Align::Right}, {"Различение", Align::Right}};
         for (int option = 1; option <= OptionCount; ++option)
             columns.push_back({"Вар. " + std::to_string(option), Align::Right});
         columns.insert(columns.end(), {{"Не дошли", Align::Right}, {"Отметки", Align::Left}, {"Текст", Align::Left}});
@@ -94,10 +104,10 @@ std::string QuestionsText(const std::vector<SectionAnalysis>& analyses) {
         out += std::move(written).str();
     }
     if (!out.empty())
-        out += "\n* — верный вариант (ключ). Отметки: «мало ответов» — меньше " + std::to_string(FewAnswers) +
+        out += "\n* — верный вариант. Отметки: «мало ответов» — меньше " + std::to_string(FewAnswers) +
                " ответов, остальные отметки тогда не ставятся; «слишком лёгкий» — верно " +
                PercentOf(EasyFacility) + " и больше; «слишком трудный» — верно " + PercentOf(HardFacility) +
-               " и меньше; «возможно, неверный ключ» — лучшие чаще выбирают другой вариант или различение " +
+               " и меньше; «возможно, неверный ответ в файле» — лучшие чаще выбирают другой вариант или различение " +
                DecimalComma(NegativeDiscrimination) + " и меньше; «в файле нет верного ответа» — в строке «#» после "
                "вопроса нет номера верного варианта, ответить верно нельзя: исправьте файл.\n";
     return out;

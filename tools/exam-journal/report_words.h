@@ -16,6 +16,7 @@ inline constexpr std::string_view LineTitle = "Строка";
 inline constexpr std::string_view SurnameTitle = "Фамилия";
 inline constexpr std::string_view ClassTitle = "Класс";
 inline constexpr std::string_view SectionTitle = "Раздел";
+inline constexpr std::string_view SectionNameTitle = "Название раздела";  // the CSV's, beside the number
 inline constexpr std::string_view RightTitle = "Верно";
 inline constexpr std::string_view PercentTitle = "%";
 inline constexpr std::string_view GradeTitle = "Оценка";

@@ -190,7 +190,7 @@ inline void ExpectAnalysisAsDrawn(const std::string& dom) {
     // question with nothing to remark has an empty flags cell.
     const QuestionRow& planted = second[1];
     EXPECT_EQ(planted.rowClass, "question flagged");
-    EXPECT_NE(planted.flags.find("возможно, неверный ключ"), std::string::npos) << planted.flags;
+    EXPECT_NE(planted.flags.find("возможно, неверный ответ в файле"), std::string::npos) << planted.flags;
     EXPECT_EQ(planted.flagsDrawn, std::string(FlagColour) + ";700;table-cell");
     for (const auto& [section, rows] : sections)
         for (const QuestionRow& q : rows) {

@@ -211,12 +211,14 @@ TEST_F(AnswersRecordTest, TheItemAnalysisMatchesTheFiguresWorkedOutByHand) {
         EXPECT_EQ(q.firstLine, "Вопрос " + std::to_string(e.block));
     }
     const std::string text = examjournal::QuestionsText(analyses);
-    EXPECT_NE(text.find("     2     10        10      3   30%       -0,31       1      *3       1       5       0"
-                        "         0  возможно, неверный ключ  Вопрос 2\n"),
+    EXPECT_NE(text.find("с худшим (в каждой группе 2,7 теста).\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nВопрос  Задан  Ответили  Верно  Доля верных  Различение  Вар. 1"), std::string::npos);
+    EXPECT_NE(text.find("     2     10        10      3          30%       -0,31       1      *3       1       5       0"
+                        "         0  возможно, неверный ответ в файле  Вопрос 2\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("    10     10         0      0     —        0,00       0       0       0       0      *0"
-                        "        10  мало ответов             Вопрос 10\n"),
+    EXPECT_NE(text.find("    10     10         0      0            —        0,00       0       0       0       0      *0"
+                        "        10  мало ответов                      Вопрос 10\n"),
               std::string::npos)
         << text;
 }
@@ -323,7 +325,7 @@ TEST_F(AnswersRecordTest, AChangedQuestionFileIsNamedAndItsTextNotShown) {
     EXPECT_EQ(examjournal::QuestionFileNote(analyses.front()),
               "Внимание: файл вопросов vopros2.txt изменён после этих тестов (контрольная сумма сейчас " +
                   answers_testing::Hex(Crc(mended)) +
-                  "): текст вопросов не показан, ключ взят из записанных ответов.");
+                  "): текст вопросов не показан, верный вариант взят из записанных ответов.");
 }
 
 TEST_F(AnswersRecordTest, TwoVersionsOfAFileAreAnalysedApart) {
@@ -347,7 +349,7 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err, "otvety.txt:11: не строка записи ответов: нет «контрольная сумма:»\n");
     EXPECT_NE(run.out.find("2. Алгоритмы и их запись."), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("возможно, неверный ключ  Вопрос 2\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("возможно, неверный ответ в файле  Вопрос 2\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nИтого: 10 тестов.\n"), std::string::npos) << run.out;
 
     const auto some = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--surname", "ученик1", "."});
@@ -366,13 +368,13 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
               "  вопрос 10: не дошёл — Вопрос 10\n");
 
     const auto csv = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--csv", "-"});
-    EXPECT_TRUE(csv.out.starts_with("\xEF\xBB\xBFРаздел;Тема;Контрольная сумма;Вопрос;Задан;Ответили;Верно;"
+    EXPECT_TRUE(csv.out.starts_with("\xEF\xBB\xBFРаздел;Название раздела;Контрольная сумма;Вопрос;Задан;Ответили;Верно;"
                                     "Доля верных (%);Различение;Вариант 1;Вариант 2;Вариант 3;Вариант 4;Вариант 5;"
                                     "Верный вариант;Не дошли;Отметки;Текст\r\n"))
         << csv.out;
     EXPECT_NE(csv.out.find("\r\n2;Алгоритмы и их запись. Исполнители. Этапы решения задач.;" +
                            answers_testing::Hex(Crc(answers_testing::QuestionFile(answers_testing::FixtureKeys))) +
-                           ";2;10;10;3;30;-0,31;1;3;1;5;0;2;0;\"возможно, неверный ключ\";Вопрос 2\r\n"),
+                           ";2;10;10;3;30;-0,31;1;3;1;5;0;2;0;\"возможно, неверный ответ в файле\";Вопрос 2\r\n"),
               std::string::npos)
         << csv.out;
     EXPECT_NE(csv.out.find(";10;10;0;0;;0,00;0;0;0;0;0;5;10;мало ответов;Вопрос 10\r\n"), std::string::npos);
@@ -388,7 +390,7 @@ TEST_F(AnswersRecordTest, TheProgramReportsTheQuestionsAndOneStudent) {
     EXPECT_NE(page.out.find("<tr class=\"question\" data-block=\"3\">"), std::string::npos);
     EXPECT_NE(page.out.find("<rect class=\"option key\" data-option=\"2\" data-count=\"3\""), std::string::npos);
     EXPECT_NE(page.out.find("<rect class=\"option\" data-option=\"4\" data-count=\"5\""), std::string::npos);
-    EXPECT_NE(page.out.find("<td class=\"flags\">возможно, неверный ключ</td>"), std::string::npos);
+    EXPECT_NE(page.out.find("<td class=\"flags\">возможно, неверный ответ в файле</td>"), std::string::npos);
     EXPECT_NE(page.out.find("@page { size: A4 portrait;"), std::string::npos);
 
     ::unlink("otvety.txt");
@@ -570,7 +572,7 @@ TEST_F(AnswersRecordTest, TheResultsPageEndsWithTheAnalysisWhereARecordIsThere) 
     }
     EXPECT_TRUE(rows[1].starts_with("<tr class=\"question flagged\" data-block=\"2\">")) << rows[1];
     EXPECT_NE(rows[1].find("<rect class=\"option key\" data-option=\"2\" data-count=\"3\""), std::string::npos);
-    EXPECT_NE(rows[1].find("<td class=\"flags\">возможно, неверный ключ</td>"), std::string::npos);
+    EXPECT_NE(rows[1].find("<td class=\"flags\">возможно, неверный ответ в файле</td>"), std::string::npos);
 
     // The same sections as on the analysis's own page.
     const auto own = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", "--html", "-"});

@@ -150,7 +150,7 @@ TEST_F(ArchiveTest, TheAnswersRecordMovesWithTheJournal) {
     // An archived record is read as any record is.
     WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
     const auto read = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--questions", archive});
-    EXPECT_NE(read.out.find("возможно, неверный ключ  Вопрос 2\n"), std::string::npos) << read.out << read.err;
+    EXPECT_NE(read.out.find("возможно, неверный ответ в файле  Вопрос 2\n"), std::string::npos) << read.out << read.err;
 
     // Without a record only the journal moves, and nothing is made.
     ::unlink("otvety.txt");

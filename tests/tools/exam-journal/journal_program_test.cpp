@@ -188,12 +188,12 @@ TEST_F(JournalProgramTest, ReportFilesAreClosedUnlessAReportForAllIsAsked) {
     EXPECT_EQ(closed.status, 0) << closed.err;
     EXPECT_EQ(analysis.status, 0) << analysis.err;
     for (const char* file : {"old.csv", "page.html", "razbor.csv"}) EXPECT_EQ(ModeOf(file), 0600U) << file;
-    EXPECT_NE(ReadFile("page.html").find("возможно, неверный ключ"), std::string::npos) << "the teacher's page";
+    EXPECT_NE(ReadFile("page.html").find("возможно, неверный ответ в файле"), std::string::npos) << "the teacher's page";
     ASSERT_EQ(open.status, 0) << open.err;
     EXPECT_EQ(open.out, "board.csv: записан файл CSV (2 теста); его может прочитать любой пользователь\n"
                         "board.html: записан отчёт HTML (2 теста); его может прочитать любой пользователь\n");
     for (const char* file : {"board.csv", "board.html"}) EXPECT_EQ(ModeOf(file), 0644U) << file;
-    EXPECT_EQ(ReadFile("board.html").find("возможно, неверный ключ"), std::string::npos) << "no keys for all";
+    EXPECT_EQ(ReadFile("board.html").find("возможно, неверный ответ в файле"), std::string::npos) << "no keys for all";
     EXPECT_NE(ReadFile("board.html").find("Петрова"), std::string::npos);
 }
 
