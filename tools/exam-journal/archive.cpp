@@ -526,8 +526,14 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
             if (lesson->merge.error != 0) return fail(journal, PendingProblem(*lesson));
         }
     }
+    // A holder of the exclusive lock merges pending results, which stay in
+    // ball.d until they are in the journal: the archive goes ahead around
+    // it. One with the shared lock appends its line straight into the
+    // journal it opened: going ahead would lose that line, so it is waited
+    // for and named as before.
     const int lockError = LockJournalFile(moved.file, Lock::Exclusive);
-    if (lockError == EWOULDBLOCK && lesson) return ArchiveAroundHolder(moved, lesson->merge, lesson->pendingPath, out, err);
+    if (lockError == EWOULDBLOCK && lesson && std::ranges::none_of(LockHolders(moved.file.info), &LockHolder::shared))
+        return ArchiveAroundHolder(moved, lesson->merge, lesson->pendingPath, out, err);
     if (lockError != 0) return fail(journal, LockProblem(lockError, moved.file.info));
     // From here on no program writes the journal or the record until the
     // descriptor is closed. The pending results go into them first.

@@ -18,6 +18,7 @@ namespace {
 struct LockLine {
     pid_t pid = 0;
     std::string file;  // "MAJOR:MINOR:INODE", the device numbers in hexadecimal
+    bool shared = false;
 };
 
 bool ParseLockLine(const std::string& text, LockLine& line) {
@@ -25,7 +26,9 @@ bool ParseLockLine(const std::string& text, LockLine& line) {
     std::string number, kind, mode, access;
     if (!(in >> number >> kind)) return false;
     if (kind == "->") return false;
-    return static_cast<bool>(in >> mode >> access >> line.pid >> line.file) && line.pid > 0;
+    if (!(in >> mode >> access >> line.pid >> line.file) || line.pid <= 0) return false;
+    line.shared = access == "READ";
+    return true;
 }
 
 std::string FileKey(const struct stat& file) {
@@ -71,15 +74,19 @@ LockHolder Describe(pid_t pid) {
 
 std::vector<LockHolder> LockHolders(const struct stat& file, std::string_view locks) {
     const std::string key = FileKey(file);
-    std::vector<pid_t> pids;
+    std::vector<LockLine> lines;
     std::istringstream in{std::string(locks)};
     for (std::string text; std::getline(in, text);) {
         LockLine line;
-        if (ParseLockLine(text, line) && line.file == key && std::ranges::find(pids, line.pid) == pids.end())
-            pids.push_back(line.pid);
+        if (ParseLockLine(text, line) && line.file == key &&
+            std::ranges::none_of(lines, [&](const LockLine& other) { return other.pid == line.pid; }))
+            lines.push_back(line);
     }
     std::vector<LockHolder> holders;
-    for (const pid_t pid : pids) holders.push_back(Describe(pid));
+    for (const LockLine& line : lines) {
+        holders.push_back(Describe(line.pid));
+        holders.back().shared = line.shared;
+    }
     return holders;
 }
 

@@ -18,6 +18,7 @@ struct LockHolder {
     std::string program;  // as the process names itself, e.g. "exam"
     std::string user;     // its owner's name, or number
     bool stopped = false;
+    bool shared = false;  // a shared lock (LOCK_SH): one that appends straight into the file takes it
 };
 
 // The processes holding a lock of any kind on the file `file` (its device

@@ -4,7 +4,10 @@
 // seconds, losing nothing, naming the holder; leftovers of tests that will
 // never finish are cleared and counted.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -163,6 +166,39 @@ TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Sidorov));
     EXPECT_EQ(ReadFile("otvety.txt"), AnswersOf("Сидоров", "9А", 8));
     EXPECT_TRUE(holder.Locked());
+}
+
+// A holder of the shared lock appends its line straight into the journal it
+// opened (as programs did before the pending folder): going ahead around it
+// would lose that line, so the archive refuses and names it, as before.
+TEST_F(ArchivePendingTest, AHolderOfTheSharedLockIsNotGoneAroundButNamed) {
+    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open("ball.txt", O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) ::_exit(1);
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const ino_t journal = InodeOf("ball.txt");
+    const auto run = Journal({"--archive"});
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_NE(run.err.find("журнал занят: его держит программа"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(процесс " + std::to_string(holder)), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("ball.txt: журнал не изменён"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(Ivanov));
+    EXPECT_EQ(InodeOf("ball.txt"), journal);
+    EXPECT_FALSE(fs::exists(TodaysArchive("ball.txt")));
+    EXPECT_EQ(Left(), std::vector<std::string>{IdNumber(1) + ".txt"});
 }
 
 // Leftovers of tests that will never finish: this computer's whose process

@@ -16,6 +16,7 @@ struct TableCase {
     const char* name;
     std::string locks;
     std::vector<pid_t> holders;
+    std::vector<bool> shared;  // each holder's lock: shared (READ) or not
 };
 
 TEST(LockHolders, OnlyTheFilesOwnHoldersAreNamed) {
@@ -25,33 +26,36 @@ TEST(LockHolders, OnlyTheFilesOwnHoldersAreNamed) {
     const std::string self = std::to_string(::getpid());
     const std::string parent = std::to_string(::getppid());
     const std::vector<TableCase> cases = {
-        {"SharedHolder", "1: FLOCK  ADVISORY  READ  " + self + " 08:02:131 0 EOF\n", {::getpid()}},
+        {"SharedHolder", "1: FLOCK  ADVISORY  READ  " + self + " 08:02:131 0 EOF\n", {::getpid()}, {true}},
         {"ExclusiveHolderAndAWaiter",
          "1: FLOCK  ADVISORY  WRITE " + self + " 08:02:131 0 EOF\n1: -> FLOCK  ADVISORY  READ  " + parent +
              " 08:02:131 0 EOF\n",
-         {::getpid()}},
+         {::getpid()}, {false}},
         {"TwoHolders",
          "1: FLOCK  ADVISORY  READ  " + self + " 08:02:131 0 EOF\n2: FLOCK  ADVISORY  READ  " + parent +
              " 08:02:131 0 EOF\n",
-         {::getpid(), ::getppid()}},
+         {::getpid(), ::getppid()}, {true, true}},
         {"OneProcessTwice",
          "1: FLOCK  ADVISORY  READ  " + self + " 08:02:131 0 EOF\n2: POSIX  ADVISORY  WRITE " + self +
              " 08:02:131 0 EOF\n",
-         {::getpid()}},
-        {"AnotherInode", "1: FLOCK  ADVISORY  READ  " + self + " 08:02:1310 0 EOF\n", {}},
-        {"AnotherDevice", "1: FLOCK  ADVISORY  READ  " + self + " 08:12:131 0 EOF\n", {}},
-        {"OpenFileDescriptionLockWithoutAProcess", "1: OFDLCK ADVISORY  READ  -1 08:02:131 0 EOF\n", {}},
-        {"EmptyTable", "", {}},
+         {::getpid()}, {true}},
+        {"AnotherInode", "1: FLOCK  ADVISORY  READ  " + self + " 08:02:1310 0 EOF\n", {}, {}},
+        {"AnotherDevice", "1: FLOCK  ADVISORY  READ  " + self + " 08:12:131 0 EOF\n", {}, {}},
+        {"OpenFileDescriptionLockWithoutAProcess", "1: OFDLCK ADVISORY  READ  -1 08:02:131 0 EOF\n", {}, {}},
+        {"EmptyTable", "", {}, {}},
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<pid_t> found;
+        std::vector<bool> shared;
         for (const examjournal::LockHolder& holder : examjournal::LockHolders(journal, c.locks)) {
             found.push_back(holder.pid);
+            shared.push_back(holder.shared);
             EXPECT_FALSE(holder.program.empty());
             EXPECT_FALSE(holder.stopped);
         }
         EXPECT_EQ(found, c.holders);
+        EXPECT_EQ(shared, c.shared);
     }
 }
 
