@@ -13,6 +13,7 @@ namespace {
 // journal's name and line: surname, class, section, then old and new.
 struct Cells {
     std::string line;
+    std::string ended;  // when the test ended, from its record line
     std::string surname;
     std::string className;
     int section = 0;
@@ -42,6 +43,12 @@ Cells CellsOf(const RegradedTest& test) {
         cells.section = exam.section;
         cells.questions = exam.count;
         cells.rightThen = OutOf(exam.Correct(), exam.count);
+    }
+    if (test.exam != nullptr) {
+        ExamResult when;
+        when.date = test.exam->date;
+        when.second = test.exam->time;
+        cells.ended = EndedText(when);
     }
     if (test.regraded) {
         cells.rightNow = OutOf(test.correct, cells.questions);
@@ -110,6 +117,7 @@ void WriteRegradeText(const RegradeReport& report, std::ostream& out) {
     std::vector<Column> columns;
     if (report.withFile) columns.push_back({std::string(FileTitle), Align::Left});
     columns.insert(columns.end(), {{std::string(LineTitle), Align::Right},
+                                   {std::string(EndedTitle), Align::Left},
                                    {std::string(SurnameTitle), Align::Left},
                                    {std::string(ClassTitle), Align::Left},
                                    {std::string(SectionTitle), Align::Right},
@@ -123,7 +131,7 @@ void WriteRegradeText(const RegradeReport& report, std::ostream& out) {
         Cells cells = CellsOf(test);
         std::vector<std::string> row;
         if (report.withFile) row.emplace_back(test.file);
-        row.insert(row.end(), {cells.line, cells.surname, cells.className, std::to_string(cells.section),
+        row.insert(row.end(), {cells.line, cells.ended, cells.surname, cells.className, std::to_string(cells.section),
                                cells.rightThen, cells.gradeThen, cells.rightNow, cells.gradeNow, cells.note});
         return row;
     };
@@ -137,7 +145,8 @@ void WriteRegradeCsv(const RegradeReport& report, std::ostream& out) {
     WriteCsvStart(out);
     std::vector<std::string> header;
     if (report.withFile) header.emplace_back(FileTitle);
-    header.insert(header.end(), {std::string(LineTitle), std::string(SurnameTitle), std::string(ClassTitle),
+    header.insert(header.end(), {std::string(LineTitle), std::string(EndedTitle), std::string(SurnameTitle),
+                                 std::string(ClassTitle),
                                  std::string(SectionTitle), "Название раздела", "Вопросов",
                                  std::string(RightThenTitle), std::string(GradeThenTitle), std::string(RightNowTitle),
                                  std::string(GradeNowTitle), std::string(RegradeNoteTitle)});
@@ -148,7 +157,7 @@ void WriteRegradeCsv(const RegradeReport& report, std::ostream& out) {
         const auto right = [](const std::string& outOf) { return outOf.substr(0, outOf.find(' ')); };
         std::vector<std::string> row;
         if (report.withFile) row.emplace_back(test->file);
-        row.insert(row.end(), {cells.line, cells.surname, cells.className, std::to_string(cells.section),
+        row.insert(row.end(), {cells.line, cells.ended, cells.surname, cells.className, std::to_string(cells.section),
                                sections.Topic(cells.section), std::to_string(cells.questions), right(cells.rightThen),
                                cells.gradeThen, cells.rightNow.empty() ? "" : right(cells.rightNow), cells.gradeNow,
                                cells.note});
@@ -173,7 +182,7 @@ void WriteRegradeHtml(const RegradeReport& report, const PageFacts& facts, std::
     }
     out << "<h2>Тесты</h2>\n<table class=\"regrade\">\n<thead><tr>";
     if (report.withFile) out << TableHeaderCell(FileTitle);
-    out << TableHeaderCell(LineTitle, true) << TableHeaderCell(SurnameTitle) << TableHeaderCell(ClassTitle)
+    out << TableHeaderCell(LineTitle, true) << TableHeaderCell(EndedTitle) << TableHeaderCell(SurnameTitle) << TableHeaderCell(ClassTitle)
         << TableHeaderCell(SectionTitle, true) << TableHeaderCell(RightThenTitle, true)
         << TableHeaderCell(GradeThenTitle, true) << TableHeaderCell(RightNowTitle, true)
         << TableHeaderCell(GradeNowTitle, true) << TableHeaderCell(RegradeNoteTitle) << "</tr></thead>\n<tbody>\n";
@@ -182,7 +191,7 @@ void WriteRegradeHtml(const RegradeReport& report, const PageFacts& facts, std::
         const char* kind = !test->regraded ? "not-regraded" : test->GradeChanged() ? "regraded changed" : "regraded";
         out << "<tr class=\"" << kind << "\">";
         if (report.withFile) out << TableCell(test->file);
-        out << TableCell(cells.line, true) << TableCell(cells.surname) << TableCell(cells.className)
+        out << TableCell(cells.line, true) << TableCell(cells.ended) << TableCell(cells.surname) << TableCell(cells.className)
             << TableCell(std::to_string(cells.section), true) << TableCell(cells.rightThen, true)
             << TableCell(cells.gradeThen, true) << TableCell(cells.rightNow, true)
             << "<td class=\"number grade-now\">" << HtmlEscaped(cells.gradeNow) << "</td>" << TableCell(cells.note)

@@ -267,17 +267,18 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
              std::string("Раздел 2, контрольная сумма ") +
                  answers_testing::Hex(answers_testing::Crc(QuestionFile(answers_testing::FixtureKeys))) +
                  ", 10 тестов: в vopros2.txt изменены только верные ответы: вопрос 2 (был 2, стал 4)\n",
-             std::string("Строка  Фамилия   Класс  Раздел  Верно было  Оценка была  Верно стало  Оценка стала  "
-                         "Примечание\n"),
-             std::string("     1  Ученик1   9А          2     8 из 10            4      9 из 10             5  "
-                         "оценка изменилась\n"),
-             std::string("     5  Ученик5   9А          2     5 из 10            3      6 из 10             3\n"),
-             std::string("     6  Ученик6   9А          2     5 из 10            3      4 из 10             2  "
-                         "оценка изменилась\n"),
-             std::string("    10  Петров    9Б          2     6 из 10            3                             "
-                         "не пересчитан: теста нет в записи ответов\n"),
-             std::string("        Ученик10  9А          2     1 из 10                                          "
-                         "не пересчитан: в журнале нет строки этого теста (запись ответов, строка 10)\n"),
+             std::string("Строка  Дата и время      Фамилия   Класс  Раздел  Верно было  Оценка была  Верно стало  "
+                         "Оценка стала  Примечание\n"),
+             std::string("     1  25.12.2026 10:15  Ученик1   9А          2     8 из 10            4      9 из 10     "
+                         "        5  оценка изменилась\n"),
+             std::string("     5  25.12.2026 10:15  Ученик5   9А          2     5 из 10            3      6 из 10     "
+                         "        3\n"),
+             std::string("     6  25.12.2026 10:15  Ученик6   9А          2     5 из 10            3      4 из 10     "
+                         "        2  оценка изменилась\n"),
+             std::string("    10                    Петров    9Б          2     6 из 10            3                  "
+                         "           не пересчитан: теста нет в записи ответов\n"),
+             std::string("        25.12.2026 10:15  Ученик10  9А          2     1 из 10                               "
+                         "           не пересчитан: в журнале нет строки этого теста (запись ответов, строка 10)\n"),
              std::string("Итого: 11 тестов; пересчитано 9, из них оценка изменилась у 4; не пересчитано 2.\n")}) {
         EXPECT_NE(table.out.find(row), std::string::npos) << row << "in:\n" << table.out;
     }
@@ -286,12 +287,12 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
     EXPECT_EQ(csv.status, 0) << csv.err;
     const std::string topic = ";2;Алгоритмы и их запись. Исполнители. Этапы решения задач.;10;";
     for (const std::string& row : {
-             std::string("\xEF\xBB\xBFСтрока;Фамилия;Класс;Раздел;Название раздела;Вопросов;Верно было;Оценка была;Верно стало;"
+             std::string("\xEF\xBB\xBFСтрока;Дата и время;Фамилия;Класс;Раздел;Название раздела;Вопросов;Верно было;Оценка была;Верно стало;"
              "Оценка стала;Примечание\r\n"),
-             "\r\n1;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n",
-             "\r\n9;Ученик9;9А" + topic + "3;2;2;2;\r\n",
-             "\r\n10;Петров;9Б" + topic + "6;3;;;не пересчитан: теста нет в записи ответов\r\n",
-             "\r\n;Ученик10;9А" + topic +
+             "\r\n1;25.12.2026 10:15;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n",
+             "\r\n9;25.12.2026 10:15;Ученик9;9А" + topic + "3;2;2;2;\r\n",
+             "\r\n10;;Петров;9Б" + topic + "6;3;;;не пересчитан: теста нет в записи ответов\r\n",
+             "\r\n;25.12.2026 10:15;Ученик10;9А" + topic +
                  "1;;;;\"не пересчитан: в журнале нет строки этого теста (запись ответов, строка 10)\"\r\n"}) {
         EXPECT_NE(csv.out.find(row), std::string::npos) << row << "in:\n" << csv.out;
     }
@@ -305,7 +306,7 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
     EXPECT_EQ(kinds, (std::vector<std::string>{"regraded changed", "regraded changed", "regraded changed", "regraded",
                                                "regraded", "regraded changed", "regraded", "regraded", "regraded",
                                                "not-regraded", "not-regraded"}));
-    EXPECT_NE(page.out.find("<td>Ученик1</td><td>9А</td><td class=\"number\">2</td><td class=\"number\">8 из "
+    EXPECT_NE(page.out.find("<td>25.12.2026 10:15</td><td>Ученик1</td><td>9А</td><td class=\"number\">2</td><td class=\"number\">8 из "
                             "10</td><td class=\"number\">4</td><td class=\"number\">9 из 10</td><td "
                             "class=\"number grade-now\">5</td><td>оценка изменилась</td>"),
               std::string::npos)
@@ -330,8 +331,8 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
     const auto archived =
         test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "--class", "9б", "ball-2026-12-25.txt"});
     EXPECT_EQ(archived.status, 0) << archived.err;
-    EXPECT_NE(archived.out.find("    10  Петров   9Б          2     6 из 10            3                             "
-                                "не пересчитан: теста нет в записи ответов\n"),
+    EXPECT_NE(archived.out.find("    10                Петров   9Б          2     6 из 10            3              "
+                                "               не пересчитан: теста нет в записи ответов\n"),
               std::string::npos)
         << archived.out;
     EXPECT_NE(archived.out.find("Итого: 1 тест; пересчитано 0; не пересчитано 1.\n"),
@@ -340,10 +341,10 @@ TEST_F(RegradeProgramTest, EveryFormShowsOldAndNewAndWhyNot) {
     const auto both =
         test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--regrade", "--csv", "-", "ball.txt", "ball-2026-12-25.txt"});
     EXPECT_EQ(both.status, 0) << both.err;
-    EXPECT_NE(both.out.find("\r\nball-2026-12-25.txt;1;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n"),
+    EXPECT_NE(both.out.find("\r\nball-2026-12-25.txt;1;25.12.2026 10:15;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n"),
               std::string::npos)
         << both.out;
-    EXPECT_NE(both.out.find("\r\nball.txt;1;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n"),
+    EXPECT_NE(both.out.find("\r\nball.txt;1;25.12.2026 10:15;Ученик1;9А" + topic + "8;4;9;5;оценка изменилась\r\n"),
               std::string::npos)
         << both.out;
     // A journal whose record has none of its tests says so.
