@@ -31,7 +31,7 @@ drift_seconds=${DRIFT_SECONDS:-60}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target exam exam-journal exam_bench_present exam_tick_drift exam_pty_figures exam_journal_memory exam_answers_memory >/dev/null
+cmake --build "$build" --target exam exam-journal exam_bench_present exam_tick_drift exam_pty_figures exam_journal_memory exam_answers_memory exam_pending_figures >/dev/null
 ncurses=false
 if cmake --build "$build" --target exam_ncurses_peer exam_bytes_vs_ncurses >/dev/null 2>&1; then ncurses=true; fi
 
@@ -64,3 +64,6 @@ heading "exam-journal over journals of 1, 16 and 64 MiB: time and peak memory"
 
 heading "exam-journal --questions over an answers record of 100,000 lines: time and peak memory"
 "$build/bench/exam_answers_memory" "$build/exam-journal" 100000
+
+heading "pending results: the merge of 40, exam-journal over 10,000 (merged first, or read as the view): time and peak memory"
+"$build/bench/exam_pending_figures" "$build/exam-journal" 10000

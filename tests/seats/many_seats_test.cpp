@@ -29,6 +29,7 @@
 #include "tests/e2e/exam_seat.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/tmux_session.h"
+#include "tests/support/child_process.h"
 #include "base/cp866.h"
 
 namespace {
@@ -37,6 +38,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr int SeatCount = 30;
+constexpr int LargeLabSeats = 40;  // the lab whose teacher archives the journal
 constexpr int QuestionsPerTest = 10;  // sections 2 to 5 and 7 ask ten questions
 constexpr std::array<int, 5> TenQuestionSections = {2, 3, 4, 5, 7};
 constexpr std::size_t JournalLineLength = 62;  // before CR LF, for short names
@@ -44,6 +46,7 @@ constexpr auto Deadline = 60s;                 // a seat waits for its next scre
 constexpr auto MeasuredRest = 3s;
 
 constexpr const char* ProgramPath = EXAM_PROGRAM_PATH;
+constexpr const char* JournalProgram = EXAM_JOURNAL_PROGRAM;
 constexpr const char* SampleBanks = EXAM_SAMPLES_DIR;
 
 constexpr auto SurnameStem = tui::Cp866("Ученик");
@@ -75,7 +78,7 @@ std::string RightAligned(std::string_view text, std::size_t width) {
 
 // One student and the program they sit at.
 struct Student {
-    int number = 0;  // 1 to 30
+    int number = 0;  // 1 to the number of seats
     std::string surnameUtf8;
     std::string surname;  // code page 866, as the journal holds it
     const ClassName* className = nullptr;
@@ -252,8 +255,8 @@ protected:
         }
     }
 
-    void SeatStudents() {
-        for (int n = 1; n <= SeatCount; ++n) {
+    void SeatStudents(int count) {
+        for (int n = 1; n <= count; ++n) {
             Student student;
             student.number = n;
             student.surnameUtf8 = std::string(SurnameStemUtf8) + TwoDigits(n);
@@ -298,8 +301,8 @@ protected:
     std::string JournalText() const { return e2e::ReadBytes(lab_.Path() / "ball.txt"); }
 
     // Every seat started, identified, in its section at question 1.
-    void BeginTests() {
-        SeatStudents();
+    void BeginTests(int count = SeatCount) {
+        SeatStudents(count);
         EachSeat("start", [](Student& s) {
             return s.seat->Run().Started() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no pane";
         });
@@ -487,6 +490,86 @@ TEST_F(ManySeatsTest, ThirtyExamsWhileTheTeacherSavesAndClearsTheJournal) {
     std::printf("teacher: %d saves, %d clearings; lines written again into the new file %d, "
                 "twice %d, lost to the editor's save %d\n",
                 teacher.Saves(), teacher.Clearings(), writtenAgain, twice, lostToTheSave);
+}
+
+// Forty students with the answers record, while the teacher runs the real
+// `exam-journal --archive` over and over as the last answers come in (with
+// the pending results of ball.d merged by whoever holds the journal's lock,
+// and the archive merging first): every result shown is in the journal or
+// an archive exactly once, whole, and so is its answers line in the record
+// or the record's archive; nothing is left pending once exam-journal has
+// run.
+TEST_F(ManySeatsTest, FortyExamsWithTheRecordWhileTheTeacherArchives) {
+    e2e::WriteBytes(lab_.Path() / "otvety.txt", "");
+    BeginTests(LargeLabSeats);
+    if (HasFatalFailure()) return;
+    std::atomic<bool> stop{false};
+    std::vector<test_support::ToolRun> archives;
+    std::thread teacher;
+    AnswerEverything([&] {
+        teacher = std::thread([&] {
+            while (!stop.load()) {
+                archives.push_back(test_support::RunTool(JournalProgram, {"--archive", lab_.Path().string()}));
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    });
+    if (HasFatalFailure()) {
+        stop.store(true);
+        if (teacher.joinable()) teacher.join();
+        return;
+    }
+    EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
+    stop.store(true);
+    teacher.join();
+    for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
+    EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
+    EachSeat("exit status", [](Student& s) {
+        const int status = s.seat->Run().Status();
+        if (status == 0) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "ended with " << status << ": " << s.seat->Run().StandardOutput()
+                                             << s.seat->Run().StandardError();
+    });
+    ASSERT_FALSE(archives.empty());
+    for (const test_support::ToolRun& run : archives) EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const test_support::ToolRun report = test_support::RunTool(JournalProgram, {lab_.Path().string()});
+    EXPECT_EQ(report.status, 0) << report.err;
+
+    // The journal and its archives, the record and its archives.
+    std::vector<std::string> lines;
+    std::vector<std::string> answers;
+    std::size_t archiveFiles = 0;
+    for (const auto& entry : fs::directory_iterator(lab_.Path())) {
+        const std::string name = entry.path().filename().string();
+        const bool journal = name == "ball.txt" || (name.starts_with("ball-") && name.ends_with(".txt"));
+        const bool record = name == "otvety.txt" || (name.starts_with("otvety-") && name.ends_with(".txt"));
+        if (journal) {
+            ASSERT_TRUE(SplitWholeLines(e2e::ReadBytes(entry.path()), lines)) << name;
+        }
+        if (record) {
+            ASSERT_TRUE(SplitWholeLines(e2e::ReadBytes(entry.path()), answers)) << name;
+        }
+        archiveFiles += (journal || record) && name.find('-') != std::string::npos;
+    }
+    EXPECT_GT(archiveFiles, 0U) << "no archive was made";
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(LargeLabSeats));
+    ASSERT_EQ(answers.size(), static_cast<std::size_t>(LargeLabSeats));
+    for (const Student& s : students_) {
+        SCOPED_TRACE("seat " + std::to_string(s.number));
+        const auto own = [&](const std::vector<std::string>& all, const std::string& head) {
+            return std::count_if(all.begin(), all.end(), [&](const std::string& line) { return line.find(head) != std::string::npos; });
+        };
+        EXPECT_EQ(own(lines, s.JournalHead()), 1);
+        EXPECT_EQ(own(answers, s.JournalHead() + std::string(AnswersLabel.view())), 1);
+        for (const std::string& line : lines)
+            if (line.find(s.surname) != std::string::npos) ExpectLineOf(s, line);
+    }
+    std::size_t pending = 0;
+    if (fs::exists(lab_.Path() / "ball.d"))
+        for (const auto& entry : fs::directory_iterator(lab_.Path() / "ball.d"))
+            pending += entry.path().extension() == ".txt";
+    EXPECT_EQ(pending, 0U) << "results left pending after exam-journal";
+    std::printf("teacher: %zu archives while %d results came in\n", archives.size(), LargeLabSeats);
 }
 
 }  // namespace
