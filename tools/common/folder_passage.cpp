@@ -41,6 +41,13 @@ std::optional<std::string> ReachableByName(const std::string& folder, const std:
     return first;
 }
 
+std::string LessonsFolderBeside(const std::string& closed) {
+    std::filesystem::path path = std::filesystem::path(closed).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();  // "moi/" is "moi"
+    const std::filesystem::path lessons = path.parent_path() / "uroki";
+    return (lessons == path ? path.parent_path() / "uroki-exam" : lessons).string();
+}
+
 bool IsHomeFolder(const std::string& folder) {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0' && SameFolder(folder, home))
         return true;

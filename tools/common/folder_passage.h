@@ -17,6 +17,11 @@ namespace tools {
 // count. Nothing when there is none or the folder cannot be listed.
 std::optional<std::string> ReachableByName(const std::string& folder, const std::string& towards);
 
+// The folder of lessons to use beside a closed folder that is to stay
+// closed: "uroki" next to it ("/home/t/moi" gives "/home/t/uroki"), or
+// "uroki-exam" when the closed folder is itself named uroki.
+std::string LessonsFolderBeside(const std::string& closed);
+
 // Whether `folder` is the user's home: $HOME, or the home of the user's
 // entry in the user list.
 bool IsHomeFolder(const std::string& folder);

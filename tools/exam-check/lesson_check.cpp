@@ -25,6 +25,7 @@
 #include "core/lesson_name_match.h"
 #include "core/limits.h"
 #include "tools/common/files.h"
+#include "tools/common/folder_passage.h"
 #include "tools/common/installed_group.h"
 #include "tools/common/lesson_results.h"
 #include "tools/common/plural.h"
@@ -141,13 +142,31 @@ void CheckPassage(const std::string& folder, std::optional<gid_t> students, Find
     std::error_code error;
     std::filesystem::path path = std::filesystem::canonical(folder, error);
     if (error) return;
+    const std::filesystem::path lesson = path;
     while (path.has_relative_path()) {
+        const std::filesystem::path below = path;
         path = path.parent_path();
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) continue;
         const bool passable =
             (info.st_mode & S_IXOTH) != 0 || (students && info.st_gid == *students && (info.st_mode & S_IXGRP) != 0);
         if (passable) continue;
+        // A closed folder of the teacher's own, not their home, with files
+        // others could read by name is kept closed for them: the lesson moves.
+        if (const auto example = info.st_uid == ::geteuid() && !tools::IsHomeFolder(path.string())
+                                     ? tools::ReachableByName(path.string(), below.string())
+                                     : std::nullopt) {
+            const std::string lessons = tools::LessonsFolderBeside(path.string());
+            findings.Error(path.string(),
+                           "ученики не пройдут через эту папку в папку урока (права " + Octal(info.st_mode) +
+                               ") — тест не начнётся; не открывайте её для прохода: в ней лежат файлы, которые любой "
+                               "ученик сможет прочитать по имени, как только через неё можно будет пройти (например, " +
+                               *example + "), — перенесите урок в отдельную папку для уроков" +
+                               (below == lesson ? ": «mkdir -p " + ShellWord(lessons) + " && mv " +
+                                                      ShellWord(lesson.string()) + " " + ShellWord(lessons) + "/»"
+                                                : ", например " + lessons));
+            continue;
+        }
         // The owner mends it without root: others pass through, but cannot list.
         const bool own = info.st_uid == ::geteuid() || ::geteuid() == 0;
         findings.Error(path.string(), "ученики не пройдут через эту папку в папку урока (права " + Octal(info.st_mode) +

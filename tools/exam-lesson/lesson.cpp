@@ -451,8 +451,7 @@ private:
     // Why the closed folder stays closed, and the command that prepares the
     // lesson in a folder of lessons beside it instead.
     std::string KeepClosed(const fs::path& closed, const std::string& example) const {
-        fs::path lessons = closed.parent_path() / "uroki";
-        if (lessons == closed) lessons = closed.parent_path() / "uroki-exam";
+        const fs::path lessons = tools::LessonsFolderBeside(closed.string());
         const std::string folder = (lessons / fs::path(request_.folder).lexically_normal().filename()).string();
         std::string files;
         for (const std::string& file : request_.files) files += " " + exam::ShellWord(file);

@@ -265,6 +265,37 @@ TEST_F(VerdictTest, TheCommandForACopiedFolderMendsIt) {
                                        ") — в порядке: тест в ней начнётся и запишет результат в журнал");
 }
 
+// A lesson inside a closed folder of the teacher's own that holds files
+// others could read by name: the check does not advise opening the folder,
+// and the command it gives instead, run as printed, moves the lesson out to
+// a folder of lessons where the check finds it in order.
+TEST_F(VerdictTest, AClosedFolderOfTheTeachersFilesStaysClosedAndTheLessonMoves) {
+    ASSERT_EQ(::mkdir("moi", 0700), 0);
+    WriteFile("moi/moi-vopros2.txt", TenQuestions());
+    ASSERT_EQ(::chmod("moi/moi-vopros2.txt", 0644), 0);
+    Ordinary("moi/urok");
+    const test_support::ToolRun before = test_support::RunTool(EXAM_CHECK_PROGRAM, {"moi/urok"});
+    EXPECT_EQ(before.status, 1) << before.out;
+    const std::string moi = folder_.Path() + "/moi";
+    const std::string uroki = folder_.Path() + "/uroki";
+    const std::string command = "mkdir -p " + uroki + " && mv " + moi + "/urok " + uroki + "/";
+    EXPECT_NE(before.out.find("\n" + moi + ": ученики не пройдут через эту папку в папку урока (права 0700) — тест не "
+                              "начнётся; не открывайте её для прохода: в ней лежат файлы, которые любой ученик сможет "
+                              "прочитать по имени, как только через неё можно будет пройти (например, "
+                              "moi-vopros2.txt), — перенесите урок в отдельную папку для уроков: «" + command + "»\n"),
+              std::string::npos)
+        << before.out;
+    EXPECT_EQ(before.out.find("chmod o+x " + moi), std::string::npos) << before.out;
+    const test_support::ToolRun moved = test_support::RunShellLine(command);
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const test_support::ToolRun after = test_support::RunTool(EXAM_CHECK_PROGRAM, {"uroki/urok"});
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(::access("moi", F_OK), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat("moi", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U) << "the teacher's folder stays closed";
+}
+
 // The guide's command for an answers record in a protected lesson, run as
 // printed (with the test's group for exam) under the usual umask, makes one
 // the check accepts; the ordinary install's plain touch there makes one any
