@@ -68,6 +68,71 @@ void BrowserTest::ExpectPrintsOnA4(const std::string& url) {
     EXPECT_NEAR(size->second, 841.9, 1.5);
 }
 
+BrowserTest::PrintedLayout BrowserTest::LayOutAsPrinted(const std::string& page, const std::string& name,
+                                                        double widthMm, const std::string& unbroken) {
+    PrintedLayout layout;
+    std::string copy = std::regex_replace(page, std::regex("@media print"), "@media all");
+    copy = std::regex_replace(copy, std::regex("@media screen"), "@media not all");
+    // The page's box as wide as the printed page's text.
+    const std::string width = "<style>html { width: " + std::to_string(widthMm) + "mm !important; }</style>";
+    const std::string probe = R"(<script>
+const edge = document.documentElement.getBoundingClientRect().right + 0.5;
+const described = (el) => el.tagName.toLowerCase() + "." + (el.getAttribute("class") || "") + " «" +
+  (el.textContent || "").trim().replace(/\s+/g, " ").slice(0, 60) + "»";
+const past = [];
+for (const el of document.querySelectorAll("body *"))
+  if (el.getBoundingClientRect().right > edge) past.push(described(el));
+const broken = [];
+const unbroken = ")" + unbroken + R"(";
+const words = unbroken ? document.querySelectorAll(unbroken) : [];
+for (const el of words) {
+  const lines = new Set([...el.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+  if (lines.size > 1) broken.push(described(el));
+}
+const report = document.createElement("pre");
+report.id = "printed-layout";
+report.setAttribute("data-unbroken", String(words.length));
+report.textContent = "PAST\n" + past.join("\n") + "\nBROKEN\n" + broken.join("\n") + "\nEND";
+document.body.appendChild(report);
+</script>
+)";
+    const std::size_t head = copy.find("</head>");
+    const std::size_t body = copy.rfind("</body>");
+    EXPECT_NE(head, std::string::npos);
+    EXPECT_NE(body, std::string::npos);
+    if (head == std::string::npos || body == std::string::npos || body < head) return layout;
+    copy = copy.substr(0, head) + width + copy.substr(head, body - head) + probe + copy.substr(body);
+    WriteFile(name, copy);
+    const auto dump = Browse({"--window-size=1600,1200", "--dump-dom", Url(name)});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    std::smatch report;
+    if (!std::regex_search(dump.out, report, std::regex(R"re(<pre id="printed-layout" data-unbroken="(\d+)">)re"))) {
+        ADD_FAILURE() << "the probe wrote nothing:\n" << dump.out.substr(0, 2000);
+        return layout;
+    }
+    layout.unbroken = std::stoul(report[1]);
+    const std::size_t from = static_cast<std::size_t>(report.position(0) + report.length(0));
+    const std::string text = dump.out.substr(from, dump.out.find("</pre>", from) - from);
+    const std::size_t broken = text.find("\nBROKEN\n");
+    const std::size_t end = text.rfind("\nEND");
+    if (!text.starts_with("PAST\n") || broken == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "the probe's report is not whole: " << text;
+        return layout;
+    }
+    const auto lines = [](const std::string& part) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < part.size();) {
+            const std::size_t next = std::min(part.find('\n', at), part.size());
+            if (next > at) out.push_back(part.substr(at, next - at));
+            at = next + 1;
+        }
+        return out;
+    };
+    layout.pastTheEdge = lines(text.substr(5, broken - 5));
+    layout.broken = lines(text.substr(broken + 8, end > broken + 8 ? end - broken - 8 : 0));
+    return layout;
+}
+
 std::string BrowserTest::Url(const std::string& name) const { return "file://" + folder_.Path() + "/" + name; }
 
 void ExpectSelfContained(const std::string& dom, std::size_t& links) {

@@ -37,6 +37,20 @@ protected:
     // The URL of a file `name` in the test's folder.
     std::string Url(const std::string& name) const;
 
+    // What does not fit when `page` is laid out as printed on a page whose
+    // text is `widthMm` wide: its print rules applied (and its screen-only
+    // rules not), the browser's copy written as `name` in the test's folder.
+    // Each element that runs past the edge, and each element matching
+    // `unbroken` (a CSS selector) that is broken over two lines, described
+    // by its tag, class and first words.
+    struct PrintedLayout {
+        std::vector<std::string> pastTheEdge;
+        std::vector<std::string> broken;
+        std::size_t unbroken = 0;  // elements matching `unbroken`, broken or not
+    };
+    PrintedLayout LayOutAsPrinted(const std::string& page, const std::string& name, double widthMm,
+                                  const std::string& unbroken = {});
+
     TempFolder folder_;  // the current directory while the test runs
 
 private:

@@ -29,7 +29,8 @@ thead { display: table-header-group; }
 tr { break-inside: avoid; page-break-inside: avoid; }
 th, td { border: 0.5pt solid #777; padding: 0.8mm 1.6mm; text-align: left; vertical-align: top; }
 th { background: #e4e4e4; }
-td.number, th.number { text-align: right; white-space: nowrap; }
+td.number, th.number { text-align: right; }
+td.number { white-space: nowrap; }
 ul.retakes { margin: 2mm 0; padding-left: 6mm; }
 div.charts { display: flex; flex-wrap: wrap; gap: 4mm 8mm; }
 figure.chart { margin: 0; break-inside: avoid; page-break-inside: avoid; }
@@ -40,9 +41,19 @@ rect.bar.grade-4 { fill: #1565c0; }
 rect.bar.grade-3 { fill: #ef8f00; }
 rect.bar.grade-2 { fill: #c62828; }
 line.axis { stroke: #000; stroke-width: 1; }
+table.questions { font-size: 8pt; }
+table.questions th, table.questions td { padding: 0.6mm 1mm; }
+tbody.question { break-inside: avoid; page-break-inside: avoid; }
+tr.text td { border-top: none; color: #222; }
+td.options { padding-top: 0; padding-bottom: 0; }
+td.upper { white-space: nowrap; }
+rect.slot { fill: none; stroke: #9e9e9e; stroke-width: 0.75; }
 rect.option { fill: #9e9e9e; }
 rect.option.key { fill: #2e7d32; }
+svg text.count, svg text.number { font-size: 9px; }
+svg text.number.key { font-weight: bold; fill: #2e7d32; }
 tr.flagged td.flags { font-weight: bold; color: #b71c1c; }
+tr.few td.flags { font-style: italic; color: #666; }
 p.note { color: #b71c1c; }
 )";
 
@@ -153,12 +164,17 @@ std::string Chart(const ClassGrades& grades) {
     return out + "</svg>\n</figure>\n";
 }
 
-// The options of one question: a bar each, 1 to 5 from the left, its height
-// the share of the answers that chose it; the key's bar in its own colour.
-constexpr int OptionsWidth = 5 * 16;
-constexpr int OptionsHeight = 24;
-constexpr int OptionBar = 12;
-constexpr int OptionStep = 16;
+// The options of one question, to be read on paper as on the screen: a bar
+// each, 1 to 5 from the left, in a frame that shows its place where nobody
+// chose it, its height the share of the answers that chose it and the count
+// written above it; under it the option's number, the key's marked «✓» as
+// well as drawn in its own colour.
+constexpr int OptionStep = 22;
+constexpr int OptionBar = 14;
+constexpr int OptionsWidth = OptionCount * OptionStep;
+constexpr int BarTop = 11;      // below the counts
+constexpr int BarHeight = 22;   // every answer on one option
+constexpr int OptionsHeight = BarTop + BarHeight + 13;  // and the options' numbers under the bars
 
 std::string OptionBars(const QuestionFigures& q) {
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(OptionsWidth) +
@@ -166,16 +182,49 @@ std::string OptionBars(const QuestionFigures& q) {
                       std::to_string(OptionsWidth) + " " + std::to_string(OptionsHeight) + "\" role=\"img\">\n";
     for (int option = 1; option <= OptionCount; ++option) {
         const int count = q.chosen[static_cast<std::size_t>(option - 1)];
-        const double height = q.answered > 0 ? static_cast<double>(OptionsHeight - 2) * count / q.answered : 0;
-        out += "<rect class=\"option" + std::string(option == q.key ? " key" : "") + "\" data-option=\"" +
-               std::to_string(option) + "\" data-count=\"" + std::to_string(count) + "\" x=\"" +
-               std::to_string(OptionStep * (option - 1)) + "\" y=\"" + Number(OptionsHeight - height) +
-               "\" width=\"" + std::to_string(OptionBar) + "\" height=\"" + Number(height) + "\"><title>" +
-               "Вариант " + std::to_string(option) + (option == q.key ? " (верный)" : "") + ": " +
-               std::to_string(count) + "</title></rect>\n";
+        const double height = q.answered > 0 ? static_cast<double>(BarHeight) * count / q.answered : 0;
+        const bool key = option == q.key;
+        const int x = OptionStep * (option - 1) + (OptionStep - OptionBar) / 2;
+        const std::string middle = std::to_string(x + OptionBar / 2);
+        out += "<rect class=\"slot\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(BarTop) + "\" width=\"" +
+               std::to_string(OptionBar) + "\" height=\"" + std::to_string(BarHeight) + "\"/>\n";
+        out += "<rect class=\"option" + std::string(key ? " key" : "") + "\" data-option=\"" + std::to_string(option) +
+               "\" data-count=\"" + std::to_string(count) + "\" x=\"" + std::to_string(x) + "\" y=\"" +
+               Number(BarTop + BarHeight - height) + "\" width=\"" + std::to_string(OptionBar) + "\" height=\"" +
+               Number(height) + "\"><title>" + "Вариант " + std::to_string(option) + (key ? " (верный)" : "") +
+               ": " + std::to_string(count) + "</title></rect>\n";
+        out += "<text class=\"count\" x=\"" + middle + "\" y=\"" + std::to_string(BarTop - 2) +
+               "\" text-anchor=\"middle\">" + std::to_string(count) + "</text>\n";
+        out += "<text class=\"" + std::string(key ? "number key" : "number") + "\" x=\"" + middle + "\" y=\"" +
+               std::to_string(OptionsHeight - 2) + "\" text-anchor=\"middle\">" + (key ? "✓" : "") +
+               std::to_string(option) + "</text>\n";
     }
     return out + "</svg>";
 }
+
+// The option the upper group chose most, with the share of the group that
+// chose it: "4 (100%)"; options chosen as often are all named.
+std::string UpperChoice(const QuestionFigures& q) {
+    const double most = *std::max_element(q.upperChosen.begin(), q.upperChosen.end());
+    if (q.answered == 0 || most <= 1e-9) return "—";
+    std::string options;
+    for (int option = 1; option <= OptionCount; ++option)
+        if (q.upperChosen[static_cast<std::size_t>(option - 1)] >= most - 1e-9)
+            options += (options.empty() ? "" : ", ") + std::to_string(option);
+    return options + " (" + PercentOf(most) + ")";
+}
+
+// A question's row: "flagged" where a flag asks the teacher to look at the
+// question, "few" where the only flag is that there are too few answers to
+// judge it (not a fault, and not shown as one).
+std::string_view RowKind(const QuestionFigures& q) {
+    if (q.flags.empty()) return "";
+    for (const Flag flag : q.flags)
+        if (flag != Flag::FewAnswers) return " flagged";
+    return " few";
+}
+
+constexpr int AnalysisColumns = 10;
 
 void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
     out << "<h2>" << HtmlEscaped(SectionName(analysis.section)) << "</h2>\n<p class=\"facts\">Тестов: "
@@ -184,18 +233,24 @@ void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
         out << "<p class=\"note\">" << HtmlEscaped(note) << "</p>\n";
     out << "<table class=\"questions\">\n<thead><tr>" << HeaderCell("Вопрос", true) << HeaderCell("Задан", true)
         << HeaderCell("Ответили", true) << HeaderCell("Верно", true) << HeaderCell("Доля верных", true)
-        << HeaderCell("Различение", true) << HeaderCell("Варианты 1–5") << HeaderCell("Не дошли", true)
-        << HeaderCell("Отметки") << HeaderCell("Текст") << "</tr></thead>\n<tbody>\n";
+        << HeaderCell("Разли\u00ADчение", true) << HeaderCell("Варианты 1–5: сколько выбрали")
+        << HeaderCell("Выбор лучших") << HeaderCell("Не дошли", true) << HeaderCell("Отметки") << "</tr></thead>\n";
     for (const QuestionFigures& q : analysis.questions) {
-        out << "<tr class=\"question" << (q.flags.empty() ? "" : " flagged") << "\" data-block=\"" << q.block
+        // The question's figures and the line of its text below them, kept together on paper.
+        out << "<tbody class=\"question\">\n<tr class=\"question" << RowKind(q) << "\" data-block=\"" << q.block
             << "\">" << Cell(std::to_string(q.block), true) << Cell(std::to_string(q.asked), true)
             << Cell(std::to_string(q.answered), true) << Cell(std::to_string(q.right), true)
             << Cell(HasFigures(q) ? PercentOf(q.facility) : "—", true)
-            << Cell(q.noKeyInFile ? "—" : DecimalComma(q.discrimination), true)
-            << "<td>" << OptionBars(q) << "</td>" << Cell(std::to_string(q.notReached), true)
-            << "<td class=\"flags\">" << HtmlEscaped(FlagsText(q)) << "</td>" << Cell(q.firstLine) << "</tr>\n";
+            << Cell(q.noKeyInFile ? "—" : DecimalComma(q.discrimination), true) << "<td class=\"options\">"
+            << OptionBars(q) << "</td>" << "<td class=\"upper\">" << HtmlEscaped(UpperChoice(q)) << "</td>"
+            << Cell(std::to_string(q.notReached), true) << "<td class=\"flags\">" << HtmlEscaped(FlagsText(q))
+            << "</td></tr>\n";
+        if (!q.firstLine.empty())
+            out << "<tr class=\"text\"><td colspan=\"" << AnalysisColumns << "\">" << HtmlEscaped(q.firstLine)
+                << "</td></tr>\n";
+        out << "</tbody>\n";
     }
-    out << "</tbody>\n</table>\n";
+    out << "</table>\n";
 }
 
 // The analysis's sections and the note on reading them: the same on both
@@ -203,7 +258,10 @@ void WriteAnalysisSection(const SectionAnalysis& analysis, std::ostream& out) {
 void WriteAnalysisSections(const std::vector<SectionAnalysis>& analyses, std::ostream& out) {
     for (const SectionAnalysis& analysis : analyses) WriteAnalysisSection(analysis, out);
     out << "<p>Различение — доля верных ответов у 27% тестов раздела с лучшим результатом минус доля у 27% с "
-           "худшим. Зелёный столбик — верный вариант.</p>\n";
+           "худшим. Столбик — доля ответов, выбравших вариант, над ним — их число; верный вариант — зелёный "
+           "столбик, под ним номер с галочкой (✓). «Выбор лучших» — вариант, который чаще всего выбирали 27% "
+           "тестов с лучшим результатом, и доля этих тестов. Отметки, по которым стоит проверить вопрос, выделены "
+           "красным; «мало ответов» — серым: по стольким ответам судить рано.</p>\n";
 }
 
 std::string Listed(const std::vector<std::string>& names) {

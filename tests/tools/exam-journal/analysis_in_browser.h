@@ -45,6 +45,7 @@ inline constexpr std::string_view SectionThree = "3. Основные алгор
 inline constexpr std::string_view SectionTwo = "2. Алгоритмы и их запись. Исполнители. Этапы решения задач.";
 inline constexpr std::string_view KeyFill = "rgb(46, 125, 50)";     // #2e7d32
 inline constexpr std::string_view FlagColour = "rgb(183, 28, 28)";  // #b71c1c
+inline constexpr std::string_view FewColour = "rgb(102, 102, 102)";  // #666
 
 // Run after the browser has laid the page out: each bar gets the height it
 // was drawn with and its computed fill, each flags cell its computed colour,
@@ -54,6 +55,10 @@ inline constexpr std::string_view Probe = R"(<script>
 for (const bar of document.querySelectorAll("rect")) {
   bar.setAttribute("data-drawn-height", bar.getBBox().height.toFixed(2));
   bar.setAttribute("data-drawn-fill", getComputedStyle(bar).fill);
+}
+for (const label of document.querySelectorAll("svg text")) {
+  label.setAttribute("data-drawn-width", label.getBBox().width.toFixed(2));
+  label.setAttribute("data-drawn-fill", getComputedStyle(label).fill);
 }
 for (const cell of document.querySelectorAll("td.flags")) {
   const style = getComputedStyle(cell);
@@ -80,10 +85,21 @@ struct OptionBar {
     std::string fill;
 };
 
+// A label of the little chart: a count above a bar, or an option's number under it.
+struct Label {
+    std::string text;
+    double width = 0;
+    std::string fill;
+};
+
 struct QuestionRow {
     std::string rowClass;
     int block = 0;
     std::vector<OptionBar> bars;
+    std::vector<double> slots;  // the frames' drawn heights
+    std::vector<Label> counts;
+    std::vector<Label> numbers;
+    std::string upper;  // the upper group's choice
     std::string flags;
     std::string flagsDrawn;
 };
@@ -96,18 +112,27 @@ inline std::map<std::string, std::vector<QuestionRow>> QuestionRows(const std::s
     const std::regex row(R"re(<tr class="(question[^"]*)" data-block="(\d+)">(.*?)</tr>)re");
     const std::regex rect(R"re(<rect class="option( key)?" data-option="(\d)" data-count="(\d+)"[^>]*?data-drawn-height="([\d.]+)" data-drawn-fill="([^"]*)")re");
     const std::regex flags(R"re(<td class="flags" data-drawn="([^"]*)">(.*?)</td>)re");
+    const std::regex slot(R"re(<rect class="slot"[^>]*?data-drawn-height="([\d.]+)")re");
+    const std::regex label(
+        R"re(<text class="(count|number|number key)"[^>]*?data-drawn-width="([\d.]+)" data-drawn-fill="([^"]*)">([^<]*)</text>)re");
+    const std::regex upper(R"re(<td class="upper">([^<]*)</td>)re");
     std::map<std::string, std::vector<QuestionRow>> sections;
     for (auto p = std::sregex_iterator(flat.begin(), flat.end(), part); p != std::sregex_iterator(); ++p) {
         headings.push_back((*p)[1]);
         const std::string body = (*p)[2];
         auto& rows = sections[(*p)[1]];
         for (auto r = std::sregex_iterator(body.begin(), body.end(), row); r != std::sregex_iterator(); ++r) {
-            QuestionRow q{(*r)[1], std::stoi((*r)[2]), {}, {}, {}};
+            QuestionRow q{(*r)[1], std::stoi((*r)[2]), {}, {}, {}, {}, {}, {}, {}};
             const std::string cells = (*r)[3];
             for (auto b = std::sregex_iterator(cells.begin(), cells.end(), rect); b != std::sregex_iterator(); ++b)
                 q.bars.push_back({(*b)[1].matched, std::stoi((*b)[2]), std::stoi((*b)[3]), std::stod((*b)[4]),
                                   (*b)[5]});
+            for (auto s = std::sregex_iterator(cells.begin(), cells.end(), slot); s != std::sregex_iterator(); ++s)
+                q.slots.push_back(std::stod((*s)[1]));
+            for (auto l = std::sregex_iterator(cells.begin(), cells.end(), label); l != std::sregex_iterator(); ++l)
+                ((*l)[1] == "count" ? q.counts : q.numbers).push_back({(*l)[4], std::stod((*l)[2]), (*l)[3]});
             std::smatch cell;
+            if (std::regex_search(cells, cell, upper)) q.upper = cell[1];
             if (std::regex_search(cells, cell, flags)) {
                 q.flagsDrawn = cell[1];
                 q.flags = cell[2];
@@ -145,6 +170,22 @@ inline void ExpectBarsAsCounted(const std::vector<QuestionRow>& rows, const std:
             EXPECT_NE(bar.fill, "none");
             const double share = answered > 0 ? static_cast<double>(bar.count) / answered : 0;
             EXPECT_NEAR(bar.height, full * share, 0.05) << bar.count << " of " << answered;
+        }
+        // On paper as on the screen: every option's place framed whole, a
+        // bar nobody chose too; its count written above it; its number
+        // under it, the key's marked with a tick as well as in colour.
+        ASSERT_EQ(q.slots.size(), 5U);
+        ASSERT_EQ(q.counts.size(), 5U);
+        ASSERT_EQ(q.numbers.size(), 5U);
+        for (std::size_t o = 0; o < 5; ++o) {
+            SCOPED_TRACE("option " + std::to_string(o + 1));
+            EXPECT_NEAR(q.slots[o], full, 0.05);
+            EXPECT_EQ(q.counts[o].text, std::to_string(q.bars[o].count));
+            EXPECT_GT(q.counts[o].width, 0);
+            const bool isKey = static_cast<int>(o + 1) == keys[i];
+            EXPECT_EQ(q.numbers[o].text, (isKey ? "✓" : "") + std::to_string(o + 1));
+            EXPECT_GT(q.numbers[o].width, 0);
+            EXPECT_EQ(q.numbers[o].fill == KeyFill, isKey);
         }
     }
 }
@@ -192,15 +233,29 @@ inline void ExpectAnalysisAsDrawn(const std::string& dom) {
     EXPECT_EQ(planted.rowClass, "question flagged");
     EXPECT_NE(planted.flags.find("возможно, неверный ответ в файле"), std::string::npos) << planted.flags;
     EXPECT_EQ(planted.flagsDrawn, std::string(FlagColour) + ";700;table-cell");
+    // Too few answers to judge is no fault: grey and plain, not in the red
+    // of the flags that ask for a look at the question.
     for (const auto& [section, rows] : sections)
         for (const QuestionRow& q : rows) {
             SCOPED_TRACE(std::string(section) + ", question " + std::to_string(q.block));
-            EXPECT_EQ(q.rowClass == "question flagged", !q.flags.empty()) << q.flags;
-            if (q.flags.empty()) {
+            const bool few = q.flags == "мало ответов";
+            EXPECT_EQ(q.rowClass == "question flagged", !q.flags.empty() && !few) << q.flags;
+            EXPECT_EQ(q.rowClass == "question few", few) << q.flags;
+            if (few) {
+                EXPECT_EQ(q.flagsDrawn, std::string(FewColour) + ";400;table-cell");
+            }
+            if (q.flags.empty() || few) {
                 EXPECT_NE(q.flagsDrawn.substr(0, FlagColour.size()), FlagColour);
             }
         }
-    EXPECT_NE(second[9].flags.find("мало ответов"), std::string::npos) << second[9].flags;
+    EXPECT_EQ(second[9].flags, "мало ответов");
+    EXPECT_EQ(sections[std::string(SectionThree)][0].flags, "мало ответов");
+
+    // Which option the upper group (2,7 of the ten tests) chose: for the
+    // planted key the five strongest chose 4; nobody reached question 10.
+    EXPECT_EQ(second[0].upper, "1 (100%)");
+    EXPECT_EQ(second[1].upper, "4 (100%)");
+    EXPECT_EQ(second[9].upper, "—");
 
     const std::regex table(R"re(<table class="questions" data-drawn-height="(\d+)")re");
     std::vector<int> tables;

@@ -102,4 +102,13 @@ TEST_F(AnalysisOnResultsPageTest, EveryQuestionRowWithItsKeyAsDrawn) {
 
 TEST_F(AnalysisOnResultsPageTest, PrintedThePageIsA4) { ExpectPrintsOnA4(Url("page.html")); }
 
+// Laid out as printed, on A4 within the page's margins (186 mm of text),
+// no column runs past the page's edge: the results with the dates and the
+// time-outs from the record, the summary, the charts and the analysis.
+TEST_F(AnalysisOnResultsPageTest, PrintedNoColumnRunsPastThePagesEdge) {
+    ASSERT_NE(page_.find("<th>Дата и время</th>"), std::string::npos);
+    ASSERT_NE(page_.find("<th>Время вышло</th>"), std::string::npos);
+    EXPECT_EQ(LayOutAsPrinted(page_, "printed.html", 186).pastTheEdge, std::vector<std::string>{});
+}
+
 }  // namespace

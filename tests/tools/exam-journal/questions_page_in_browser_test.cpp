@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/browser.h"
 #include "tests/support/child_process.h"
@@ -44,5 +45,11 @@ TEST_F(QuestionsPageInBrowserTest, EverySectionEveryOptionAndTheFlagsAsDrawn) {
 }
 
 TEST_F(QuestionsPageInBrowserTest, PrintedThePageIsA4) { ExpectPrintsOnA4(Url("page.html")); }
+
+// Laid out as printed, on A4 within the page's margins (186 mm of text),
+// no column of the analysis runs past the page's edge.
+TEST_F(QuestionsPageInBrowserTest, PrintedNoColumnRunsPastThePagesEdge) {
+    EXPECT_EQ(LayOutAsPrinted(page_, "printed.html", 186).pastTheEdge, std::vector<std::string>{});
+}
 
 }  // namespace
