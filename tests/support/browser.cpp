@@ -45,14 +45,27 @@ void BrowserTest::SetUp() {
     browser_ = *browser;
 }
 
+// Now and then, on a loaded machine, headless Chromium hangs at its start or
+// at its end, with the page long done: such a run is ended after
+// BrowserPatience seconds and made again with a fresh profile, up to
+// BrowserRuns times. A page that hangs the browser every time still fails.
+constexpr const char* BrowserPatience = "45";
+constexpr int BrowserRuns = 3;
+constexpr int TimedOut = 124;  // timeout(1)'s status for a command it ended
+
 ToolRun BrowserTest::Browse(const std::vector<std::string>& what) {
-    std::vector<std::string> args = {"90", browser_, "--headless", "--disable-gpu", "--no-first-run",
-                                     "--disable-background-networking", "--disable-component-update",
-                                     "--disable-sync", "--user-data-dir=" + folder_.Path() + "/profile-" +
-                                                           std::to_string(++profiles_)};
-    if (::geteuid() == 0) args.emplace_back("--no-sandbox");
-    args.insert(args.end(), what.begin(), what.end());
-    return RunTool("/usr/bin/timeout", args);
+    ToolRun run;
+    for (int attempt = 0; attempt < BrowserRuns; ++attempt) {
+        std::vector<std::string> args = {BrowserPatience, browser_, "--headless", "--disable-gpu", "--no-first-run",
+                                         "--disable-background-networking", "--disable-component-update",
+                                         "--disable-sync", "--user-data-dir=" + folder_.Path() + "/profile-" +
+                                                               std::to_string(++profiles_)};
+        if (::geteuid() == 0) args.emplace_back("--no-sandbox");
+        args.insert(args.end(), what.begin(), what.end());
+        run = RunTool("/usr/bin/timeout", args);
+        if (run.status != TimedOut) break;
+    }
+    return run;
 }
 
 ToolRun BrowserTest::DumpDom(const std::string& url) { return Browse({"--dump-dom", url}); }
