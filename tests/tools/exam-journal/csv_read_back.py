@@ -43,14 +43,37 @@ with tempfile.TemporaryDirectory() as folder:
     with open(journal, "wb") as out:
         for test in tests:
             out.write(journal_line(*test))
-    report = os.path.join(folder, "itogi.csv")
-    subprocess.run([program, journal, "--csv", report], check=True, stdout=subprocess.DEVNULL)
-    with open(report, "rb") as data:
-        raw = data.read()
-    if not raw.startswith(b"\xef\xbb\xbf"):
-        failures.append("no byte-order mark")
-    text = raw.decode("utf-8-sig")
+    def exported(name, *options):
+        report = os.path.join(folder, name)
+        subprocess.run([program, journal, *options, "--csv", report], check=True, stdout=subprocess.DEVNULL)
+        with open(report, "rb") as data:
+            raw = data.read()
+        if not raw.startswith(b"\xef\xbb\xbf"):
+            failures.append(f"{name}: no byte-order mark")
+        return raw.decode("utf-8-sig")
 
+    # The regrading's file (no answers record here: no test is regraded)
+    # has the journal's columns for every test too.
+    regrade_checks = [("Фамилия", 0), ("Класс", 1), ("Раздел", 2), ("Верно было", 3), ("Оценка была", 4)]
+    regraded = exported("peresschet.csv", "--regrade")
+    for separators in (";", ",;"):
+        rows = rows_split_on(regraded, separators)
+        shown = (lambda value: value.replace(";", ",")) if separators == ",;" else (lambda value: value)
+        if len(rows) != len(tests) + 1:
+            failures.append(f"regrade, split on {separators!r}: {len(rows)} rows for {len(tests)} tests")
+        for row, test in zip(rows[1:], tests):
+            if len(row) != len(rows[0]):
+                failures.append(f"regrade, split on {separators!r}: {len(row)} fields under {len(rows[0])}: {row}")
+                continue
+            field = dict(zip(rows[0], row))
+            for title, at in regrade_checks:
+                value = str(test[at])
+                if at < 2:
+                    value = shown(("'" + value) if value[0] in "=+-@" else value)
+                if field.get(title) != value:
+                    failures.append(f"regrade, split on {separators!r}: {title} is {field.get(title)!r}, not {value!r}")
+
+    text = exported("itogi.csv")
     for separators in (";", ",;"):
         rows = rows_split_on(text, separators)
         header = rows[0]
