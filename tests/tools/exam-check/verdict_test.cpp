@@ -144,8 +144,8 @@ TEST_F(VerdictTest, TheLastLineSaysInOrderOnlyWhenAStudentsTestWillRunAndBeRecor
          false, "home/c", 1, "home/c: папка урока — 1 ошибка" + fix,
          folder_.Path() + "/home: ученики не пройдут через эту папку в папку урока (права 0700) — тест не начнётся; "
                           "исправьте командой «chmod o+x " + folder_.Path() + "/home» (через папку можно будет "
-                          "пройти, но не увидеть список её файлов) или готовьте урок в папке, открытой для прохода, "
-                          "например /srv/exam"},
+                          "пройти, но не увидеть список её файлов) или подготовьте урок в другой папке, через "
+                          "которую ученики могут пройти, например /srv/exam"},
         {"OrdinaryJournalNobodyWrites",
          [] {
              Ordinary("d");
