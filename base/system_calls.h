@@ -30,4 +30,18 @@ inline bool WriteFully(int fd, std::string_view bytes) noexcept {
     return true;
 }
 
+// Writes all of `bytes` at `offset`, as WriteFully does at the end. False
+// when the file takes no more: errno tells why (ENOSPC for a write that took
+// nothing without saying why).
+inline bool WriteFullyAt(int fd, std::string_view bytes, off_t offset) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t n = RetryInterrupted([&] { return ::pwrite(fd, bytes.data(), bytes.size(), offset); });
+        if (n == 0) errno = ENOSPC;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return true;
+}
+
 }  // namespace tui

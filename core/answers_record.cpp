@@ -144,9 +144,14 @@ AnswersLine ComposeAnswersLine(const AnswersEnd& end) {
 
 void NoteAnswersRecord() { WasThere = RecordIsThere(); }
 
-void WriteAnswersRecord(const AnswersEnd& end) {
-    if (!WasThere && !RecordIsThere()) return;
-    Line = ComposeAnswersLine(end);
+AnswersLine KeptAnswersLine(const AnswersEnd& end) {
+    if (!WasThere && !RecordIsThere()) return {};
+    return ComposeAnswersLine(end);
+}
+
+void WriteAnswersRecord(std::string_view line) {
+    if (line.empty()) return;
+    Line.Assign(line);
     AppendOutcome outcome = RecordFile.Append(Line);
     if (outcome.error == 0) outcome = RecordFile.Close();
     if (outcome.error != 0) NoteNotKept(outcome);

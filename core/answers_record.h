@@ -3,12 +3,15 @@
 // The record is kept only where the teacher has put the file into the
 // lesson folder; without it nothing at all is different.
 //
-// Its line goes in right after the journal's line is on disk, by the same
-// rules (core/lesson_append.h: by name, under the lock with the same
-// patience and the break key, one write, on disk or taken back out). It
-// never changes what happens to the result: the journal's line is already
-// recorded, so a record that cannot be written costs only the answers of
-// this test, and one line on standard error says so.
+// Its line is committed together with the journal's, in the test's own
+// pending file (core/journal.h, core/test_result.h), and merged into the
+// record with it: both are recorded or neither. Where the lines go straight
+// into the files (no pending folder, or a share without locks) it goes in
+// right after the journal's line is on disk, by the same rules
+// (core/lesson_append.h: by name, under the lock with the same patience and
+// the break key, one write, on disk or taken back out); there it never
+// changes what happens to the result: a record that cannot be written costs
+// only the answers of this test, and one line on standard error says so.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +44,15 @@ AnswersLine ComposeAnswersLine(const AnswersEnd& end);
 // loss is reported. Changes nothing.
 void NoteAnswersRecord();
 
-// After the journal's line: appends the test's line to the record when it
-// was there at the start or is there now. A failure goes to standard error
-// at the program's end; nothing stops the program here but the break key.
-void WriteAnswersRecord(const AnswersEnd& end);
+// The test's line for the record when the record is kept (it was there at
+// the start or is there now); empty when it is not.
+AnswersLine KeptAnswersLine(const AnswersEnd& end);
+
+// After the journal's line went straight in: appends `line` (from
+// KeptAnswersLine; nothing when it is empty) to the record. A failure goes
+// to standard error at the program's end; nothing stops the program here
+// but the break key.
+void WriteAnswersRecord(std::string_view line);
 
 // Forgets the record and its line, as at program start (for tests).
 void ResetAnswersRecord();

@@ -64,9 +64,12 @@ constexpr std::array LineTexts = {
              "{file}: нет доступа к журналу в папке {folder} — ученикам нужно право дописывать "
              "его: дайте его группе учеников, chmod 620 {file} (в защищённой установке урок готовит "
              "exam-lesson); если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
-    LineText{DiskFull, FileKind::Journal,
+    LineText{DiskFull, FileKind::JournalTail,
              "{file}: диск заполнен, результат теста не записан в журнал в папке {folder} — "
              "освободите место на диске; журнал остался прежним"},
+    LineText{DiskFull, FileKind::Journal,
+             "{file}: диск заполнен, места для результата теста в папке {folder} нет, поэтому тест не начат — "
+             "освободите место на диске и запустите exam снова"},
     LineText{DiskFull, FileKind::Any, "{file}: диск заполнен (папка {folder}) — освободите место на диске"},
     LineText{WriteProtected, FileKind::Any,
              "{file}: диск с папкой {folder} защищён от записи — "
@@ -113,6 +116,12 @@ constexpr std::string_view OutsideLessonText =
 constexpr std::string_view BusyJournalText =
     "{file}: журнал в папке {folder} занят другой программой, результат теста не записан — "
     "закройте программу, которая держит журнал, и пройдите тест снова";
+
+// A lesson whose folder of pending results is missing or not protected
+// (error 3 at the journal's open): `why` says what is wrong.
+constexpr std::string_view PendingFolderText =
+    "{pending}: папки результатов в папке {folder} нет или её нельзя взять ({why}), поэтому тест не начат — "
+    "учитель готовит папку урока командой exam-lesson {folder-word}";
 
 constexpr std::string_view UnknownFolder = "(текущая папка удалена или недоступна)";
 
@@ -225,5 +234,12 @@ void StopOnFileError(std::uint16_t number, tui::ErrorPlace place, int systemErro
 }
 
 void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }
+
+void StopOnPendingFolder(std::string_view why) {
+    std::string text(PendingFolderText);
+    text.replace(text.find("{pending}"), 9, PendingFolderName);
+    text.replace(text.find("{why}"), 5, why);
+    StopWithLine(PathNotFound, places::JournalOpen, text);
+}
 
 }  // namespace exam

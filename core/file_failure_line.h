@@ -37,4 +37,10 @@ std::string SystemAnswer(std::uint16_t number, int systemError);
 // journal is held by another program and the result not recorded.
 [[noreturn]] void StopOnBusyJournal(tui::ErrorPlace place);
 
+// Stops the program with error 3 at the journal's open and the line that
+// the lesson's folder of pending results is missing or may not be used
+// (`why`, from PendingFolderRefusal or the system's answer), with the
+// command that prepares it.
+[[noreturn]] void StopOnPendingFolder(std::string_view why);
+
 }  // namespace exam

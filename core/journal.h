@@ -3,16 +3,22 @@
 // one write with the tail, so the journal only ever receives whole lines, also
 // when several tests share one folder or the program stops in between.
 //
-// The journal is shared with other seats and with the teacher's tools, and
-// the program holds nothing of it during the test: the start only checks
-// that the journal is there and may be written, and the line is appended at
-// the tail by the rules of a lesson file's append (core/lesson_append.h):
+// The journal is shared with other seats, other PCs of a lab on a network
+// share and the teacher's tools, and the program holds nothing of it during
+// the test: the start checks that the journal is there and may be written
+// and makes the test's own pending file with its room (core/test_result.h);
+// at the tail the line, with the answers line, is committed as that file,
+// without a lock, so that no other program can delay it, and then merged
+// into the journal when nobody holds its lock (core/pending.h: only the
+// lock's exclusive holder writes the journal, cuts end-of-file marks at its
+// very end first and never moves another byte).
+// Where the lesson folder has no pending folder and none can be made (a
+// plain folder students may not write) the line is appended at the tail as
+// before, by the rules of a lesson file's append (core/lesson_append.h):
 // opened again by name, under the shared lock, one write at the end, on disk
-// before the test is recorded; no byte of the journal is ever moved, so
-// neither an end of the program at any instant nor anything a student does
-// to their own program touches another's line. When the lock does not come within 10 s the program stops
-// with error 162 and a line naming the journal, so that no result is shown
-// that the holder might then remove.
+// before the test is recorded. When that lock does not come within 10 s the
+// program stops with error 162 and a line naming the journal, so that no
+// result is shown that the holder might then remove.
 #pragma once
 
 #include <cstdint>
@@ -31,17 +37,26 @@ std::uint16_t OpenJournal();
 // Fields 1 to 5: surname, class and section. 0 (it only fills memory).
 std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section);
 
-// Fields 6 to 10 and the line end; opens the journal by name, takes the
-// shared lock (ending the program on the break key, or with the report at
-// the tail's place when the lock does not come), and appends the whole line
-// in one write, after end-of-file marks, which stay (see lesson_append.h).
-std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade);
+// Fields 6 to 10 and the line end, and the record: the line and
+// `answersLine` (the answers record's line for the test, empty when none is
+// kept) committed together as the test's own file; an error means neither
+// is recorded. Without a pending folder: the line alone appended the old
+// way (opened by name, the shared lock, ending the program on the break key
+// or with the report at the tail's place when the lock does not come).
+std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade, std::string_view answersLine = {});
 
-// Puts the line on disk and lets the journal go. A failed sync takes the line
-// back out and gives the error: an error always means the line is not in the
-// journal. A journal replaced under its name around the write gets the line
-// again; one whose name is gone gives 2. 0, or the error number.
+// One try of the merge into the journal, never waiting; the committed
+// result is recorded whatever it finds (0). Where the file system keeps no
+// locks the line goes straight into the journal too. Without a pending
+// folder: puts the line on disk and lets the journal go; a failed sync
+// takes the line back out and gives the error; a journal replaced under
+// its name around the write gets the line again; one whose name is gone
+// gives 2. 0, or the error number.
 std::uint16_t CloseJournal();
+
+// Whether the answers line went with the journal's (WriteJournalTail): then
+// the answers record needs nothing more.
+bool JournalTookAnswers();
 
 // The system's answer (an errno) that the error the last of the calls above
 // gave came from, for the error line; 0 when it gave none or none is known

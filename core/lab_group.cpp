@@ -1,5 +1,6 @@
-// The lab group: held as the saved group only, taken around two opens, given
-// up for good after the journal line. This file is all of the program's code
+// The lab group: held as the saved group only, taken around the lesson
+// files' opens and the commit and merge of the result in the pending folder,
+// given up for good after the merge attempt. This file is all of the program's code
 // that runs with a group the student does not have.
 #include "core/lab_group.h"
 
@@ -81,13 +82,6 @@ bool TeacherAccount(uid_t owner) {
 
 constexpr std::string_view MadeByExamLesson = ": тест запускают в папке урока, которую учитель готовит командой exam-lesson";
 
-std::string_view RefuseFolder(std::string_view why) {
-    Refusal.Assign("текущая папка ");
-    Refusal.Append(why);
-    Refusal.Append(MadeByExamLesson);
-    return Refusal;
-}
-
 }  // namespace
 
 void LeaveLabGroup() {
@@ -117,25 +111,61 @@ int OpenLessonFolder() {
     return tui::RetryInterrupted([] { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); });
 }
 
-std::string_view LessonFolderRefusal(int folder) {
-    if (!LessonFilesChecked()) return {};
+namespace {
+
+// The checks of a folder students must not have put anything into: the
+// lab group, owned by root or a teacher (not the user), not writable by
+// others; `what` names it ("текущая папка", "папка результатов ball.d"),
+// `remedy` says who makes it.
+std::string_view FolderRefusal(int folder, std::string_view what, std::string_view owner, std::string_view remedy,
+                               mode_t groupNeeds) {
     struct stat info {};
-    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return RefuseFolder("недоступна");
+    const auto refuse = [&](std::string_view why) {
+        Refusal.Assign(what);
+        Refusal.Append(why);
+        Refusal.Append(remedy);
+        return std::string_view(Refusal);
+    };
+    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return refuse(" недоступна");
     if (info.st_gid != Group.lab) {
-        Refusal.Assign("текущая папка не группы ");
+        Refusal.Assign(what);
+        Refusal.Append(" не группы ");
         AppendGroupName(Group.lab);
-        Refusal.Append(MadeByExamLesson);
+        Refusal.Append(remedy);
         return Refusal;
     }
-    if (info.st_uid == ::getuid()) return RefuseFolder("— ваша собственная, а не папка урока");
-    if ((info.st_mode & S_IWOTH) != 0) return RefuseFolder("открыта для записи всем");
+    if (info.st_uid == ::getuid()) return refuse(" — ваша собственная, а не папка урока");
+    if ((info.st_mode & S_IWOTH) != 0) return refuse(" открыта для записи всем");
+    if ((info.st_mode & groupNeeds) != groupNeeds) return refuse(" закрыта для группы программы");
     if (!TeacherAccount(info.st_uid)) {
-        Refusal.Assign("владелец текущей папки не состоит в группе ");
+        Refusal.Assign(owner);
+        Refusal.Append(" не состоит в группе ");
         AppendGroupName(Group.lab);
-        Refusal.Append(MadeByExamLesson);
+        Refusal.Append(remedy);
         return Refusal;
     }
     return {};
+}
+
+}  // namespace
+
+std::string_view LessonFolderRefusal(int folder) {
+    if (!LessonFilesChecked()) return {};
+    return FolderRefusal(folder, "текущая папка", "владелец текущей папки", MadeByExamLesson, 0);
+}
+
+std::string_view PendingFolderRefusal(int folder) {
+    if (!LessonFilesChecked()) return {};
+    return FolderRefusal(folder, "папка результатов ball.d", "владелец папки результатов ball.d",
+                         ": её готовит учитель командой exam-lesson для этой папки урока", S_IRWXG);
+}
+
+LabGroupTaken::LabGroupTaken() : taken_(Group.held) {
+    if (taken_) SetEffectiveGroup(Group.lab);
+}
+
+LabGroupTaken::~LabGroupTaken() {
+    if (taken_ && Group.held) SetEffectiveGroup(Group.user);
 }
 
 int OpenWithLabGroup(int folder, const char* name, int flags) {

@@ -4,8 +4,9 @@
 // the lesson's question files (mode 0640) and its journal (0660): students
 // can reach them only through the program. The program keeps that group as
 // its saved group alone, takes it as its effective group just around the
-// opens of those two files, and gives it up for good once the journal line is
-// written. The terminal, the screens and the reading of the questions all run
+// opens of those files and the steps in the folder of pending results that
+// commit and merge the test's result (LabGroupTaken), and gives it up for
+// good after the merge attempt. The terminal, the screens and the reading of the questions all run
 // with the student's own group.
 //
 // An exam that is not setgid has no group to take: every call here is then a
@@ -40,6 +41,30 @@ int OpenLessonFolder();
 // owned by root or by a member of that group (a teacher), not by the user,
 // and others cannot write it: no student can have put anything into it.
 std::string_view LessonFolderRefusal(int folder);
+
+// Why the folder of pending results `folder` (a descriptor of the lesson
+// folder's PendingFolderName, opened without following a link) may not be
+// used, in a line for standard error; empty when it may, and always empty
+// when files are not checked. Checked as the lesson folder is (the lab
+// group, owned by root or a teacher, not the user, not writable by others),
+// and the group must be able to create files in it: the program makes each
+// test's result file there with the group, and no student can reach them.
+std::string_view PendingFolderRefusal(int folder);
+
+// The lab group as the effective group while the object lives, where it is
+// held: around the steps that create, rename and remove files in the
+// pending folder (the commit of a result and its merge), which the folder's
+// protection keeps from the student's own group.
+class LabGroupTaken {
+public:
+    LabGroupTaken();
+    ~LabGroupTaken();
+    LabGroupTaken(const LabGroupTaken&) = delete;
+    LabGroupTaken& operator=(const LabGroupTaken&) = delete;
+
+private:
+    bool taken_ = false;
+};
 
 // Opens the file `name` of the lesson folder `folder` with the lab group
 // around the open, and only there; when files are checked, a link under the

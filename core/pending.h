@@ -9,7 +9,8 @@
 // the journal's line and the answers line are written into it whole,
 // synchronised and renamed to `<id>.txt` (the commit). Nothing else is ever
 // written into the folder but `<id>.now` (a running test's status) and the
-// merge's intent `merge` (with `merge.new` while it is replaced).
+// merge's intent `merge` (and `merge.new`, the next intent's file, kept
+// between merges so that an intent never needs new room).
 //
 // Only a holder of the exclusive flock() on ball.txt (one lock for both
 // files) writes ball.txt and otvety.txt: it merges the committed files into
@@ -122,11 +123,22 @@ int CreatePendingTemporary(int pendingFolder, std::string_view id, mode_t mode);
 // the errno (ENOSPC).
 int ReserveAtEnd(int fd, off_t bytes);
 
+// A write past the file size limit would end the process (SIGXFSZ) or take
+// only part of the bytes: the limit goes as high as it may and the signal
+// is ignored, so that what still does not fit fails whole (EFBIG). The
+// commit and the merge do this first.
+void RaiseFileSizeLimit();
+
 // The commit: `bytes` (a whole result) written into the open `<id>.tmp` at
 // its start in one write, synchronised, renamed to `<id>.txt`, the folder
 // synchronised. 0, or the errno (EFBIG/ENOSPC for a write that came up
 // short); on a failure before the rename nothing is committed.
 int CommitPending(int pendingFolder, int temporary, std::string_view id, std::string_view bytes);
+
+// The commit's two halves: the bytes written into the temporary, and then
+// its sync and rename (which the program reports at two places).
+int WritePending(int temporary, std::string_view bytes);
+int CommitWritten(int pendingFolder, int temporary, std::string_view id);
 
 // ---- The merge (whoever holds the exclusive lock) ------------------------
 

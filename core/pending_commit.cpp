@@ -1,10 +1,12 @@
 // A test's own pending file: made with its room at the start, written and
 // committed by rename at the end.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 #include "core/pending.h"
@@ -19,6 +21,19 @@ using tui::RetryInterrupted;
 bool NoReservationHere(int err) { return err == EOPNOTSUPP || err == ENOSYS || err == EINVAL || err == ENODEV; }
 
 }  // namespace
+
+// A write past the file size limit would end the program (SIGXFSZ) or take
+// only part of the bytes: the limit goes as high as it may, the signal is
+// ignored, and what still does not fit fails as a whole (the reservation
+// or the write says EFBIG) and is taken back.
+void RaiseFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+}
 
 int ReserveAtEnd(int fd, off_t bytes) {
     struct stat info {};
@@ -46,11 +61,13 @@ int CreatePendingTemporary(int pendingFolder, std::string_view id, mode_t mode) 
     return fd;
 }
 
-int CommitPending(int pendingFolder, int temporary, std::string_view id, std::string_view bytes) {
-    const ssize_t written = RetryInterrupted([&] { return ::pwrite(temporary, bytes.data(), bytes.size(), 0); });
-    if (written < 0) return errno;
+int WritePending(int temporary, std::string_view bytes) {
+    RaiseFileSizeLimit();
     // A write that came up short leaves a file that is never committed.
-    if (static_cast<std::size_t>(written) != bytes.size()) return ENOSPC;
+    return tui::WriteFullyAt(temporary, bytes, 0) ? 0 : errno;
+}
+
+int CommitWritten(int pendingFolder, int temporary, std::string_view id) {
     if (RetryInterrupted([&] { return ::fsync(temporary); }) != 0) return errno;
     const std::string from(PendingName(id, PendingTemporarySuffix).View());
     const std::string to(PendingName(id, PendingCommittedSuffix).View());
@@ -59,6 +76,11 @@ int CommitPending(int pendingFolder, int temporary, std::string_view id, std::st
     // folder refuses (some shares) leaves the commit made all the same.
     RetryInterrupted([&] { return ::fsync(pendingFolder); });
     return 0;
+}
+
+int CommitPending(int pendingFolder, int temporary, std::string_view id, std::string_view bytes) {
+    if (const int err = WritePending(temporary, bytes)) return err;
+    return CommitWritten(pendingFolder, temporary, id);
 }
 
 }  // namespace exam

@@ -2,6 +2,7 @@
 #include "core/pending_intent.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -133,33 +134,38 @@ int ReadIntent(int pendingFolder, MergeIntent& intent, std::string* raw) {
 }
 
 int WriteIntent(int pendingFolder, const MergeIntent& intent, mode_t mode) {
+    // "merge.new" is kept between merges (RemoveIntent renames the intent
+    // back to it), so that its block is written over in place: an intent
+    // needs no new room on a disk a student has filled.
     const std::string name(MergeIntentNewName);
     const int fd = RetryInterrupted([&] {
-        return ::openat(pendingFolder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+        return ::openat(pendingFolder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
                         mode);
     });
     if (fd < 0) return errno;
-    ::fchmod(fd, mode);
     const std::string bytes = IntentBytes(intent);
     int err = 0;
-    if (!tui::WriteFully(fd, bytes))
-        err = errno != 0 ? errno : ENOSPC;
-    else if (RetryInterrupted([&] { return ::fsync(fd); }) != 0)
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
         err = errno;
+    else if (!S_ISREG(info.st_mode))
+        err = EINVAL;
+    if (err == 0) ::fchmod(fd, mode);
+    if (err == 0 && !tui::WriteFullyAt(fd, bytes, 0)) err = errno;
+    if (err == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+    if (err == 0 && RetryInterrupted([&] { return ::fsync(fd); }) != 0) err = errno;
     ::close(fd);
     const std::string final(MergeIntentName);
     if (err == 0 && ::renameat(pendingFolder, name.c_str(), pendingFolder, final.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlinkat(pendingFolder, name.c_str(), 0);
-        return err;
-    }
+    if (err != 0) return err;
     RetryInterrupted([&] { return ::fsync(pendingFolder); });
     return 0;
 }
 
 int RemoveIntent(int pendingFolder) {
     const std::string name(MergeIntentName);
-    if (::unlinkat(pendingFolder, name.c_str(), 0) != 0 && errno != ENOENT) return errno;
+    const std::string kept(MergeIntentNewName);
+    if (::renameat(pendingFolder, name.c_str(), pendingFolder, kept.c_str()) != 0 && errno != ENOENT) return errno;
     RetryInterrupted([&] { return ::fsync(pendingFolder); });
     return 0;
 }

@@ -8,7 +8,9 @@
 //   ball <dev> <inode> <size before> <line end first: 0, 1 (LF) or 2 (CR LF)>
 //   otvety <dev> <inode> <size before> <line end first>      or "otvety -"
 //   <committed file name>     one a line, in the order appended
-// It is written as "merge.new", synchronised and renamed over "merge".
+// It is written as "merge.new", synchronised and renamed over "merge"; when
+// the merge is done, "merge" is renamed back to "merge.new", which stays
+// for the next intent (its room is kept: a full disk does not stop a merge).
 #pragma once
 
 #include <sys/stat.h>
@@ -54,7 +56,8 @@ int ReadIntent(int pendingFolder, MergeIntent& intent, std::string* raw = nullpt
 // the folder synchronised. 0 or the errno.
 int WriteIntent(int pendingFolder, const MergeIntent& intent, mode_t mode);
 
-// Removes "merge" (none is fine), the folder synchronised. 0 or the errno.
+// Ends the intent: "merge" becomes "merge.new" again (none is fine), the
+// folder synchronised. 0 or the errno.
 int RemoveIntent(int pendingFolder);
 
 // The line end bytes an intent's `lead` stands for.

@@ -2,14 +2,12 @@
 // for the holder of the journal's exclusive lock, with the recovery of a
 // merge a crashed holder left (the rule is in core/pending.h).
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <random>
 
 #include "core/journal_format.h"
@@ -69,19 +67,6 @@ int Sync(int fd) {
     // A device (a journal linked to /dev/null) cannot be synchronised and has taken the bytes.
     if (RetryInterrupted([&] { return ::fsync(fd); }) == 0 || errno == EINVAL || errno == EROFS) return 0;
     return errno;
-}
-
-// A write past the file size limit would end the program (SIGXFSZ) or take
-// only part of the bytes: the limit goes as high as it may, the signal is
-// ignored, and what still does not fit fails as a whole (the reservation
-// or the write says EFBIG) and is taken back.
-void RaiseFileSizeLimit() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
 }
 
 // End-of-file marks that are the very end of the file, within its last

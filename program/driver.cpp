@@ -116,7 +116,10 @@ void RunExam() {
 
     StartClock(timeLimit);
     CheckFile(OpenQuestionBank(section), places::BankOpen, QuestionBankSystemError);
+    // The journal's check, the pending folder and the test's own file in it.
     CheckFile(OpenJournal(), places::JournalOpen, JournalSystemError);
+    // The running test's status file "<id>.now" starts here, beside it
+    // (TestResultId, PendingFolderOfTest in core/test_result.h).
     Check(WriteJournalHead(Candidate, section), places::JournalHead);
     NoteAnswersRecord();
     CorrectCount = 0;
@@ -127,14 +130,18 @@ void RunExam() {
     StopClock();
     Grade = GradeFor(CorrectCount, QuestionCount);
 
-    CheckFile(WriteJournalTail(CorrectCount, Grade), places::JournalTail, JournalSystemError);
-    // Closing may open the journal again: one saved over the old file around
-    // the write gets the line as well.
+    // The journal's line and the answers line are committed together, as
+    // the test's own file, before the result screen; then merged into the
+    // journal when nobody holds it (core/journal.h).
+    const AnswersLine answers = KeptAnswersLine(EndOfTest(section));
+    CheckFile(WriteJournalTail(CorrectCount, Grade, answers), places::JournalTail, JournalSystemError);
+    // The running test's status file ends here, with the commit.
     CheckFile(CloseJournal(), places::JournalClose, JournalSystemError);
-    // The result is recorded; the answers follow it, and their failure is
-    // only reported.
-    WriteAnswersRecord(EndOfTest(section));
-    // No file is opened with the lab group again.
+    // Where the line went straight into the journal, the answers follow it,
+    // and their failure is only reported.
+    if (!JournalTookAnswers()) WriteAnswersRecord(answers);
+    // No file is opened, and nothing done in the pending folder, with the
+    // lab group again.
     GiveUpLabGroup();
     CheckFile(CloseQuestionBank(), places::BankClose, QuestionBankSystemError);
     tui::MouseCall(tui::HidePointer);

@@ -5,18 +5,23 @@
 // SIGHUP or SIGTERM (the call is made, and the program ends at its return;
 // in the program these end it through its handlers, with nothing of the
 // journal left to do). Whatever the instant, the journal holds its old bytes
-// with or without the whole new line after them, never a copy of part of
-// them and never part of the line.
+// (end-of-file marks at its very end cut or not) with or without the whole
+// new line after them, never a copy of part of them and never part of the
+// line; a line not in the journal is in the test's committed file or was
+// never committed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/journal.h"
+#include "core/pending.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
@@ -86,8 +91,23 @@ std::string Shown(const std::string& bytes) {
 struct JournalShape {
     const char* name;
     std::string before;
+    std::string kept;     // the old bytes once the trailing marks are cut
     std::string lineEnd;  // what the program puts in front of its line
 };
+
+// How often the line counts for a reader without the lock: in the journal
+// or in a committed file.
+int Counted() {
+    const int journal = ::open("ball.txt", O_RDONLY | O_CLOEXEC);
+    const int pending = ::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const exam::PendingView view = exam::ReadPendingView(journal, pending, exam::ViewOf::Journal, 1 << 20);
+    ::close(journal);
+    ::close(pending);
+    int count = 0;
+    for (std::size_t at = view.bytes.find(Line); at != std::string::npos; at = view.bytes.find(Line, at + 1)) ++count;
+    for (const exam::PendingResult& result : view.pending) count += result.journalLine == Line ? 1 : 0;
+    return count;
+}
 
 struct EndSignal {
     const char* name;
@@ -97,9 +117,9 @@ struct EndSignal {
 TEST(JournalCrashTest, AtEveryInstantTheJournalHoldsTheOldLinesWithOrWithoutTheNewOne) {
     const test_support::TempFolder folder;
     const std::vector<JournalShape> shapes = {
-        {"EndsInMarks", "first\r\nsecond\r\n\x1A\x1A", ""},
-        {"MarksFollowedByALine", "first\r\n\x1A\x1A\x1A\x1A\x1Asecond\r\n", ""},
-        {"EndsInAnUnendedLine", "first\r\nteacher", "\r\n"},
+        {"EndsInMarks", "first\r\nsecond\r\n\x1A\x1A", "first\r\nsecond\r\n", ""},
+        {"MarksFollowedByALine", "first\r\n\x1A\x1A\x1A\x1A\x1Asecond\r\n", "first\r\n\x1A\x1A\x1A\x1A\x1Asecond\r\n", ""},
+        {"EndsInAnUnendedLine", "first\r\nteacher", "first\r\nteacher", "\r\n"},
     };
     const std::vector<EndSignal> signals = {{"SIGKILL", SIGKILL}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
     for (const JournalShape& shape : shapes) {
@@ -108,11 +128,17 @@ TEST(JournalCrashTest, AtEveryInstantTheJournalHoldsTheOldLinesWithOrWithoutTheN
             for (;; ++at) {
                 SCOPED_TRACE(std::string(shape.name) + ", " + end.name + " at system call " + std::to_string(at));
                 test_support::ResetEverything();
+                std::filesystem::remove_all("ball.d");
                 WriteFile("ball.txt", shape.before);
                 const Ended ended = EndAppendAt(at, end.signal);
                 const std::string after = ReadFile("ball.txt");
-                const std::string recorded = shape.before + shape.lineEnd + Line;
-                EXPECT_TRUE(after == shape.before || after == recorded) << Shown(after);
+                const std::string recorded = shape.kept + shape.lineEnd + Line;
+                EXPECT_TRUE(after == shape.before || after == shape.kept || after == recorded) << Shown(after);
+                const int counted = Counted();
+                EXPECT_LE(counted, 1) << "the line counts twice";
+                if (after == recorded) {
+                    EXPECT_EQ(counted, 1);
+                }
                 // Ended at the last call of all (the exit), or not reached by
                 // the end at all: the test is over and its line recorded.
                 if (WIFEXITED(ended.status)) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <csignal>
 #include <map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/exam_state.h"
+#include "core/pending.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
 #include "tests/support/program_state.h"
@@ -70,6 +72,15 @@ void BecomeOrdinaryUser() {
 
 using test_support::WallClockBackend;
 
+// The committed results waiting in the lesson's pending folder (ball.d).
+std::string PendingResults() {
+    std::string names;
+    if (!test_support::Exists("ball.d")) return names;
+    for (const auto& entry : std::filesystem::directory_iterator("ball.d"))
+        if (entry.path().extension() == ".txt") names += entry.path().filename().string() + " ";
+    return names;
+}
+
 class JournalTest : public ::testing::Test {
 protected:
     void SetUp() override { test_support::ResetEverything(); }
@@ -119,44 +130,51 @@ TEST_F(JournalTest, NewLinesFollowTheOldOnes) {
 struct MarkCase {
     const char* name;
     std::string before;   // the journal before the test
+    std::string kept;     // what stays of it
     std::string lineEnd;  // what the program puts in front of its line
 };
 
-// The program never moves a byte of the journal: end-of-file marks stay
-// where they are (the readers of the journal skip marks at a line's start
-// and end, and the teacher's archive drops them), and the new line goes at
-// the very end, after a line end only where the journal ends inside a line.
-TEST_F(JournalTest, EndOfFileMarksStayAndTheLineStartsALineOfItsOwn) {
+// End-of-file marks at the very end of the journal (within its last 128
+// bytes) are cut, so that the new line follows the last line directly;
+// no other byte is ever removed: marks between lines, or further from the
+// end, stay (the readers of the journal skip marks at a line's start and
+// end, and the teacher's archive drops them). The new line goes at the very
+// end, after a line end only where the journal ends inside a line.
+TEST_F(JournalTest, TrailingEndOfFileMarksAreCutAndTheLineStartsALineOfItsOwn) {
     const std::string lines = Bytes("first", CRLF, "second", CRLF);
     const std::string old(200, 'x');
     const std::vector<MarkCase> cases = {
-        {"MarkAfterTheLastLine", lines + "\x1A", ""},
-        {"MarksAfterTheLastLine", lines + "\x1A\x1A\x1A\x1A\x1A", ""},
-        {"MarkAndRubbish", lines + "\x1A" + "rubbish\x1A", "\r\n"},
-        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), "\r\n"},
-        {"JustBeforeTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 128), "\r\n"},
-        {"FarBeforeTheEnd", "\x1A" + old, "\r\n"},
+        {"MarkAfterTheLastLine", lines + "\x1A", lines, ""},
+        {"MarksAfterTheLastLine", lines + "\x1A\x1A\x1A\x1A\x1A", lines, ""},
+        {"MarkAndRubbish", lines + "\x1A" + "rubbish\x1A", lines + "\x1A" + "rubbish", "\r\n"},
+        {"FirstByteOfTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 127), old.substr(0, 72) + "\x1A" + old.substr(0, 127), "\r\n"},
+        {"JustBeforeTheWindow", old.substr(0, 72) + "\x1A" + old.substr(0, 128), old.substr(0, 72) + "\x1A" + old.substr(0, 128), "\r\n"},
+        {"FarBeforeTheEnd", "\x1A" + old, "\x1A" + old, "\r\n"},
         // Marks alone in the last bytes, a line before them that cannot be seen.
-        {"OnlyMarksInTheWindow", old + std::string(128, '\x1A'), "\r\n"},
-        {"ShortFileMarkFirst", "\x1A", ""},
-        {"EmptyJournal", "", ""},
-        {"MarkBeforeAWholeLine", Bytes("first", CRLF, "\x1A", "other", CRLF), ""},
-        {"MarksBetweenAndAfterWholeLines", Bytes("first", CRLF, "\x1A", "A", CRLF, "\x1A\x1A", "B", CRLF, "\x1A"), ""},
-        {"MarkInsideALine", Bytes("fir\x1Ast", CRLF), ""},
-        {"WholeLinesThenAMarkedRest", Bytes("first", CRLF, "\x1A", "other", CRLF, "half\x1Arubbish"), "\r\n"},
-        {"UnixLineEnds", "first\n\x1Aother\n\x1A", ""},
+        {"OnlyMarksInTheWindow", old + std::string(128, '\x1A'), old, "\r\n"},
+        {"MoreMarksThanTheWindow", lines + std::string(200, '\x1A'), lines + std::string(72, '\x1A'), ""},
+        {"ShortFileMarkFirst", "\x1A", "", ""},
+        {"EmptyJournal", "", "", ""},
+        {"MarkBeforeAWholeLine", Bytes("first", CRLF, "\x1A", "other", CRLF), Bytes("first", CRLF, "\x1A", "other", CRLF), ""},
+        {"MarksBetweenAndAfterWholeLines", Bytes("first", CRLF, "\x1A", "A", CRLF, "\x1A\x1A", "B", CRLF, "\x1A"),
+         Bytes("first", CRLF, "\x1A", "A", CRLF, "\x1A\x1A", "B", CRLF), ""},
+        {"MarkInsideALine", Bytes("fir\x1Ast", CRLF), Bytes("fir\x1Ast", CRLF), ""},
+        {"WholeLinesThenAMarkedRest", Bytes("first", CRLF, "\x1A", "other", CRLF, "half\x1Arubbish"),
+         Bytes("first", CRLF, "\x1A", "other", CRLF, "half\x1Arubbish"), "\r\n"},
+        {"UnixLineEnds", "first\n\x1Aother\n\x1A", "first\n\x1Aother\n", ""},
         // A teacher's last line typed without its line end is kept apart.
-        {"UnendedLastLine", lines + "teacher", "\r\n"},
-        {"UnendedLastLineThenAMark", lines + "teacher\x1A", "\r\n"},
-        {"LastLineEndedByCarriageReturn", lines + "teacher\r", "\n"},
-        {"NoMarkAtAll", lines, ""},
+        {"UnendedLastLine", lines + "teacher", lines + "teacher", "\r\n"},
+        {"UnendedLastLineThenAMark", lines + "teacher\x1A", lines + "teacher", "\r\n"},
+        {"LastLineEndedByCarriageReturn", lines + "teacher\r", lines + "teacher\r", "\n"},
+        {"NoMarkAtAll", lines, lines, ""},
     };
     const std::string line = Text866(tui::Cp866("              Петров      9б  тема: 5  правильно   7 ,,балл: 3\r\n"));
     for (const MarkCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("ball.txt", c.before);
         ASSERT_EQ(WriteResult(Student(Text866(tui::Cp866("Петров")), Text866(tui::Cp866("9б"))), 5, 7, 3), 0);
-        EXPECT_EQ(ReadFile("ball.txt"), c.before + c.lineEnd + line);
+        EXPECT_EQ(ReadFile("ball.txt"), c.kept + c.lineEnd + line);
+        EXPECT_EQ(PendingResults(), "") << "the result was merged";
     }
 }
 
@@ -282,8 +300,9 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
 }
 
 // An editor that saves over the journal without the lock, or a delete,
-// after the line went into the file and before it is closed: the line must
-// end up in the journal under the name once, or the close reports it lost.
+// after the line went into the test's own file and before it is committed
+// and merged: the line ends up in the journal under the name once; a
+// journal deleted then leaves it committed, waiting in the pending folder.
 struct AroundTheWriteCase {
     const char* name;
     void (*change)();
@@ -307,7 +326,7 @@ TEST_F(JournalTest, AJournalReplacedAroundTheWriteStillGetsTheLineOnce) {
              ::rename("ball.new", "ball.txt");
          },
          0, "old\r\n@"},
-        {"Deleted", [] { ::unlink("ball.txt"); }, 2, "-"},
+        {"Deleted", [] { ::unlink("ball.txt"); }, 0, "-"},
     };
     for (const AroundTheWriteCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,13 +339,44 @@ TEST_F(JournalTest, AJournalReplacedAroundTheWriteStillGetsTheLineOnce) {
         std::string expected;
         for (const char ch : c.underName) expected += ch == '@' ? line : std::string(1, ch);
         EXPECT_EQ(test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", expected);
+        EXPECT_EQ(PendingResults().empty(), expected != "-");
+        std::filesystem::remove_all("ball.d");
         exam::ResetJournal();
     }
 }
 
-// Another process holds the lock past the wait: the program stops with the
-// report at the tail's place and a line naming the journal, writes nothing,
-// and the wait passes in short steps in which the break key still works.
+// Another process holds the journal's lock (a student's program stopped
+// while merging, a teacher's script): the result is committed as its own
+// file at once, the journal untouched, and nothing waits; the next merge,
+// once the lock is free, puts it in, before the results committed after it.
+TEST_F(JournalTest, ALockHeldElsewhereDelaysNoResult) {
+    WriteFile("ball.txt", "old\r\n\x1A");
+    scripted::ScriptedBackend backend;
+    tui::UseBackend(backend);
+    {
+        const test_support::LockHolder holder("ball.txt");
+        ASSERT_TRUE(holder.Locked());
+        EXPECT_EQ(WriteResult(Student("Sidorov", "8"), 1, 5, 3), 0);
+        EXPECT_EQ(backend.Now(), std::chrono::seconds(0)) << "the program waited";
+        EXPECT_EQ(ReadFile("ball.txt"), "old\r\n\x1A") << "no line without the lock";
+        EXPECT_EQ(PendingResults().size(), exam::MakePendingId().Size() + 5) << PendingResults();
+        exam::ResetJournal();
+    }
+    EXPECT_EQ(WriteResult(Student("Petrov", "9"), 2, 6, 4), 0);
+    const std::string all = ReadFile("ball.txt");
+    ASSERT_EQ(all.size(), 5 + 2 * 64U) << all;
+    EXPECT_EQ(all.substr(0, 5), "old\r\n") << "the trailing mark is cut, nothing else";
+    EXPECT_EQ(all.substr(5 + 13, 7), "Sidorov");
+    EXPECT_EQ(all.substr(5 + 64 + 14, 6), "Petrov");
+    EXPECT_EQ(PendingResults(), "");
+}
+
+// A plain folder where no pending folder can be made (here a file stands
+// under its name) keeps the old way: the line goes straight into the
+// journal under the shared lock. Another process holds the lock past the
+// wait: the program stops with the report at the tail's place and a line
+// naming the journal, writes nothing, and the wait passes in short steps in
+// which the break key still works.
 struct HeldLockCase {
     const char* name;
     bool breakKey;
@@ -334,7 +384,8 @@ struct HeldLockCase {
     std::string report;
 };
 
-TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
+TEST_F(JournalTest, WithoutAPendingFolderALockHeldElsewhereNeverBlocksTheProgram) {
+    WriteFile("ball.d", "");
     const std::vector<HeldLockCase> cases = {
         {"HeldPastTheWait", false, 162, "Runtime error 162 at 0002:0030!\n"},
         {"BreakKeyDuringTheWait", true, 255, ""},
@@ -370,7 +421,8 @@ TEST_F(JournalTest, ALockHeldElsewhereNeverBlocksTheProgram) {
     }
 }
 
-TEST_F(JournalTest, ALockLetGoDuringTheWaitTakesTheLine) {
+TEST_F(JournalTest, WithoutAPendingFolderALockLetGoDuringTheWaitTakesTheLine) {
+    WriteFile("ball.d", "");
     WriteFile("ball.txt", "old\r\n\x1A");
     WallClockBackend backend;
     tui::UseBackend(backend);
@@ -436,7 +488,14 @@ TEST_F(JournalTest, AFailedAppendKeepsTheSystemsAnswerForTheErrorLine) {
         int systemError;
     };
     const std::vector<FailureCase> cases = {
-        {"FullDisk", [] { ASSERT_EQ(::symlink("/dev/full", "ball.txt"), 0); }, [] {}, 101, ENOSPC},
+        // Without a pending folder (a file under its name), a journal that is
+        // a full disk refuses the line at the append.
+        {"FullDisk",
+         [] {
+             ASSERT_EQ(::symlink("/dev/full", "ball.txt"), 0);
+             WriteFile("ball.d", "");
+         },
+         [] {}, 101, ENOSPC},
         {"FileSizeLimit", [] { WriteFile("ball.txt", "old\r\n"); },
          [] {
              std::signal(SIGXFSZ, SIG_IGN);
@@ -456,6 +515,7 @@ TEST_F(JournalTest, AFailedAppendKeepsTheSystemsAnswerForTheErrorLine) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         ::unlink("ball.txt");
+        std::filesystem::remove_all("ball.d");
         c.arrange();
         const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
             c.inChild();

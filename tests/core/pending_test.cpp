@@ -102,7 +102,13 @@ private:
     int answersFd_ = -1;
 };
 
-std::string PendingFiles() { return test_support::ListFolder(std::string(exam::PendingFolderName)); }
+// The pending folder's files but "merge.new", the next intent's file that
+// stays between merges.
+std::string PendingFiles() {
+    std::string listed = test_support::ListFolder(std::string(exam::PendingFolderName));
+    if (const std::size_t kept = listed.find("merge.new "); kept != std::string::npos) listed.erase(kept, 10);
+    return listed;
+}
 
 // Ids that sort in the order given.
 std::string Id(int n) { return "100000000" + std::to_string(n) + ".M000001P42R0badf00d.seat" + std::to_string(n); }

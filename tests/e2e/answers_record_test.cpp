@@ -2,7 +2,9 @@
 // read-only, deleted or replaced by a FIFO during the test, on a share
 // without locks, over the student's file size limit. In every case the exit status, standard output and the
 // journal are exactly as without the record; the record holds exactly the
-// answers given, or standard error says in one line that it does not.
+// answers given, or standard error says in one line that it does not. A
+// size limit that keeps the merge from the record keeps the journal's line
+// pending with it: both go in together at the next merge, never one alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
+#include "tests/e2e/teacher_merge.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "base/cp866.h"
@@ -43,6 +46,7 @@ struct RecordCase {
     std::string launcher;  // a fault put into the program
     std::string message;   // standard error, whole
     bool written;          // the record holds the test's line afterwards
+    bool pending = false;  // both lines wait in the pending folder until the next merge
 };
 
 void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
@@ -103,6 +107,11 @@ TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswe
     EXPECT_EQ(seat.Run().StandardOutput(), "");
     EXPECT_EQ(seat.Run().StandardError(), c.message);
     EXPECT_TRUE(seat.Run().TerminalRestored());
+    if (c.pending) {
+        EXPECT_EQ(ReadBytes(Journal()), Earlier) << "the journal's line went in without the answers line";
+        EXPECT_EQ(ReadBytes(record), LongRecord);
+        EXPECT_EQ(MergeAsTheTeacher(Work()).merged, 1U);
+    }
     EXPECT_EQ(ReadBytes(Journal()), Earlier + NewLine) << "the journal as without the record";
 
     if (c.record == Record::Absent || c.record == Record::DeletedDuringTest) {
@@ -114,12 +123,13 @@ TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswe
         if (c.record == Record::Immutable) {
             EXPECT_EQ(ReadBytes(record), "");
         }
-        if (c.record == Record::OverTheSizeLimit) {
-            EXPECT_EQ(ReadBytes(record), LongRecord);
-        }
         return;
     }
-    const std::string line = ReadBytes(record);
+    std::string line = ReadBytes(record);
+    if (c.record == Record::OverTheSizeLimit) {
+        ASSERT_TRUE(line.starts_with(LongRecord));
+        line.erase(0, LongRecord.size());
+    }
     const std::string head = "  " + NewLine.substr(0, NewLine.find(Cp("  правильно"))) + Cp("  ответы:") + items +
                              Cp("  время вышло: нет  затрачено: ");
     ASSERT_GT(line.size(), 19 + head.size()) << line;
@@ -146,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "ball.txt: файловая система не поддерживает блокировки, строка журнала записана без блокировки\n"
                    "otvety.txt: файловая система не поддерживает блокировки, строка ответов записана без блокировки\n",
                    true},
-        // The note names the system's answer where its number speaks of a full disk.
+        // The record beyond the student's size limit: the result is
+        // committed with its answers line and waits for the next merge.
         RecordCase{"OverTheFileSizeLimit", Record::OverTheSizeLimit,
-                   "prlimit --fsize=" + std::to_string(SizeLimit) + ":" + std::to_string(SizeLimit),
-                   NotKept + "диск заполнен (ошибка 101; ответ системы: файл больше, чем разрешено)\n", false}),
+                   "prlimit --fsize=" + std::to_string(SizeLimit) + ":" + std::to_string(SizeLimit), "", true, true}),
     [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

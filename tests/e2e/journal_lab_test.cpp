@@ -3,8 +3,10 @@
 // a teacher saving over, deleting or adding to the journal during a test, a
 // journal students may write but not read, an append-only journal. Each run
 // is a whole test answered right; its status, report, standard error and the
-// journal afterwards are checked. A result is shown only when its line is in
-// the journal; an error always leaves the journal without it.
+// journal afterwards are checked. A result is shown only when it is recorded:
+// its line in the journal, or committed in the pending folder while another
+// program holds the journal (then the next merge puts it in); an error always
+// leaves neither.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
+#include "tests/e2e/teacher_merge.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/support/lock_holder.h"
 #include "base/cp866.h"
@@ -30,8 +33,6 @@ constexpr auto EarlierLine = tui::Cp866("             Сидоров      9в  �
 constexpr auto NewLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
 const std::string Earlier(EarlierLine.view());
 const std::string Mark = "\x1A";
-// The new line taken back: as many marks as it has bytes.
-const std::string TakenBack(NewLine.view().size(), '\x1A');
 
 // The program with a fault of the file system put in.
 std::string WithFault(const std::string& variable, const std::string& error) {
@@ -40,8 +41,8 @@ std::string WithFault(const std::string& variable, const std::string& error) {
 
 // Done to the journal while the first question is on the screen.
 enum class During { Nothing, SaveOver, Delete, DeleteAndMakeAgain, AppendMarkAndLine, ReplaceWithFifo };
-// Done while the program waits for the lock another process holds.
-enum class Waiting { Nothing, LetGo, BreakKey, SaveOverThenLetGo };
+// Done after the test, to the lock another process held all through it.
+enum class Waiting { Nothing, LetGoAndMerge };
 
 struct LabCase {
     const char* name;
@@ -57,6 +58,7 @@ struct LabCase {
     mode_t mode = 0644;
     bool student = false;     // run by an ordinary user, not the journal's owner (root only)
     bool appendOnly = false;  // chattr +a (root only)
+    int pending = 0;          // committed results left waiting in the pending folder
 };
 
 void PrintTo(const LabCase& c, std::ostream* out) { *out << c.name; }
@@ -124,7 +126,6 @@ protected:
         }
     }
 
-    static bool ShowsResult(ExamSeat& seat) { return seat.Pane().Capture().find("Оценка: ") != std::string::npos; }
 };
 
 TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
@@ -140,7 +141,7 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
     CopySamples({"vopros2.txt"});
     WriteBytes(Journal(), c.before);
     fs::permissions(Journal(), static_cast<fs::perms>(c.mode));
-    const bool keepsFirstFile = c.during == During::SaveOver || c.waiting == Waiting::SaveOverThenLetGo;
+    const bool keepsFirstFile = c.during == During::SaveOver;
     if (keepsFirstFile) fs::create_hard_link(Journal(), Work() / "ball.first");
 
     std::string launcher = c.launcher;
@@ -164,7 +165,7 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
     ExamSeat& seat = StartSeat(Hand::Mouse, launcher);
     ASSERT_TRUE(seat.Identify("Иванов", "7а"));
     seat.Press(SectionButton(2));
-    // A lock held from the start does not hold up the test.
+    // A lock held from the start holds up neither the test nor its result.
     for (int number = 1; number <= QuestionCount; ++number) {
         ASSERT_TRUE(seat.WaitForQuestion(number, QuestionCount));
         if (number == 1) Change(c.during);
@@ -176,26 +177,6 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
         seat.Press(YesButton);
     }
 
-    if (c.lockHeld) {
-        // Waiting for the lock: no result yet, and the program still runs.
-        EXPECT_FALSE(WaitUntil([&] { return seat.Run().Ended() || ShowsResult(seat); }, 2s))
-            << "did not wait for the lock:\n"
-            << seat.Pane().Capture();
-        switch (c.waiting) {
-            case Waiting::Nothing:
-                break;
-            case Waiting::LetGo:
-                holder->LetGo();
-                break;
-            case Waiting::BreakKey:
-                seat.Pane().SendKey("C-c");
-                break;
-            case Waiting::SaveOverThenLetGo:
-                SaveOver();
-                holder->LetGo();
-                break;
-        }
-    }
     if (c.status == 0) {
         ASSERT_TRUE(seat.WaitForResult());
         seat.Pane().SendKey("Q", 2);
@@ -210,6 +191,12 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
     for (const std::string& part : c.messageParts)
         EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
     EXPECT_TRUE(seat.Run().TerminalRestored());
+    EXPECT_EQ(PendingResults(Work()), c.pending);
+    if (c.waiting == Waiting::LetGoAndMerge) {
+        holder->LetGo();
+        EXPECT_EQ(MergeAsTheTeacher(Work()).merged, 1U);
+        EXPECT_EQ(PendingResults(Work()), 0);
+    }
 
     if (c.after == "-") {
         EXPECT_FALSE(fs::exists(Journal()));
@@ -223,39 +210,35 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
     }
 }
 
-const std::string Busy = "занят другой программой";
-
 INSTANTIATE_TEST_SUITE_P(
     LabConditions, JournalLab,
     ::testing::Values(
-        // Another process holds the lock: the line waits for it, never the test.
-        LabCase{"LockHeldPastTheWait", Earlier + Mark, "", true, During::Nothing, Waiting::Nothing, 162,
-                "Runtime error 162 at 0002:0030!\n", {"ball.txt: журнал", Busy}, Earlier + Mark},
-        LabCase{"LockLetGoDuringTheWait", Earlier + Mark, "", true, During::Nothing, Waiting::LetGo, 0, "", {},
-                Earlier + Mark + "@"},
-        LabCase{"BreakKeyDuringTheLockWait", Earlier, "", true, During::Nothing, Waiting::BreakKey, 255, "", {},
-                Earlier},
-        LabCase{"SavedOverWhileTheLockIsWaitedFor", Earlier, "", true, During::Nothing, Waiting::SaveOverThenLetGo,
-                0, "", {}, "edited\r\n@"},
+        // Another process holds the lock: the result is committed and shown
+        // at once, the journal untouched; the next merge puts it in, after
+        // cutting the end-of-file mark at the journal's end.
+        LabCase{"LockHeldElsewhere", Earlier + Mark, "", true, During::Nothing, Waiting::Nothing, 0, "", {},
+                Earlier + Mark, 0644, false, false, 1},
+        LabCase{"LockLetGoAfterTheTest", Earlier + Mark, "", true, During::Nothing, Waiting::LetGoAndMerge, 0, "", {},
+                Earlier + "@", 0644, false, false, 1},
         // A share without a lock service.
         LabCase{"NoLockService", Earlier, WithFault("EXAM_FAULT_FLOCK", "ENOLCK"), false, During::Nothing,
                 Waiting::Nothing, 0, "", {"ball.txt: ", "без блокировки"}, Earlier + "@"},
         LabCase{"LocksNotSupported", Earlier, WithFault("EXAM_FAULT_FLOCK", "EOPNOTSUPP"), false, During::Nothing,
                 Waiting::Nothing, 0, "", {"ball.txt: ", "без блокировки"}, Earlier + "@"},
-        // A sync that fails takes the line back out: its bytes, and only
-        // those, become end-of-file marks, which every reader skips.
+        // A sync that fails keeps the result from being committed: nothing
+        // reaches the journal.
         LabCase{"SyncFailsWithAnIoError", Earlier, WithFault("EXAM_FAULT_FSYNC", "EIO"), false, During::Nothing,
-                Waiting::Nothing, 160, "Runtime error 160 at 0002:0040!\n", {"ball.txt: "}, Earlier + TakenBack},
+                Waiting::Nothing, 160, "Runtime error 160 at 0002:0040!\n", {"ball.txt: "}, Earlier},
         LabCase{"SyncFailsOverTheQuota", Earlier, WithFault("EXAM_FAULT_FSYNC", "EDQUOT"), false, During::Nothing,
                 Waiting::Nothing, 101, "Runtime error 101 at 0002:0040!\n",
                 {"ball.txt: диск заполнен", "результат теста не записан", "(ответ системы: исчерпана квота на диске)"},
-                Earlier + TakenBack},
+                Earlier},
         // An answer no error number stands for is named in the line.
         LabCase{"SyncFailsOnAShareGoneStale", Earlier, WithFault("EXAM_FAULT_FSYNC", "ESTALE"), false,
                 During::Nothing, Waiting::Nothing, 162, "Runtime error 162 at 0002:0040!\n",
                 {"ball.txt: непредвиденная ошибка системы", "результат теста не записан",
                  "(ответ системы: файл на сетевом диске больше недоступен — откройте его снова)"},
-                Earlier + TakenBack},
+                Earlier},
         // The teacher at the journal during the test.
         LabCase{"SavedOverDuringTheTest", Earlier, "", false, During::SaveOver, Waiting::Nothing, 0, "", {},
                 "edited\r\n@"},

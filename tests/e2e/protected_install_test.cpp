@@ -32,6 +32,7 @@
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/classroom.h"
 #include "tests/e2e/exam_fixture.h"
+#include "tests/e2e/teacher_merge.h"
 #include "tests/support/child_process.h"
 #include "tests/support/system_call_tracer.h"
 #include "base/cp866.h"
@@ -532,11 +533,13 @@ bool StopOnceItHoldsALock(pid_t pid) {
 }
 
 // A student stops their own exam while it holds whatever of the journal it
-// can hold; meanwhile two classmates finish their tests and the teacher
-// archives. Both classmates' lines go in whole at once, as if nothing were
-// held; the archive says which program holds the journal (the stopped one,
-// by its process number) and changes nothing; once the stopped program goes
-// on, its line goes in too and the archive takes all three.
+// can hold (its exclusive lock, its own result committed, the merge about to
+// run); meanwhile two classmates finish their tests and the teacher
+// archives. Both classmates' results are committed and shown at once, as if
+// nothing were held, and wait in the pending folder; the archive says which
+// program holds the journal (the stopped one, by its process number) and
+// changes nothing; once the stopped program goes on, its merge puts all
+// three lines in, in the order the tests began, and the archive takes them.
 TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNamesIt) {
     const Account& stopper = classroom_->Student();
     const Account& first = classroom_->AddClassmate();
@@ -596,17 +599,19 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
     }
 
     // The classmates finish while it is stopped: each result is shown at
-    // once, with its line whole in the journal.
-    std::string expected;
-    for (const auto& [seat, line] : {std::pair{firstSeat.get(), FirstLine.view()}, std::pair{secondSeat.get(), SecondLine.view()}}) {
+    // once, committed beside the stopped one's.
+    EXPECT_EQ(PendingResults(Lesson()), 1) << "the stopped program committed before it locked";
+    int committed = 1;
+    for (ExamSeat* seat : {firstSeat.get(), secondSeat.get()}) {
         seat->Press(YesButton);
         ASSERT_TRUE(seat->WaitForResult()) << seat->Run().StandardError();
-        expected += std::string(line);
-        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected) << "the line is not whole in the journal";
+        EXPECT_EQ(PendingResults(Lesson()), ++committed);
+        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "") << "a line went in without the lock";
         seat->Pane().SendKey("Q", 2);
         ASSERT_TRUE(seat->Run().WaitForEnd());
         EXPECT_EQ(seat->Run().Status(), 0);
     }
+    const std::string expected = std::string(StopperLine.view()) + std::string(FirstLine.view()) + std::string(SecondLine.view());
 
     // The teacher archives: the journal is held, by the stopped program,
     // which the refusal names; nothing changes.
@@ -618,13 +623,14 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
                                    "пользователь " + stopper.name, std::string("остановлена"),
                                    std::string("журнал не изменён")})
         EXPECT_NE(said.find(part), std::string::npos) << "\"" << part << "\" not in: " << said;
-    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected);
+    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
+    EXPECT_EQ(PendingResults(Lesson()), 3);
 
-    // Let go, the stopped program records its line and shows its result.
+    // Let go, the stopped program merges all three and shows its result.
     ::kill(*pid, SIGCONT);
     ASSERT_TRUE(stopperSeat->WaitForResult()) << stopperSeat->Run().StandardError();
-    expected += std::string(StopperLine.view());
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected);
+    EXPECT_EQ(PendingResults(Lesson()), 0);
     stopperSeat->Pane().SendKey("Q", 2);
     ASSERT_TRUE(stopperSeat->Run().WaitForEnd());
     EXPECT_EQ(stopperSeat->Run().Status(), 0);

@@ -19,6 +19,19 @@
 namespace e2e {
 namespace {
 
+// The folder's files once the test has ended without a result: the pending
+// folder the journal's open made (ball.d) holds no committed result, and
+// is left out; at most the test's own temporary stays in it, for the
+// teacher's archive to clear.
+std::string FilesWithoutAResult(const fs::path& folder) {
+    std::string listed = ListFolder(folder);
+    if (!fs::exists(folder / "ball.d")) return listed;
+    for (const auto& entry : fs::directory_iterator(folder / "ball.d"))
+        EXPECT_EQ(entry.path().extension(), ".tmp") << "left in the pending folder: " << entry.path();
+    listed.erase(listed.find("ball.d "), 7);
+    return listed;
+}
+
 // A line of an earlier test; a way out in the middle of a test must leave
 // the journal exactly so.
 constexpr auto EarlierLine = tui::Cp866("             Сидоров      9в  тема: 1  правильно  17 ,,балл: 5\r\n");
@@ -127,7 +140,7 @@ TEST_P(FileErrors, EndWithTheReport) {
         EXPECT_NE(message.find(" в папке " + Work().string() + " — "), std::string::npos) << message;
     }
     EXPECT_TRUE(seat.Run().TerminalRestored());
-    EXPECT_EQ(ListFolder(Work()), filesBefore);
+    EXPECT_EQ(FilesWithoutAResult(Work()), filesBefore);
     if (error.journal) {
         EXPECT_EQ(ReadBytes(Journal()), std::string(EarlierLine.view()));
     }
@@ -189,7 +202,8 @@ TEST_P(Interruptions, LeaveTheJournalAsItWas) {
         EXPECT_TRUE(seat.Run().TerminalRestored());
     }
     EXPECT_EQ(ReadBytes(Journal()), std::string(EarlierLine.view()));
-    EXPECT_EQ(ListFolder(Work()), "ball.txt vopros7.txt ");
+    EXPECT_EQ(FilesWithoutAResult(Work()), "ball.txt vopros7.txt ");
+    EXPECT_TRUE(fs::exists(Work() / "ball.d")) << "the pending folder is made at the journal's open";
 }
 
 INSTANTIATE_TEST_SUITE_P(

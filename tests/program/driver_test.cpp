@@ -442,9 +442,9 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
         {"DeletedDuringTest", RecordState::DeletedDuringTest,
          notKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
         {"MadeDuringTest", RecordState::MadeDuringTest, "", true},
-        // Another program (the archive, a teacher's script) holds the record
-        // past the program's wait for the lock.
-        {"Locked", RecordState::Locked, notKept + "файл занят другой программой дольше 10 с\n", false},
+        // Another program holds the record's own lock: the journal's lock
+        // alone orders the writers of both files, so the line goes in.
+        {"Locked", RecordState::Locked, "", true},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);

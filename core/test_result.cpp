@@ -1,0 +1,226 @@
+#include "core/test_result.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/error_numbers.h"
+#include "core/file_failure_line.h"
+#include "core/lab_group.h"
+#include "core/lesson_file_lookup.h"
+#include "core/lesson_file_open.h"
+#include "core/lesson_modes.h"
+#include "core/pending.h"
+#include "core/system_error_words.h"
+#include "tui/system_calls.h"
+
+namespace exam {
+
+namespace {
+
+using tui::RetryInterrupted;
+
+struct TestResultState {
+    int lessonFolder = -1;  // the folder the program was started in
+    int pending = -1;       // its ball.d
+    int temporary = -1;     // the test's <id>.tmp until the commit
+    PendingId id;
+    bool committed = false;
+    bool answersKept = false;     // the result holds an answers line
+    bool answersLeftOut = false;  // the merge could not open the record for it
+};
+
+TestResultState Result;
+
+void CloseDescriptor(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+ResultOutcome Failed(int err) { return {ErrorNumber(err, Transfer::Write), err}; }
+
+// ball.d of the lesson folder, made where the folder is a plain one and has
+// none: with the folder's own permission bits, so that whoever may write
+// the lesson may write its results. -1 with errno set.
+int OpenPendingFolder(int folder, bool checked) {
+    const std::string name(PendingFolderName);
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (checked ? O_NOFOLLOW : 0);
+    {
+        const LabGroupTaken group;
+        const int fd = RetryInterrupted([&] { return ::openat(folder, name.c_str(), flags); });
+        if (fd >= 0 || errno != ENOENT || checked) return fd;
+    }
+    struct stat lesson {};
+    if (::fstat(folder, &lesson) != 0) return -1;
+    const mode_t mode = lesson.st_mode & 07777;
+    if (::mkdirat(folder, name.c_str(), mode) != 0 && errno != EEXIST) return -1;
+    ::fchmodat(folder, name.c_str(), mode, 0);  // the umask takes nothing
+    return RetryInterrupted([&] { return ::openat(folder, name.c_str(), flags); });
+}
+
+// The mode of the test's own file: the lab group's 0640 in a protected
+// install, elsewhere the journal's own, so that whoever may read the
+// journal may read the results on their way into it.
+mode_t ResultFileMode() {
+    if (ProtectedInstall()) return LessonQuestionMode;
+    struct stat journal {};
+    if (LessonFileIdentity(FindLessonFile(JournalName), journal) != 0) return 0644;
+    return (journal.st_mode & 0666) | S_IRUSR | S_IWUSR;
+}
+
+// The test's share of a lesson file, reserved at its end. 0 or the errno.
+int ReserveShare(std::string_view name, LessonFile kind) {
+    const OpenedLessonFile opened = OpenLessonFile(name, kind, O_WRONLY | O_APPEND, false);
+    if (opened.fd < 0) return 0;  // the journal's check has spoken; a record that is not there keeps nothing
+    const int err = ReserveAtEnd(opened.fd, SharedReserve);
+    ::close(opened.fd);
+    return err;
+}
+
+bool DiskIsFull(int err) { return err == ENOSPC || err == EDQUOT; }
+
+void RemoveTemporary() {
+    if (Result.pending < 0) return;
+    const std::string name(PendingName(Result.id, PendingTemporarySuffix).View());
+    const LabGroupTaken group;
+    ::unlinkat(Result.pending, name.c_str(), 0);
+}
+
+}  // namespace
+
+ResultOutcome StartTestResult() {
+    ResetTestResult();
+    const bool checked = LessonFilesChecked();
+    Result.lessonFolder = OpenLessonFolder();
+    if (Result.lessonFolder < 0) return {};  // the journal's own open reports it
+    Result.pending = OpenPendingFolder(Result.lessonFolder, checked);
+    if (Result.pending < 0) {
+        const int err = errno;
+        if (checked) {
+            GiveUpLabGroup();
+            StopOnPendingFolder(err == ENOENT ? std::string("её нет") : SystemErrorText(err));
+        }
+        ResetTestResult();
+        return {};  // a plain folder that gets no ball.d: the old way
+    }
+    if (const std::string_view refusal = PendingFolderRefusal(Result.pending); !refusal.empty()) {
+        GiveUpLabGroup();
+        StopOnPendingFolder(refusal);
+    }
+    Result.id = MakePendingId();
+    {
+        const LabGroupTaken group;
+        Result.temporary = CreatePendingTemporary(Result.pending, Result.id, ResultFileMode());
+    }
+    if (Result.temporary < 0) {
+        const int err = errno;
+        if (DiskIsFull(err) || checked) {
+            ResetTestResult();
+            return Failed(err);
+        }
+        ResetTestResult();
+        return {};  // a ball.d this user may not write, in a plain folder: the old way
+    }
+    // The running test's status file "<id>.now" is made beside it by the
+    // status keeper, with TestResultId() and PendingFolderOfTest().
+    for (const auto& [name, kind] : {std::pair{JournalName, LessonFile::Journal}, std::pair{AnswersName, LessonFile::Answers}}) {
+        if (const int err = ReserveShare(FindLessonFile(name), kind); DiskIsFull(err)) {
+            RemoveTemporary();
+            ResetTestResult();
+            return Failed(err);
+        }
+    }
+    return {};
+}
+
+bool ResultPending() { return Result.pending >= 0 && (Result.temporary >= 0 || Result.committed); }
+
+std::string_view TestResultId() { return ResultPending() ? std::string_view(Result.id) : std::string_view{}; }
+
+int PendingFolderOfTest() { return ResultPending() ? Result.pending : -1; }
+
+ResultOutcome WriteTestResult(std::string_view journalLine, std::string_view answersLine) {
+    std::string bytes(journalLine);
+    bytes += answersLine;
+    Result.answersKept = !answersLine.empty();
+    if (const int err = WritePending(Result.temporary, bytes)) {
+        CloseDescriptor(Result.temporary);
+        RemoveTemporary();
+        return Failed(err);
+    }
+    return {};
+}
+
+ResultOutcome CommitTestResult() {
+    int err = 0;
+    {
+        const LabGroupTaken group;  // the rename in the folder
+        err = CommitWritten(Result.pending, Result.temporary, Result.id);
+    }
+    CloseDescriptor(Result.temporary);
+    if (err != 0) {
+        RemoveTemporary();
+        return Failed(err);
+    }
+    Result.committed = true;
+    return {};
+}
+
+MergeTry MergeTestResult() {
+    const OpenedLessonFile journal = OpenLessonFile(FindLessonFile(JournalName), LessonFile::Journal, O_RDWR | O_APPEND, false);
+    if (journal.fd < 0) return MergeTry::Pending;
+    // The record, where this test keeps its line in it: one that cannot be
+    // opened (gone, a FIFO, not writable) takes no lines in this merge, and
+    // its old way says why.
+    int answers = -1;
+    struct stat record {};
+    const LessonFileName recordName = FindLessonFile(AnswersName);
+    if (Result.answersKept || LessonFileIdentity(recordName, record) != ENOENT) {
+        answers = OpenLessonFile(recordName, LessonFile::Answers, O_RDWR | O_APPEND, false).fd;
+        Result.answersLeftOut = answers < 0 && Result.answersKept;
+    }
+    MergeTry tried = MergeTry::Merged;
+    if (RetryInterrupted([&] { return ::flock(journal.fd, LOCK_EX | LOCK_NB); }) != 0) {
+        tried = errno == ENOLCK || errno == EOPNOTSUPP ? MergeTry::NoLocks : MergeTry::Pending;
+    } else {
+        MergeFiles files;
+        files.pendingFolder = Result.pending;
+        files.journal = journal.fd;
+        files.answers = answers;
+        files.lessonFolder = Result.lessonFolder;
+        files.journalName = journal.name;
+        files.followLink = !LessonFilesChecked();
+        files.intentMode = ResultFileMode();
+        const LabGroupTaken group;  // creating, renaming and removing in the folder
+        MergePending(files);
+    }
+    ::close(journal.fd);
+    if (answers >= 0) ::close(answers);
+    return tried;
+}
+
+bool AnswersLeftOut() { return Result.answersLeftOut; }
+
+void ForgetCommittedResult() {
+    if (!Result.committed) return;
+    const std::string name(PendingName(Result.id, PendingCommittedSuffix).View());
+    const LabGroupTaken group;
+    ::unlinkat(Result.pending, name.c_str(), 0);
+    RetryInterrupted([&] { return ::fsync(Result.pending); });
+}
+
+void ResetTestResult() {
+    CloseDescriptor(Result.temporary);
+    CloseDescriptor(Result.pending);
+    CloseDescriptor(Result.lessonFolder);
+    Result.id.Clear();
+    Result.committed = false;
+    Result.answersKept = false;
+    Result.answersLeftOut = false;
+}
+
+}  // namespace exam
