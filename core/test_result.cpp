@@ -16,7 +16,7 @@
 #include "core/lesson_modes.h"
 #include "core/pending.h"
 #include "core/system_error_words.h"
-#include "tui/system_calls.h"
+#include "base/system_calls.h"
 
 namespace exam {
 

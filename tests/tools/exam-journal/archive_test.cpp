@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/journal.h"
+#include "core/pending.h"
 #include "core/exam_state.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/support/folder.h"
@@ -763,6 +764,20 @@ TEST_F(ArchiveTest, ThirtyExamsFinishingWhileTheArchiveRunsLoseNoLine) {
     std::vector<std::string> lines = JournalLines(ReadFile(TodaysArchive()), problems);
     const std::vector<std::string> left = JournalLines(ReadFile("ball.txt"), problems);
     lines.insert(lines.end(), left.begin(), left.end());
+    // A result whose merge found the archive holding the lock, after the
+    // last archive, waits in the pending folder: recorded all the same.
+    if (test_support::Exists("ball.d")) {
+        const int pending = ::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::vector<std::string> names;
+        EXPECT_EQ(exam::ListCommitted(pending, names), 0);
+        for (const std::string& name : names) {
+            exam::PendingResult result;
+            EXPECT_EQ(exam::ReadPendingResult(pending, name, result).kind, exam::PendingRead::Whole) << name;
+            const std::vector<std::string> waiting = JournalLines(result.journalLine, problems);
+            lines.insert(lines.end(), waiting.begin(), waiting.end());
+        }
+        ::close(pending);
+    }
     EXPECT_EQ(problems, "");
     std::map<std::string, int> seen;
     for (const std::string& line : lines) ++seen[line];
