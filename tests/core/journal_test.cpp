@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -551,6 +552,20 @@ TEST_F(JournalTest, ConcurrentExamsKeepEveryLineWhole) {
         const test_support::ChildEnd end = test_support::WaitForChild(child);
         EXPECT_TRUE(end.exited && end.status == 0);
     }
+    // A result whose merge found a classmate's merge holding the lock waits
+    // in the pending folder; the next merge (here the teacher's) takes it.
+    {
+        const int journal = ::open("ball.txt", O_RDWR | O_APPEND | O_CLOEXEC);
+        const int pending = ::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(::flock(journal, LOCK_EX | LOCK_NB), 0);
+        exam::MergeFiles files;
+        files.journal = journal;
+        files.pendingFolder = pending;
+        EXPECT_EQ(exam::MergePending(files).error, 0);
+        ::close(journal);
+        ::close(pending);
+    }
+    EXPECT_EQ(PendingResults(), "");
     const std::string all = ReadFile("ball.txt");
     std::map<std::string, int> seen;
     std::size_t at = 0;

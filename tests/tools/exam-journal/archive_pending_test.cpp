@@ -95,9 +95,12 @@ protected:
         ASSERT_EQ(exam::CommitPending(folder.Get(), temporary.Get(), IdNumber(n), bytes), 0);
     }
 
+    // What is left in the folder but the next intent's file ("merge.new"),
+    // which a merge keeps so that an intent never needs new room.
     static std::vector<std::string> Left() {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator("ball.d")) names.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator("ball.d"))
+            if (entry.path().filename() != exam::MergeIntentNewName) names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
