@@ -537,9 +537,9 @@ bool StopOnceItHoldsALock(pid_t pid) {
 // run); meanwhile two classmates finish their tests and the teacher
 // archives. Both classmates' results are committed and shown at once, as if
 // nothing were held, and wait in the pending folder; the archive says which
-// program holds the journal (the stopped one, by its process number) and
-// changes nothing; once the stopped program goes on, its merge puts all
-// three lines in, in the order the tests began, and the archive takes them.
+// program holds the journal (the stopped one, by its process number), goes
+// ahead without the lock and takes all three; once the stopped program goes
+// on, it finds the journal replaced and adds nothing twice.
 TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNamesIt) {
     const Account& stopper = classroom_->Student();
     const Account& first = classroom_->AddClassmate();
@@ -614,28 +614,33 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
     const std::string expected = std::string(StopperLine.view()) + std::string(FirstLine.view()) + std::string(SecondLine.view());
 
     // The teacher archives: the journal is held, by the stopped program,
-    // which the refusal names; nothing changes.
+    // which the archive names; it goes ahead without the lock and loses
+    // nothing: the three results, in the order the tests began, move into
+    // the archive, and the journal is a new empty file.
     const std::string archive = ShellQuoted((Root() / "bin" / "exam-journal").string()) + " --archive";
     const std::string inLesson = "cd " + ShellQuoted(Lesson().string()) + " && ";
     std::string said;
-    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + archive, &said), 2) << said;
+    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + archive, &said), 0) << said;
     for (const std::string& part : {std::string("журнал занят"), "программа exam (процесс " + std::to_string(*pid),
                                    "пользователь " + stopper.name, std::string("остановлена"),
-                                   std::string("журнал не изменён")})
+                                   std::string("перенос сделан без блокировки"), std::string("перенесено: 3 строки")})
         EXPECT_NE(said.find(part), std::string::npos) << "\"" << part << "\" not in: " << said;
+    std::string archived;
+    for (const auto& entry : fs::directory_iterator(Lesson()))
+        if (entry.path().filename().string().starts_with("ball-")) archived = ReadBytes(entry.path());
+    EXPECT_EQ(archived, expected);
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
-    EXPECT_EQ(PendingResults(Lesson()), 3);
+    EXPECT_EQ(PendingResults(Lesson()), 0);
 
-    // Let go, the stopped program merges all three and shows its result.
+    // Let go, the stopped program finds the journal replaced and merges
+    // nothing: its result, like its classmates', is in the archive once.
     ::kill(*pid, SIGCONT);
     ASSERT_TRUE(stopperSeat->WaitForResult()) << stopperSeat->Run().StandardError();
-    EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), expected);
-    EXPECT_EQ(PendingResults(Lesson()), 0);
     stopperSeat->Pane().SendKey("Q", 2);
     ASSERT_TRUE(stopperSeat->Run().WaitForEnd());
     EXPECT_EQ(stopperSeat->Run().Status(), 0);
-    EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + archive, &said), 0) << said;
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
+    EXPECT_EQ(PendingResults(Lesson()), 0);
 }
 
 // Where the system does not apply the setgid bit (a debugger such as
