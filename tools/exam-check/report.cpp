@@ -180,7 +180,9 @@ Wording Describe(std::string_view file, const Problem& p, const BankCheck& check
                     (p.amount == Buttons + 1 ? "вариант " + Number(p.amount) + ")"
                                              : "варианты с " + Number(Buttons + 1) + ") по " + Number(p.amount) + ")") +
                         " ученик выбрать не сможет",
-                    "оставьте в вопросе не больше " + Number(Buttons) + " вариантов или разделите его на два вопроса"};
+                    "оставьте в вопросе не больше " + Number(Buttons) +
+                        " вариантов или разделите его на два вопроса (а список, который не варианты ответа, "
+                        "пронумеруйте буквами: а) б) в))"};
         case ProblemKind::TwoOptionLists:
             return {"варианты ответа снова начинаются с 1): похоже, это уже следующий вопрос, а строки-окончания перед "
                     "ним нет",
