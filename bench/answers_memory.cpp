@@ -2,8 +2,10 @@
 // record: a record of 100,000 lines (a school's year) is made in a
 // temporary folder in the form the program writes, with the question files
 // it was made from (so that their checksums match and the questions' lines
-// are read), and exam-journal makes each form of the analysis; the figures
-// come from wait4 of the child (wall time, peak resident memory).
+// are read), and exam-journal makes each form of the analysis; then, with
+// the journal of the same tests and one answer of section 2's file put
+// right, the regrading in its table and CSV forms. The figures come from
+// wait4 of the child (wall time, peak resident memory).
 //
 //   exam_answers_memory EXAM_JOURNAL [LINES]
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "bench/peak_memory.h"
 #include "core/answers_format.h"
 #include "core/checksum.h"
+#include "core/grading.h"
 #include "core/journal_format.h"
 #include "core/limits.h"
 #include "base/cp866.h"
@@ -64,7 +67,8 @@ std::vector<Section> MakeQuestionFiles(const std::filesystem::path& folder) {
 
 // `lines` tests of about 3,000 students; a student's strength decides how
 // often the answer is right, a wrong one spread over the other options.
-std::string MakeRecord(std::size_t lines, const std::vector<Section>& sections) {
+// `journal` gets the journal's line of each.
+std::string MakeRecord(std::size_t lines, const std::vector<Section>& sections, std::string& journal) {
     std::mt19937 random(2026);
     std::string bytes;
     for (std::size_t n = 0; n < lines; ++n) {
@@ -86,6 +90,7 @@ std::string MakeRecord(std::size_t lines, const std::vector<Section>& sections) 
                                 static_cast<std::int16_t>(section));
         bytes += head.View();
         bytes += exam::AnswersListLabel.view();
+        int correct = 0;
         for (int i = 0; i < count; ++i) {
             const int block = order[static_cast<std::size_t>(i)];
             bytes += " " + std::to_string(block) + ":";
@@ -97,7 +102,14 @@ std::string MakeRecord(std::size_t lines, const std::vector<Section>& sections) 
             const bool right = random() % 100 < 30 + student % 60;
             const int answer = right ? key : 1 + (key + static_cast<int>(random() % 4)) % 5;
             bytes += std::to_string(answer) + (right ? "+" : "-");
+            correct += right ? 1 : 0;
         }
+        const std::string score = std::to_string(correct);
+        journal += std::string(head.View()) + std::string(exam::JournalCorrectLabel.view()) +
+                   std::string(exam::JournalCorrectWidth - score.size(), ' ') + score +
+                   std::string(exam::JournalGradeLabel.view()) +
+                   std::to_string(exam::GradeFor(static_cast<std::int16_t>(correct), static_cast<std::int16_t>(count))) +
+                   std::string(exam::JournalLineEnd);
         bytes += exam::AnswersTimeUpLabel.view();
         bytes += timeUp ? exam::AnswersTimeUpYes.view() : exam::AnswersTimeUpNo.view();
         bytes += exam::AnswersTimeUsedLabel.view();
@@ -123,9 +135,11 @@ int main(int argc, char** argv) {
     std::string folderTemplate = (std::filesystem::temp_directory_path() / "exam-answers-bench-XXXXXX").string();
     if (::mkdtemp(folderTemplate.data()) == nullptr) return 2;
     const std::filesystem::path folder = folderTemplate;
-    const std::string bytes = MakeRecord(lines, MakeQuestionFiles(folder));
+    std::string journal;
+    const std::string bytes = MakeRecord(lines, MakeQuestionFiles(folder), journal);
     std::ofstream(folder / "otvety.txt", std::ios::binary) << bytes;
     const std::string csv = (folder / "razbor.csv").string();
+    const std::string regradeCsv = (folder / "peresschet.csv").string();
 
     struct Form {
         const char* name;
@@ -136,13 +150,25 @@ int main(int argc, char** argv) {
         {"csv", {program, "--questions", "--csv", csv, folder.string()}},
         {"class", {program, "--questions", "--class", "9А", folder.string()}},
         {"student", {program, "--student", "Ученик42", folder.string()}},
+        {"regrade", {program, "--regrade", folder.string()}},
+        {"regrade-csv", {program, "--regrade", "--csv", regradeCsv, folder.string()}},
     };
-    std::printf("%9s %8s %-9s %9s %10s %8s %6s\n", "lines", "MiB", "form", "seconds", "peak MiB", "× input", "status");
+    std::printf("%9s %8s %-11s %9s %10s %8s %6s\n", "lines", "MiB", "form", "seconds", "peak MiB", "× input", "status");
     const double inputMib = static_cast<double>(bytes.size()) / (1024 * 1024);
     for (const Form& form : forms) {
+        if (std::string_view(form.name) == "regrade") {
+            // The journal of the same tests, and block 2 of section 2 with another answer.
+            std::ofstream(folder / "ball.txt", std::ios::binary) << journal;
+            const std::filesystem::path second = folder / "vopros2.txt";
+            std::string file;
+            std::getline(std::ifstream(second, std::ios::binary), file, '\0');
+            const std::size_t digit = file.find('#', file.find('#') + 1) + 1;
+            file[digit] = static_cast<char>('1' + (file[digit] - '0') % 5);
+            std::ofstream(second, std::ios::binary | std::ios::trunc) << file;
+        }
         const bench::Figures figures = bench::RunMeasured(form.args);
         const double peakMib = static_cast<double>(figures.peakKib) / 1024;
-        std::printf("%9zu %8.1f %-9s %9.2f %10.1f %8.2f %6d\n", lines, inputMib, form.name, figures.seconds, peakMib,
+        std::printf("%9zu %8.1f %-11s %9.2f %10.1f %8.2f %6d\n", lines, inputMib, form.name, figures.seconds, peakMib,
                     peakMib / inputMib, figures.status);
         std::fflush(stdout);
     }

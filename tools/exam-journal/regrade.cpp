@@ -279,6 +279,9 @@ Regrading Regrade(const std::vector<JournalWithRecord>& journals, const Question
             at->second.push_back(&exam);
         }
     }
+    // By section, and in a section as the versions first appear.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const VersionKey& a, const VersionKey& b) { return std::get<1>(a) < std::get<1>(b); });
     std::map<VersionKey, const FileVersion*> found;
     for (const VersionKey& key : order) {
         const auto& [folder, section, checksum] = key;

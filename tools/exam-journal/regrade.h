@@ -109,7 +109,7 @@ struct JournalWithRecord {
 using QuestionFileIn = std::function<bool(const std::string& folder, int section, std::string& name,
                                           std::string& bytes)>;
 
-// The versions met (in a deque, so that the tests' pointers stay good) and
+// The versions met, by section (in a deque, so that the tests' pointers stay good), and
 // the tests: for each journal its lines in order, then its record's lines
 // that no journal line has.
 struct Regrading {
