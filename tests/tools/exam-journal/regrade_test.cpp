@@ -204,8 +204,14 @@ TEST(RegradeTest, TestsThatCannotBeRegradedSayWhy) {
     const std::string before = JournalLine("Петров", "9Б", 2, 6, 3);  // from before the record was kept
     const std::string withoutLast = FixtureJournal(9);
 
+    // A record whose tests disagree on question 1's answer (1 right for one,
+    // 2 right for another) was not made from one file: nothing is proved.
+    std::string disagreeing = record;
+    disagreeing.replace(disagreeing.find(" 1:1+"), 5, " 1:2+");
+
     struct Case {
         std::string name;
+        std::string record;
         std::string journal;
         std::optional<std::string> file;
         std::vector<int> grades;  // 0: not regraded
@@ -214,23 +220,25 @@ TEST(RegradeTest, TestsThatCannotBeRegradedSayWhy) {
     const std::vector<std::string> none(10, "");
     const auto all = [](const std::string& reason) { return std::vector<std::string>(10, reason); };
     const std::vector<Case> cases = {
-        {"questions moved and two answers changed", journal, movedTwice, std::vector<int>(10, 0), all(changed)},
-        {"a text changed with the key", journal, retyped, std::vector<int>(10, 0), all(changed)},
-        {"no question file", journal, std::nullopt, std::vector<int>(10, 0),
+        {"questions moved and two answers changed", record, journal, movedTwice, std::vector<int>(10, 0), all(changed)},
+        {"a text changed with the key", record, journal, retyped, std::vector<int>(10, 0), all(changed)},
+        {"no question file", record, journal, std::nullopt, std::vector<int>(10, 0),
          all("vopros2.txt не найден или не читается")},
-        {"the last question taken out", journal, shorter, std::vector<int>(10, 0), all(changed)},
-        {"the file now ending inside a question", journal, unended, std::vector<int>(10, 0),
+        {"the last question taken out", record, journal, shorter, std::vector<int>(10, 0), all(changed)},
+        {"the file now ending inside a question", record, journal, unended, std::vector<int>(10, 0),
          all("vopros2.txt заканчивается посреди вопроса: программа его не прочтёт")},
-        {"a record line without a journal line", withoutLast, QuestionFile(RightKeys),
+        {"a record that disagrees with itself", disagreeing, journal, QuestionFile(RightKeys), std::vector<int>(10, 0),
+         all(changed)},
+        {"a record line without a journal line", record, withoutLast, QuestionFile(RightKeys),
          {5, 4, 4, 3, 3, 2, 2, 2, 2, 0},
          {"", "", "", "", "", "", "", "", "", "в журнале нет строки этого теста (запись ответов, строка 10)"}},
-        {"a journal line without a record line", before + journal, QuestionFile(RightKeys),
+        {"a journal line without a record line", record, before + journal, QuestionFile(RightKeys),
          {0, 5, 4, 4, 3, 3, 2, 2, 2, 2, 2},
          {"теста нет в записи ответов", "", "", "", "", "", "", "", "", "", ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Regraded run = Regrade(c.journal, record, c.file);
+        const Regraded run = Regrade(c.journal, c.record, c.file);
         EXPECT_EQ(NewGrades(run.regrading), c.grades);
         ASSERT_EQ(run.regrading.tests.size(), c.reasons.size());
         for (std::size_t t = 0; t < c.reasons.size(); ++t) {
