@@ -8,9 +8,10 @@
 #     its drawing is over, the context switches of all its threads
 #     (voluntary and involuntary, from /proc/PID/task/*/status) are counted
 #     over SECONDS seconds: each wake-up of a thread is one switch. The
-#     program has one thread, and the timer ticks due while it waits are
-#     delivered as the wait ends, also with the exam clock running, so a
-#     waiting program should count none.
+#     timer ticks due while the program waits are delivered as the wait
+#     ends, also with the exam clock running, and its only other thread,
+#     the writer of the test's status file (ball.d/<id>.now), sleeps until
+#     a question is shown, so a waiting program should count none.
 #  2. SEATS programs (default 30) brought to a question together: their user
 #     and system time and the scheduler's run time over SECONDS seconds, as a
 #     share of one core.
