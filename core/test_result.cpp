@@ -62,15 +62,6 @@ int OpenPendingFolder(int folder, bool checked) {
     return RetryInterrupted([&] { return ::openat(folder, name.c_str(), flags); });
 }
 
-// The mode of the test's own file: the lab group's 0640 in a protected
-// install, elsewhere the journal's own, so that whoever may read the
-// journal may read the results on their way into it.
-mode_t ResultFileMode() {
-    if (ProtectedInstall()) return LessonQuestionMode;
-    struct stat journal {};
-    if (LessonFileIdentity(FindLessonFile(JournalName), journal) != 0) return 0644;
-    return (journal.st_mode & 0666) | S_IRUSR | S_IWUSR;
-}
 
 // The test's share of a lesson file, reserved at its end. 0 or the errno.
 int ReserveShare(std::string_view name, LessonFile kind) {
@@ -91,6 +82,16 @@ void RemoveTemporary() {
 }
 
 }  // namespace
+
+// The mode of the test's own file: the lab group's 0640 in a protected
+// install, elsewhere the journal's own, so that whoever may read the
+// journal may read the results on their way into it.
+mode_t TestResultFileMode() {
+    if (ProtectedInstall()) return LessonQuestionMode;
+    struct stat journal {};
+    if (LessonFileIdentity(FindLessonFile(JournalName), journal) != 0) return 0644;
+    return (journal.st_mode & 0666) | S_IRUSR | S_IWUSR;
+}
 
 ResultOutcome StartTestResult() {
     ResetTestResult();
@@ -114,7 +115,7 @@ ResultOutcome StartTestResult() {
     Result.id = MakePendingId();
     {
         const LabGroupTaken group;
-        Result.temporary = CreatePendingTemporary(Result.pending, Result.id, ResultFileMode());
+        Result.temporary = CreatePendingTemporary(Result.pending, Result.id, TestResultFileMode());
     }
     if (Result.temporary < 0) {
         const int err = errno;
@@ -194,7 +195,7 @@ MergeTry MergeTestResult() {
         files.lessonFolder = Result.lessonFolder;
         files.journalName = journal.name;
         files.followLink = !LessonFilesChecked();
-        files.intentMode = ResultFileMode();
+        files.intentMode = TestResultFileMode();
         const LabGroupTaken group;  // creating, renaming and removing in the folder
         MergePending(files);
     }

@@ -18,6 +18,8 @@
 // The lab group is taken only around the steps in the folder that need it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +41,11 @@ bool ResultPending();
 // not go through the folder.
 std::string_view TestResultId();
 int PendingFolderOfTest();
+
+// The mode of the test's files in the pending folder: the lab group's 0640
+// in a protected install, elsewhere the journal's own, so that whoever may
+// read the journal may read them.
+mode_t TestResultFileMode();
 
 // The commit of both lines (the answers line may be empty: no record
 // kept), in two steps: the bytes written (an error is for the tail's place),

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 #include "core/exam_clock.h"
 #include "core/exam_state.h"
+#include "core/lab_group.h"
+#include "core/pending.h"
 #include "core/test_status_format.h"
 #include "base/system_calls.h"
 #include "tui/timer.h"
@@ -137,6 +140,21 @@ std::int32_t SecondsLeft() {
 }
 
 }  // namespace
+
+bool CreateTestStatus(int folder, std::string_view id, mode_t mode, std::int16_t section) {
+    std::string name(id);
+    name += PendingStatusSuffix;
+    int fd = -1;
+    {
+        const LabGroupTaken group;
+        fd = tui::RetryInterrupted([&] {
+            return ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+        });
+    }
+    if (fd < 0) return false;
+    ::fchmod(fd, mode);  // the umask takes nothing
+    return StartTestStatus(folder, name, fd, section);
+}
 
 bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t section) {
     ResetTestStatus();

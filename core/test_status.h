@@ -28,6 +28,13 @@
 
 namespace exam {
 
+// Makes the status file of the test `id` of `section` in the pending folder
+// `folder` ("<id>.now", exclusively, never through a link, mode `mode`,
+// with the lab group around the create) and starts keeping it, the exam
+// clock started. A file that cannot be made leaves the test without one:
+// false, and nothing else happens.
+bool CreateTestStatus(int folder, std::string_view id, mode_t mode, std::int16_t section);
+
 // Starts keeping the status of the test of `section` that began just now,
 // the exam clock started: `fd` is the status file just made (empty) as
 // `name` in the pending folder `folder`. The writer takes `fd` and closes it

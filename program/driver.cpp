@@ -16,6 +16,8 @@
 #include "core/journal.h"
 #include "core/lab_group.h"
 #include "core/question_bank.h"
+#include "core/test_result.h"
+#include "core/test_status.h"
 #include "tui/colours.h"
 #include "tui/console.h"
 #include "base/one_based.h"
@@ -73,6 +75,7 @@ void AskQuestions() {
     for (std::int16_t i = 1; i <= QuestionCount && !ExamClock.TimeUp; ++i) {
         std::int16_t answer = 0;  // 1 to 5
         do {
+            NoteQuestionShown(i);
             answer = screens::AskQuestion(i);
         } while (screens::ConfirmAnswer(answer) != screens::YesButton);
         Answers[static_cast<std::size_t>(i)] = answer;
@@ -118,8 +121,10 @@ void RunExam() {
     CheckFile(OpenQuestionBank(section), places::BankOpen, QuestionBankSystemError);
     // The journal's check, the pending folder and the test's own file in it.
     CheckFile(OpenJournal(), places::JournalOpen, JournalSystemError);
-    // The running test's status file "<id>.now" starts here, beside it
-    // (TestResultId, PendingFolderOfTest in core/test_result.h).
+    // The running test's status file, beside its result: for the teacher's
+    // view of the lesson. A test without one goes on all the same.
+    if (const int pending = PendingFolderOfTest(); pending >= 0)
+        CreateTestStatus(pending, TestResultId(), TestResultFileMode(), section);
     Check(WriteJournalHead(Candidate, section), places::JournalHead);
     NoteAnswersRecord();
     CorrectCount = 0;
@@ -135,8 +140,9 @@ void RunExam() {
     // journal when nobody holds it (core/journal.h).
     const AnswersLine answers = KeptAnswersLine(EndOfTest(section));
     CheckFile(WriteJournalTail(CorrectCount, Grade, answers), places::JournalTail, JournalSystemError);
-    // The running test's status file ends here, with the commit.
     CheckFile(CloseJournal(), places::JournalClose, JournalSystemError);
+    // The result is committed: the running test's status file goes.
+    EndTestStatus();
     // Where the line went straight into the journal, the answers follow it,
     // and their failure is only reported.
     if (!JournalTookAnswers()) WriteAnswersRecord(answers);
