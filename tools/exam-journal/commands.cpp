@@ -16,6 +16,7 @@
 #include "tools/common/plural.h"
 #include "tools/exam-journal/answers_lines.h"
 #include "tools/exam-journal/archive.h"
+#include "tools/exam-journal/class_sheet.h"
 #include "tools/exam-journal/csv_report.h"
 #include "tools/exam-journal/html_report.h"
 #include "tools/exam-journal/journal_file.h"
@@ -28,6 +29,7 @@
 #include "tools/exam-journal/regrade_report.h"
 #include "tools/exam-journal/report_file.h"
 #include "tools/exam-journal/selection.h"
+#include "tools/exam-journal/student_page.h"
 #include "tools/exam-journal/summary.h"
 #include "tools/exam-journal/text_report.h"
 #include "tools/exam-journal/time_up.h"
@@ -261,18 +263,26 @@ void KeepSelected(std::vector<AnsweredExam>& exams, const Selection& selection) 
 }
 
 // One student's tests, with the keys from everyone's answers.
-void PrintStudent(const RecordReading& reading, const std::vector<SectionAnalysis>& analyses,
-                  const ReportRequest& request, std::ostream& out) {
+// On the terminal, or as a page with --html. The exit status.
+int ReportStudent(const RecordReading& reading, const std::vector<SectionAnalysis>& analyses,
+                  const ReportRequest& request, std::ostream& out, std::ostream& err) {
     const std::u32string wanted = Folded(*request.student);
     std::vector<AnsweredExam> own;
     for (const AnsweredExam& exam : reading.exams)
         if (Folded(exam.surname) == wanted && Selected(Selectable(exam), request.selection)) own.push_back(exam);
     if (own.empty()) {
-        out << "В записи ответов нет тестов ученика " << *request.student << "; всего в ней: "
+        (request.html == StandardOutput ? err : out)
+            << "В записи ответов нет тестов ученика " << *request.student << "; всего в ней: "
             << Counted(reading.exams.size(), tools::nouns::Test) << ".\n";
-        return;
+        return StatusDone;
     }
-    out << StudentText(own, analyses);
+    if (!request.html) {
+        out << StudentText(own, analyses);
+        return StatusDone;
+    }
+    const PageFacts facts{reading.files.names, Now()};
+    const auto write = [&](std::ostream& to) { WriteStudentHtml(*request.student, own, analyses, facts, to); };
+    return Deliver(*request.html, write, reading.files, out, out, err, "отчёт HTML", own.size());
 }
 
 // The question files of the lesson in `folder`, for the analysis's texts.
@@ -405,8 +415,14 @@ int RunQuestions(const ReportRequest& request, std::ostream& out, std::ostream& 
     WarnOfOpenLessonFiles(reading.files.names, FormOnStandardOutput(request) ? err : out);
     const QuestionFileSource questionFile = QuestionFilesIn(reading.lessonFolder);
     if (request.student) {
-        PrintStudent(reading, AnalyseItems(reading.exams, questionFile), request, out);
-        return reading.files.status;
+        const int status = ReportStudent(reading, AnalyseItems(reading.exams, questionFile), request, out, err);
+        return std::max(reading.files.status, status);
+    }
+    if (request.sheet) {
+        KeepSelected(reading.exams, request.selection);
+        const auto write = [&](std::ostream& to) { WriteClassSheetCsv(reading.exams, to); };
+        return std::max(reading.files.status, Deliver(*request.sheet, write, reading.files, out, out, err,
+                                                      "лист класса CSV", reading.exams.size()));
     }
     const std::size_t all = reading.exams.size();
     KeepSelected(reading.exams, request.selection);
@@ -474,7 +490,7 @@ int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& er
 
 int RunReport(const ReportRequest& request, std::ostream& out, std::ostream& err) {
     if (request.regrade) return RunRegrade(request, out, err);
-    if (request.questions || request.student) return RunQuestions(request, out, err);
+    if (request.questions || request.student || request.sheet) return RunQuestions(request, out, err);
     const std::vector<std::string> names = GivenFiles(request, JournalPath);
     RecordReading records;  // kept for the results page alone
     Reading reading = ReadJournals(names, err, request.html ? &records : nullptr);

@@ -29,7 +29,8 @@ struct ReportRequest {
     // The answers record instead of the journal: the item analysis, or one
     // student's tests. `journals` then names records or their folders.
     bool questions = false;
-    std::optional<std::string> student;  // a surname
+    std::optional<std::string> student;  // a surname; with `html`, as a page
+    std::optional<std::string> sheet;    // the class sheet (class_sheet.h): a file, or "-"
     // The journal's tests regraded against the question files as they are
     // now, beside the journal's scores and grades (regrade.h).
     bool regrade = false;

@@ -27,7 +27,8 @@ constexpr std::string_view Help = R"(Использование:
                [--readable] [ЖУРНАЛ|ПАПКА ...]
   exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЗАПИСЬ|ПАПКА ...]
-  exam-journal --student ФАМИЛИЯ [ОТБОР] [ЗАПИСЬ|ПАПКА ...]
+  exam-journal --student ФАМИЛИЯ [ОТБОР] [--html ФАЙЛ|-] [ЗАПИСЬ|ПАПКА ...]
+  exam-journal --sheet ФАЙЛ|- [ОТБОР] [ЗАПИСЬ|ПАПКА ...]
   exam-journal --regrade [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [ЖУРНАЛ|ПАПКА ...]
   exam-journal --archive [ЖУРНАЛ|ПАПКА]
@@ -73,7 +74,11 @@ constexpr std::string_view Help = R"(Использование:
                 «в файле нет верного ответа»
   --student ФАМИЛИЯ
                 тесты одного ученика: вопросы, на которые он ответил
-                неверно, и какой вариант выбрал
+                неверно, и какой вариант выбрал; с --html ФАЙЛ — страница
+                для печати со всеми вопросами теста
+  --sheet ФАЙЛ  лист класса для электронной таблицы (CSV): строка на тест,
+                столбец на вопрос файла — «верно», «неверно: 3» (выбранный
+                вариант) или «не дошёл»; «-» — в стандартный вывод
 С этими ключами указываются записи ответов или папки урока (в папке
 читается otvety.txt); отбор ограничивает учитываемые тесты. Запись ведёт
 программа exam, если в папке урока есть файл otvety.txt (хватит пустого).
@@ -132,13 +137,14 @@ using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, too
 
 std::optional<int> SectionNamed(std::string_view text) { return tools::NumberInRange(text, 1, exam::SectionCount); }
 
-constexpr std::array<tools::OptionForm, 11> Options = {{
+constexpr std::array<tools::OptionForm, 12> Options = {{
     {"--archive"},
     {"--summary"},
     {"--readable"},
     {"--questions"},
     {"--regrade"},
     {"--student", "", true},
+    {"--sheet", "", true},
     {"--class", "", true},
     {"--surname", "", true},
     {"--section", "", true},
@@ -179,6 +185,8 @@ std::optional<BadCommand> TakeReportOption(const tools::CommandWord& word, Repor
         report.selection.sections.push_back(*section);
     } else if (name == "--student") {
         report.student = value;
+    } else if (name == "--sheet") {
+        report.sheet = value;
     } else if (name == "--csv") {
         report.csv = value;
     } else if (name == "--html") {
@@ -215,8 +223,11 @@ Command Parse(int argc, char** argv) {
     if ((report.questions || report.student) && report.summary)
         return BadCommand{"--summary не сочетается с --questions и --student"};
     if (report.questions && report.student) return BadCommand{"--questions и --student — что-то одно"};
-    if (report.student && (report.csv || report.html))
-        return BadCommand{"--student выводится только в терминал, без --csv и --html"};
+    if (report.student && report.csv) return BadCommand{"--student выводится в терминал или страницей --html, без --csv"};
+    if (report.sheet && (report.questions || report.student || report.summary || report.regrade || report.csv ||
+                         report.html || report.readable))
+        return BadCommand{"--sheet — отдельный отчёт: без --questions, --student, --summary, --regrade, --csv, "
+                          "--html и --readable"};
     if (report.readable && (report.questions || report.student))
         return BadCommand{"--readable не сочетается с --questions и --student: в разборе видны правильные ответы"};
     if (report.readable && report.regrade)

@@ -26,13 +26,6 @@ std::string Shortened(const std::string& text, std::size_t characters) {
     return text;
 }
 
-const QuestionFigures* Question(const std::vector<SectionAnalysis>& analyses, const AnsweredExam& exam, int block) {
-    for (const SectionAnalysis& analysis : analyses)
-        if (analysis.section == exam.section && analysis.checksum == exam.checksum &&
-            block >= 1 && static_cast<std::size_t>(block) <= analysis.questions.size())
-            return &analysis.questions[static_cast<std::size_t>(block - 1)];
-    return nullptr;
-}
 
 // "в каждой группе 8,1 теста", "в каждой группе 27 тестов": the size of the
 // upper and the lower group, to a tenth, without a zero after the comma.
@@ -56,6 +49,14 @@ std::string Heading(const SectionAnalysis& analysis) {
 }
 
 }  // namespace
+
+const QuestionFigures* QuestionOf(const std::vector<SectionAnalysis>& analyses, const AnsweredExam& exam, int block) {
+    for (const SectionAnalysis& analysis : analyses)
+        if (analysis.section == exam.section && analysis.checksum == exam.checksum &&
+            block >= 1 && static_cast<std::size_t>(block) <= analysis.questions.size())
+            return &analysis.questions[static_cast<std::size_t>(block - 1)];
+    return nullptr;
+}
 
 std::string QuestionFileNote(const SectionAnalysis& analysis) {
     const std::string name = analysis.fileName.empty()
@@ -126,7 +127,7 @@ std::string StudentText(const std::vector<AnsweredExam>& exams, const std::vecto
             const RecordedAnswer& a = exam.answers[i];
             if (a.right) continue;
             allRight = false;
-            const QuestionFigures* q = Question(analyses, exam, a.block);
+            const QuestionFigures* q = QuestionOf(analyses, exam, a.block);
             out += "  вопрос " + std::to_string(a.block) + ": ";
             if (a.answer == 0) {
                 out += "не дошёл";

@@ -20,6 +20,10 @@ std::string StudentText(const std::vector<AnsweredExam>& exams, const std::vecto
 // one the tests read.
 std::string QuestionFileNote(const SectionAnalysis& analysis);
 
+// The figures of question `block` of the file version `exam` read, or
+// nothing where the analyses have not that version.
+const QuestionFigures* QuestionOf(const std::vector<SectionAnalysis>& analyses, const AnsweredExam& exam, int block);
+
 // "1, 2" for the flags; "" for none.
 std::string FlagsText(const QuestionFigures& question);
 

@@ -25,11 +25,13 @@ std::string RightOutOf(const ExamResult& result) {
     return std::to_string(result.correct) + " из " + std::to_string(result.total);
 }
 
-std::string EndedText(const ExamResult& result) {
-    if (result.date == 0) return {};
+std::string EndedText(const ExamResult& result) { return EndedText(result.date, result.second); }
+
+std::string EndedText(std::uint32_t date, std::uint32_t second) {
+    if (date == 0) return {};
     std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%02u.%02u.%04u %02u:%02u", result.date % 100, result.date / 100 % 100,
-                  result.date / 10000, result.second / 3600 % 24, result.second / 60 % 60);
+    std::snprintf(text.data(), text.size(), "%02u.%02u.%04u %02u:%02u", date % 100, date / 100 % 100, date / 10000,
+                  second / 3600 % 24, second / 60 % 60);
     return text.data();
 }
 

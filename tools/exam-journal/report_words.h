@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ inline constexpr std::string_view EndedTitle = "Дата и время";  // kno
 
 // "25.12.2026 15:30", when the test ended; empty where the record has not the test.
 std::string EndedText(const ExamResult& result);
+// The same of a day (YYYYMMDD, 0: not known) and its second.
+std::string EndedText(std::uint32_t date, std::uint32_t second);
 
 // The section's topic in UTF-8: "Информатика. Кодирование информации. Единицы измерения."
 std::string SectionTopicUtf8(int section);

@@ -439,6 +439,85 @@ TEST_F(AnswersRecordTest, TheAnalysisWrittenToFilesIsConfirmedALineEach) {
     }
 }
 
+// The class sheet: a row per test, sorted by class and surname, a column
+// per question of the file in the file's order whatever order it was asked
+// in, each cell right, wrong with the option chosen, or not reached.
+TEST_F(AnswersRecordTest, TheClassSheetHasARowPerTestAndAColumnPerQuestion) {
+    std::string record;
+    const auto line = [](const std::string& surname, const std::string& className, const std::string& items,
+                         const std::string& stamp) {
+        return RecordLine(surname, className, 2, items, false, "9:00", 1, stamp);
+    };
+    record += line("Петров", "9Б", " 3:3+ 1:4- 2:- 4:1+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:-", "25.12.2026 10:15:00");
+    record += line("Андреев", "9Б", " 10:5+ 9:4+ 8:3+ 7:2+ 6:1+ 5:5+ 4:4+ 3:1- 2:2+ 1:1+", "25.12.2026 10:20:30");
+    record += line("Яковлев", "9А", " 1:1+ 2:5- 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+", "26.12.2026 09:00:00");
+    WriteFile("otvety.txt", record);
+    const auto all = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--sheet", "-"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    std::string header = "\xEF\xBB\xBFФамилия;Класс;Раздел;Дата и время;Верно;Вопросов";
+    for (int q = 1; q <= 10; ++q) header += ";Вопрос " + std::to_string(q);
+    EXPECT_EQ(all.out, header + "\r\n" +
+                           "Яковлев;9А;2;26.12.2026 09:00;9;10;верно;неверно: 5;верно;верно;верно;верно;верно;верно;"
+                           "верно;верно\r\n"
+                           "Андреев;9Б;2;25.12.2026 10:20;9;10;верно;верно;неверно: 1;верно;верно;верно;верно;верно;"
+                           "верно;верно\r\n"
+                           "Петров;9Б;2;25.12.2026 10:15;7;10;неверно: 4;не дошёл;верно;верно;верно;верно;верно;верно;"
+                           "верно;не дошёл\r\n");
+
+    // One class, into a file: the one line of the other forms.
+    const auto one = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--sheet", "9b.csv", "--class", "9б"});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "9b.csv: записан лист класса CSV (2 теста)\n");
+    const std::string written = test_support::ReadFile("9b.csv");
+    EXPECT_EQ(written.find("Яковлев"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\nАндреев;9Б;"), std::string::npos) << written;
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--sheet", "-", "--questions"}, {"--sheet", "-", "--html", "p.html"},
+                                              {"--sheet", "-", "--student", "Петров"}, {"--sheet", "-", "--summary"}}) {
+        const auto refused = test_support::RunTool(EXAM_JOURNAL_PROGRAM, args);
+        EXPECT_EQ(refused.status, 2) << args[2];
+        EXPECT_NE(refused.err.find("--sheet — отдельный отчёт"), std::string::npos) << refused.err;
+    }
+}
+
+// One student's tests as a page to print: every question asked, in the
+// order asked, the option chosen, the right one, the mark and the text.
+TEST_F(AnswersRecordTest, OneStudentsTestsAsAPage) {
+    WriteFile("vopros2.txt", answers_testing::QuestionFile(answers_testing::FixtureKeys));
+    WriteFile("otvety.txt", answers_testing::FixtureRecord());
+    const auto page = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--student", "ученик8", "--html", "-"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_TRUE(page.out.starts_with("<!DOCTYPE html>")) << page.out.substr(0, 200);
+    EXPECT_NE(page.out.find("<h1>Тесты ученика: ученик8</h1>"), std::string::npos);
+    EXPECT_NE(page.out.find("<h2>25.12.2026 10:15:00 · Ученик8, 9А · 2. Алгоритмы и их запись. Исполнители. "
+                            "Этапы решения задач.</h2>\n<p class=\"facts\">Верно 3 из 10 · время вышло</p>"),
+              std::string::npos)
+        << page.out;
+    std::vector<std::string> rows;
+    for (std::size_t at = page.out.find("<tr class=\""); at != std::string::npos;
+         at = page.out.find("<tr class=\"", at + 1))
+        rows.push_back(page.out.substr(at, page.out.find("</tr>", at) - at));
+    ASSERT_EQ(rows.size(), 10U) << "every question asked";
+    const auto cells = [](int order, int block, const std::string& chosen, const std::string& key) {
+        return "<td class=\"number\">" + std::to_string(order) + "</td><td class=\"number\">" +
+               std::to_string(block) + "</td><td class=\"number\">" + chosen + "</td><td class=\"number\">" + key +
+               "</td>";
+    };
+    EXPECT_EQ(rows[0], "<tr class=\"right\">" + cells(1, 1, "1", "1") + "<td class=\"mark\">верно</td><td>Вопрос 1</td>");
+    EXPECT_EQ(rows[1],
+              "<tr class=\"wrong\">" + cells(2, 2, "1", "2") + "<td class=\"mark\">неверно</td><td>Вопрос 2</td>");
+    EXPECT_EQ(rows[9],
+              "<tr class=\"wrong\">" + cells(10, 10, "—", "5") + "<td class=\"mark\">не дошёл</td><td>Вопрос 10</td>");
+
+    const auto toFile = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--student", "Ученик8", "--html", "u8.html"});
+    EXPECT_EQ(toFile.out, "u8.html: записан отчёт HTML (1 тест)\n");
+    const auto none = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--student", "Никто", "--html", "-"});
+    EXPECT_EQ(none.out, "");
+    EXPECT_NE(none.err.find("В записи ответов нет тестов ученика Никто"), std::string::npos) << none.err;
+    EXPECT_EQ(test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--student", "Ученик8", "--csv", "-"}).status, 2);
+}
+
 // A record that is mostly no record: the first lines that are not record
 // lines are named, the rest counted, and the record's tests analysed.
 TEST_F(AnswersRecordTest, OfManyLinesThatAreNotRecordLinesTheFirstAreNamedAndTheRestCounted) {

@@ -52,4 +52,12 @@ TEST_F(QuestionsPageInBrowserTest, PrintedNoColumnRunsPastThePagesEdge) {
     EXPECT_EQ(LayOutAsPrinted(page_, "printed.html", 186).pastTheEdge, std::vector<std::string>{});
 }
 
+// One student's page, printed: nothing past the page's edge, and A4.
+TEST_F(QuestionsPageInBrowserTest, OneStudentsPagePrintedFitsA4) {
+    const auto made = RunTool(EXAM_JOURNAL_PROGRAM, {"--student", "Ученик8", "--html", "student.html"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(LayOutAsPrinted(ReadFile("student.html"), "printed.html", 186).pastTheEdge, std::vector<std::string>{});
+    ExpectPrintsOnA4(Url("student.html"));
+}
+
 }  // namespace
