@@ -20,9 +20,12 @@
 // Each test of a version so proved is scored with the answers its
 // questions have in the file now. Anything else (a question's text changed,
 // the file missing or no longer read to its end) leaves the tests of that
-// version unregraded, with the reason. A CRC-32 that matches among the
-// thousands of files tried is a proof but for a chance of about one in a
-// million. The journal is never changed: the report shows the old result
+// version unregraded, with the reason. The proof is the CRC-32 of the
+// file rebuilt: each file tried has a chance of 1 in 2^32 of the checksum
+// by accident, so where every try is spent (about 330,000 files at most) a
+// false match has a chance below 1 in 13,000, and where the teacher changed
+// only a few answers, found among the first few hundred, below 1 in
+// 10 million. The journal is never changed: the report shows the old result
 // and the new side by side.
 #pragma once
 
