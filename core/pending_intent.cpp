@@ -138,10 +138,17 @@ int WriteIntent(int pendingFolder, const MergeIntent& intent, mode_t mode) {
     // back to it), so that its block is written over in place: an intent
     // needs no new room on a disk a student has filled.
     const std::string name(MergeIntentNewName);
-    const int fd = RetryInterrupted([&] {
-        return ::openat(pendingFolder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                        mode);
-    });
+    const auto open = [&] {
+        return RetryInterrupted([&] {
+            return ::openat(pendingFolder, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                            mode);
+        });
+    };
+    int fd = open();
+    // One left by another user that this one may not write (a student's
+    // program's, for the teacher's tool, or the other way round) gives way
+    // to a new one: whoever may merge may change the folder.
+    if (fd < 0 && (errno == EACCES || errno == EPERM) && ::unlinkat(pendingFolder, name.c_str(), 0) == 0) fd = open();
     if (fd < 0) return errno;
     const std::string bytes = IntentBytes(intent);
     int err = 0;

@@ -94,8 +94,9 @@ LessonMerge OpenLessonMerge(const std::string& journal) {
         files.error = errno;
         return files;
     }
-    // The intent is read by everyone who may merge: those who may change the folder.
-    files.intentMode = (pending.st_mode & 0444) | S_IWUSR;
+    // The intent is read, and its file written again, by everyone who may
+    // merge: those who may change the folder.
+    files.intentMode = (pending.st_mode & 0666) | S_IWUSR;
     if (::faccessat(files.lesson.Get(), pendingName.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         files.error = errno;
         return files;
