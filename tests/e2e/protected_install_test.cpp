@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <future>
@@ -746,4 +747,203 @@ TEST_F(ProtectedInstallTest, UnprotectedInstallStillBehavesAsBefore) {
 }
 
 }  // namespace
+// Where a descriptor of process `pid` leads, from /proc.
+std::string DescriptorPath(pid_t pid, std::uint64_t fd) {
+    std::error_code failed;
+    const fs::path link = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), failed);
+    return failed ? std::string() : link.string();
+}
+
+// One step of the end of a test, as its system calls show it: the program
+// is stopped with SIGSTOP right after the call that `at` picks. `committed`:
+// its own result is in ball.d by then; `locked`: it holds the journal's lock.
+struct EndStep {
+    const char* name;
+    bool committed;
+    bool locked;
+    bool (*at)(pid_t pid, const test_support::SystemCall& call, int& renames, bool& locked);
+};
+
+bool IntoItsResult(pid_t pid, const test_support::SystemCall& call) {
+    const std::string path = DescriptorPath(pid, call.args[0]);
+    return path.find("/ball.d/") != std::string::npos && path.ends_with(".tmp");
+}
+
+bool Renamed(const test_support::SystemCall& call) {
+    return (call.number == SYS_rename || call.number == SYS_renameat || call.number == SYS_renameat2) && call.result == 0;
+}
+
+const std::array<EndStep, 7> EndSteps = {{
+    {"WritingItsResult", false, false,
+     [](pid_t pid, const test_support::SystemCall& call, int&, bool&) {
+         return (call.number == SYS_write || call.number == SYS_pwrite64) && call.result > 0 && IntoItsResult(pid, call);
+     }},
+    {"SyncingItsResult", false, false,
+     [](pid_t pid, const test_support::SystemCall& call, int&, bool&) {
+         return (call.number == SYS_fsync || call.number == SYS_fdatasync) && IntoItsResult(pid, call);
+     }},
+    {"JustCommitted", true, false,
+     [](pid_t, const test_support::SystemCall& call, int& renames, bool&) { return Renamed(call) && ++renames == 1; }},
+    {"HoldingTheLock", true, true,
+     [](pid_t, const test_support::SystemCall& call, int&, bool&) {
+         return call.number == SYS_flock && call.result == 0;
+     }},
+    {"IntentWritten", true, true,
+     [](pid_t, const test_support::SystemCall& call, int& renames, bool&) { return Renamed(call) && ++renames == 2; }},
+    {"AppendedToTheJournal", true, true,
+     [](pid_t pid, const test_support::SystemCall& call, int&, bool&) {
+         return call.number == SYS_write && call.result > 0 && DescriptorPath(pid, call.args[0]).ends_with("/ball.txt");
+     }},
+    {"RemovingWhatItMerged", true, true,
+     [](pid_t, const test_support::SystemCall& call, int&, bool& locked) {
+         if (call.number == SYS_flock && call.result == 0) locked = true;
+         return locked && call.number == SYS_unlinkat && call.result == 0;
+     }},
+}};
+
+// Stops `pid` with SIGSTOP right after the step's call; true once it is let
+// go with the stop pending.
+bool StopAtStep(pid_t pid, const EndStep& step) {
+    if (!test_support::Seize(pid)) return false;
+    int renames = 0;
+    bool locked = false;
+    std::array<std::uint64_t, 6> args{};  // of the call being made: the return does not tell them
+    const test_support::Followed followed =
+        test_support::FollowSystemCalls(pid, [&](const test_support::SystemCall& call) {
+            if (call.entering) {
+                args = call.args;
+                return test_support::Next::Go;
+            }
+            test_support::SystemCall made = call;
+            made.args = args;
+            if (!step.at(pid, made, renames, locked)) return test_support::Next::Go;
+            ::kill(pid, SIGSTOP);
+            return test_support::Next::LetGo;
+        });
+    return followed.letGo;
+}
+
+// A student's own exam stopped at each step of its end, from writing its
+// result to removing what it merged, while two classmates finish and the
+// teacher reads the journal and archives it: both classmates' results are
+// shown at once and are in exam-journal's table at once (and the stopped
+// one's too once committed); the archive goes ahead; once the stopped
+// program goes on, or is killed, every result is in the journal or its
+// archive exactly once, and nothing is left pending.
+class EndStepTest : public ProtectedInstallTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(EndStepTest, AStudentsExamStoppedThereHoldsUpNobody) {
+    const Account& stopper = classroom_->Student();
+    const Account& first = classroom_->AddClassmate();
+    const Account& second = classroom_->AddClassmate();
+    ASSERT_FALSE(first.name.empty() || second.name.empty()) << "useradd failed";
+    const fs::path program = Root() / "setgid" / "exam";
+    const auto bank = ReadQuestionBank(Root() / "samples" / "vopros2.txt", QuestionCount);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+    constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    constexpr auto FirstLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    constexpr auto SecondLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    const std::string journalTool = ShellQuoted((Root() / "bin" / "exam-journal").string());
+
+    {
+        const std::size_t index = GetParam();
+        const EndStep& step = EndSteps[index];
+        const bool continued = index % 2 == 0;  // else killed while stopped
+        SCOPED_TRACE(std::string(step.name) + (continued ? ", then continued" : ", then killed"));
+        const std::string name = "step" + std::to_string(index);
+        ASSERT_NO_FATAL_FAILURE(MakeLesson(name));
+        const fs::path lesson = School() / name;
+        const auto seatOf = [&](const Account& who, const char* surname) {
+            auto seat = std::make_unique<ExamSeat>(AsStudent(program, who), lesson, Records() / (name + who.name),
+                                                   Hand::Mouse);
+            EXPECT_TRUE(seat->Run().Started());
+            EXPECT_TRUE(seat->Identify(surname, "7а"));
+            seat->Press(SectionButton(2));
+            return seat;
+        };
+        auto stopperSeat = seatOf(stopper, "Петров");
+        auto firstSeat = seatOf(first, "Сидоров");
+        auto secondSeat = seatOf(second, "Иванов");
+        for (int number = 1; number <= QuestionCount; ++number)
+            for (ExamSeat* seat : {stopperSeat.get(), firstSeat.get(), secondSeat.get()}) {
+                SCOPED_TRACE("question " + std::to_string(number));
+                ASSERT_TRUE(seat->WaitForQuestion(number, QuestionCount));
+                const auto found = FindQuestion(bank, ShownQuestionLines(seat->Screen()));
+                ASSERT_TRUE(found) << seat->Screen();
+                seat->Press(AnswerButton(bank[*found].rightAnswer));
+                ASSERT_TRUE(seat->WaitForConfirmation(bank[*found].rightAnswer));
+                if (number < QuestionCount) seat->Press(YesButton);
+            }
+
+        const auto pid = stopperSeat->Run().Pid();
+        ASSERT_TRUE(pid);
+        auto stopped = std::async(std::launch::async, [&] { return StopAtStep(*pid, step); });
+        std::this_thread::sleep_for(200ms);  // the tracer is in place
+        stopperSeat->Press(YesButton);
+        if (stopped.wait_for(20s) != std::future_status::ready) {
+            ::kill(*pid, SIGKILL);
+            FAIL() << "the program never came to the step";
+        }
+        ASSERT_TRUE(stopped.get()) << "could not trace the program";
+        ASSERT_TRUE(WaitUntil([&] { return ProcessState(*pid) == 'T'; }, 5s)) << ProcessState(*pid);
+
+        // The classmates' results are shown at once, and the teacher's table
+        // has them at once.
+        for (ExamSeat* seat : {firstSeat.get(), secondSeat.get()}) {
+            seat->Press(YesButton);
+            ASSERT_TRUE(seat->WaitForResult()) << seat->Run().StandardError();
+            seat->Pane().SendKey("Q", 2);
+            ASSERT_TRUE(seat->Run().WaitForEnd());
+            EXPECT_EQ(seat->Run().Status(), 0);
+        }
+        const std::string inLesson = "cd " + ShellQuoted(lesson.string()) + " && ";
+        std::string table;
+        EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + journalTool, &table), 0) << table;
+        for (const char* surname : {"Сидоров", "Иванов"})
+            EXPECT_NE(table.find(surname), std::string::npos) << surname << " not in:\n" << table;
+        EXPECT_EQ(table.find("Петров") != std::string::npos, step.committed) << table;
+        EXPECT_NE(table.find(step.committed ? "Итого: 3 теста." : "Итого: 2 теста."), std::string::npos) << table;
+
+        // The teacher archives: around the stopped program where it holds the lock.
+        std::string said;
+        EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + journalTool + " --archive", &said), 0) << said;
+        EXPECT_EQ(said.find("перенос сделан без блокировки") != std::string::npos, step.locked) << said;
+
+        if (continued) {
+            ::kill(*pid, SIGCONT);
+            ASSERT_TRUE(stopperSeat->WaitForResult()) << stopperSeat->Run().StandardError();
+            stopperSeat->Pane().SendKey("Q", 2);
+            ASSERT_TRUE(stopperSeat->Run().WaitForEnd());
+            EXPECT_EQ(stopperSeat->Run().Status(), 0);
+        } else {
+            ::kill(*pid, SIGKILL);
+            ASSERT_TRUE(stopperSeat->Run().WaitForEnd());
+        }
+        EXPECT_EQ(Classroom::As(classroom_->Teacher(), inLesson + journalTool, &table), 0) << table;
+
+        // Every result once, in the journal or its archive; nothing pending.
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(lesson)) {
+            const std::string file = entry.path().filename().string();
+            if (file == "ball.txt" || file.starts_with("ball-")) all += ReadBytes(entry.path());
+        }
+        const auto count = [&](std::string_view line) {
+            std::size_t found = 0;
+            for (std::size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++found;
+            return found;
+        };
+        EXPECT_EQ(count(FirstLine.view()), 1U) << all;
+        EXPECT_EQ(count(SecondLine.view()), 1U) << all;
+        EXPECT_EQ(count(StopperLine.view()), continued || step.committed ? 1U : 0U) << all;
+        EXPECT_EQ(all.size(), (2 + count(StopperLine.view())) * FirstLine.view().size()) << "nothing else: " << all;
+        EXPECT_EQ(PendingResults(lesson), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachStep, EndStepTest, ::testing::Range<std::size_t>(0, EndSteps.size()),
+    [](const ::testing::TestParamInfo<std::size_t>& info) {
+        return std::string(EndSteps[info.param].name) + (info.param % 2 == 0 ? "ThenContinued" : "ThenKilled");
+    });
+
 }  // namespace e2e
