@@ -163,9 +163,11 @@ RecordReading ReadRecords(const std::vector<std::string>& names, std::ostream& e
 }
 
 // A journal with its answers record (the lesson's, or the archive of an
-// archived journal, RecordBeside): the tests whose time ran out are marked. The record read is added to `records`. A record
-// that cannot be read marks nothing; the report is the journal's. Its
-// faults are not named here; exam-journal --questions names them.
+// archived journal, RecordBeside): its tests are marked with their
+// time-outs and the times they ended. The record read is added to
+// `records`. A record that cannot be read marks nothing; the report is the
+// journal's. Its faults are not named here; exam-journal --questions names
+// them.
 void MarkFromRecord(const std::string& journal, std::vector<ExamResult>& results, RecordReading& records) {
     const std::string record = RecordBeside(journal);
     if (record.empty()) return;
