@@ -486,13 +486,16 @@ TEST_F(ArchiveTest, AJournalThatIsNoPlainFileIsRefusedAtOnce) {
 TEST_F(ArchiveTest, ALockHeldBrieflyIsWaitedForAndOneHeldTooLongIsReported) {
     WriteFile("ball.txt", Bytes(Ivanov));
     {
+        // Timed from before the holder takes the lock, which it keeps 300 ms:
+        // an archive that did not wait for it would end sooner however slow
+        // the machine is.
+        const auto beforeTheLock = std::chrono::steady_clock::now();
         const test_support::LockHolder brief("ball.txt", 300ms);
         ASSERT_TRUE(brief.Locked());
-        const auto start = std::chrono::steady_clock::now();
         const auto run = Archive();
-        const auto waited = std::chrono::steady_clock::now() - start;
+        const auto waited = std::chrono::steady_clock::now() - beforeTheLock;
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_GE(waited, 200ms);
+        EXPECT_GE(waited, 300ms);
         EXPECT_EQ(ReadFile("ball.txt"), "");
     }
     WriteFile("ball.txt", Bytes(Petrova));
