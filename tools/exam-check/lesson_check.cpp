@@ -177,6 +177,40 @@ void CheckPassage(const std::string& folder, std::optional<gid_t> students, Find
     }
 }
 
+// An ordinary folder's pending results: the students' programs record each
+// test in ball.d and merge it into the journal, so they must be able to make
+// files in a ball.d that is there and to read the journal's end; otherwise
+// the program appends its line straight into the journal, safe on one
+// machine only, or its results wait in ball.d unread.
+void CheckPendingWriters(const std::string& folder, const std::string& journal,
+                         const struct stat& info, Findings& findings) {
+    const bool everyone = (info.st_mode & S_IWOTH) != 0;
+    const mode_t write = everyone ? (S_IWOTH | S_IXOTH) : (S_IWGRP | S_IXGRP);
+    const std::string pending = InFolder(folder, exam::PendingFolderName);
+    const std::string make = everyone ? "chmod 777 " + ShellWord(pending)
+                                      : "chgrp " + GroupName(info.st_gid) + " " + ShellWord(pending) + " && chmod 2770 " +
+                                            ShellWord(pending);
+    const std::string oldWay = " — программа будет дописывать строки прямо в журнал, как раньше: это надёжно только "
+                               "на одном компьютере, не в сетевой папке; ";
+    // A folder students cannot write and without ball.d is the old way the
+    // guide describes for one machine; the program makes ball.d where they can.
+    struct stat folderInfo {};
+    if (::lstat(pending.c_str(), &folderInfo) != 0) {
+    } else if (!S_ISDIR(folderInfo.st_mode)) {
+        findings.Note(pending, "это не папка, а файл или символьная ссылка" + oldWay + "удалите его и создайте папку "
+                               "командой «mkdir " + ShellWord(pending) + " && " + make + "»");
+    } else if ((folderInfo.st_mode & (write | (everyone ? S_IROTH : S_IRGRP))) != (write | (everyone ? S_IROTH : S_IRGRP)) ||
+               (!everyone && folderInfo.st_gid != info.st_gid)) {
+        findings.Note(pending, "ученики не могут создавать файлы в папке результатов (права " + Octal(folderInfo.st_mode) +
+                                   ")" + oldWay + "исправьте командой «" + make + "»");
+    }
+    if ((info.st_mode & (everyone ? S_IROTH : S_IRGRP)) == 0)
+        findings.Note(journal, "ученики могут дописывать журнал, но не читать его (права " + Octal(info.st_mode) +
+                                   "): их программа не перенесёт результаты из " + std::string(exam::PendingFolderName) +
+                                   " в журнал, а учитель не из группы учеников не прочтёт их там; дайте право чтения "
+                                   "командой «chmod " + (everyone ? "666 " : "660 ") + ShellWord(journal) + "»");
+}
+
 // An ordinary folder: the students who may write the journal are those the
 // modes let, and they must be able to enter the folder as well.
 void CheckJournalWriters(const std::string& folder, const struct stat& place, const std::string& journal,
@@ -184,8 +218,8 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
     const std::string owner = "владелец (" + tools::UserName(info.st_uid) + ")";
     if ((info.st_mode & 0222) == 0) {
         findings.Error(journal, "в журнал никто не может писать (права " + Octal(info.st_mode) +
-                                    ") — тест не начнётся (ошибка 5); дайте право записи группе учеников: chmod 620 " +
-                                    ShellWord(journal) + " (или всем: chmod 622 " + ShellWord(journal) + ")");
+                                    ") — тест не начнётся (ошибка 5); дайте право записи группе учеников: chmod 660 " +
+                                    ShellWord(journal) + " (или всем: chmod 666 " + ShellWord(journal) + ")");
         return;
     }
     std::string writers;
@@ -214,10 +248,11 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
             findings.Note(journal, "журнал может дописывать только его " + owner +
                                        "; если ученики входят в систему под своими именами, тест у них не начнётся "
                                        "(ошибка 5) — дайте право записи их группе командой «sudo chgrp ucheniki " +
-                                       ShellWord(journal) + " && chmod 620 " + ShellWord(journal) +
+                                       ShellWord(journal) + " && chmod 660 " + ShellWord(journal) +
                                        "» (вместо ucheniki — группа учеников)");
     }
     findings.out << journal << ": журнал на месте" << JournalContents(journal) << ", дописывать его " << writers << "\n";
+    if (info.st_mode & (S_IWOTH | S_IWGRP)) CheckPendingWriters(folder, journal, info, findings);
 }
 
 // A protected lesson file: of the lab group, which must read it (and write

@@ -110,7 +110,7 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          },
          1,
          "lesson/ball.txt: в журнал никто не может писать (права 0444) — тест не начнётся (ошибка 5); дайте право "
-         "записи группе учеников: chmod 620 lesson/ball.txt (или всем: chmod 622 lesson/ball.txt)\n"},
+         "записи группе учеников: chmod 660 lesson/ball.txt (или всем: chmod 666 lesson/ball.txt)\n"},
         {"OwnerAlone",
          [] {
              test_support::WriteFile("lesson/ball.txt", "");
@@ -119,7 +119,7 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
          0,
          "lesson/ball.txt: замечание: журнал может дописывать только его " + owner +
              "; если ученики входят в систему под своими именами, тест у них не начнётся (ошибка 5) — дайте право "
-             "записи их группе командой «sudo chgrp ucheniki lesson/ball.txt && chmod 620 lesson/ball.txt» (вместо ucheniki — "
+             "записи их группе командой «sudo chgrp ucheniki lesson/ball.txt && chmod 660 lesson/ball.txt» (вместо ucheniki — "
              "группа учеников)\n"
              "lesson/ball.txt: журнал на месте (пустой), дописывать его может только " + owner + "\n"},
         {"Group",
@@ -159,6 +159,48 @@ TEST_F(LessonCheckTest, TheJournalMustBeThereAndWritableTheWayTheLessonIsSetUp) 
         ::chmod("lesson", 0755);
         fs::remove_all("lesson/ball.txt");
     });
+}
+
+// The pending results of an ordinary lesson: a ball.d that is no folder, or
+// one students cannot make files in, sends the program the old way (safe on
+// one machine only); a journal students may write but not read leaves their
+// results in ball.d. Each a remark with the command that mends it, which
+// run as printed makes the folder sound.
+TEST_F(LessonCheckTest, PendingResultsNeedAFolderStudentsWriteAndAJournalTheyRead) {
+    const std::string journal = "lesson/ball.txt: журнал на месте (пустой), дописывать его могут все\n";
+    const std::string oldWay = " — программа будет дописывать строки прямо в журнал, как раньше: это надёжно только на "
+                               "одном компьютере, не в сетевой папке; ";
+    const std::vector<JournalCase> cases = {
+        {"AFileInItsPlace", [] { test_support::WriteFile("lesson/ball.d", ""); }, 0,
+         journal + "lesson/ball.d: замечание: это не папка, а файл или символьная ссылка" + oldWay +
+             "удалите его и создайте папку командой «mkdir lesson/ball.d && chmod 777 lesson/ball.d»\n"},
+        {"StudentsCannotWriteIt", [] { ::mkdir("lesson/ball.d", 0755); }, 0,
+         journal + "lesson/ball.d: замечание: ученики не могут создавать файлы в папке результатов (права 0755)" +
+             oldWay + "исправьте командой «chmod 777 lesson/ball.d»\n"},
+        {"AJournalStudentsCannotRead", [] { ::chmod("lesson/ball.txt", 0622); }, 0,
+         journal + "lesson/ball.txt: замечание: ученики могут дописывать журнал, но не читать его (права 0622): их "
+                   "программа не перенесёт результаты из ball.d в журнал, а учитель не из группы учеников не прочтёт их "
+                   "там; дайте право чтения командой «chmod 666 lesson/ball.txt»\n"},
+    };
+    const auto reset = [] {
+        fs::remove_all("lesson/ball.d");
+        test_support::WriteFile("lesson/ball.txt", "");
+        ::chmod("lesson/ball.txt", 0666);
+    };
+    CheckEach(cases, reset);
+    for (const JournalCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.prepare();
+        const std::size_t at = c.expected.find("командой «") + std::string_view("командой «").size();
+        std::string command = c.expected.substr(at, c.expected.find("»", at) - at);
+        if (std::string_view(c.name) == "AFileInItsPlace") command = "rm lesson/ball.d && " + command;
+        ASSERT_EQ(test_support::RunShellLine(command).status, 0) << command;
+        const test_support::ToolRun run = test_support::RunTool(EXAM_CHECK_PROGRAM, {"lesson"});
+        EXPECT_EQ(WithoutMissingSections(run.out),
+                  std::string(SoundSection) + journal + Verdict("lesson: папка урока", 0))
+            << "after " << command;
+    }
 }
 
 // The answers record is looked at only where it is, and a record the
@@ -216,6 +258,7 @@ TEST_F(LessonCheckTest, PendingResultsCountWithTheJournalAndOnesLeftLongAreNamed
     const auto reset = [&] {
         fs::remove_all("lesson/ball.d");
         fs::create_directory("lesson/ball.d");
+        ::chmod("lesson/ball.d", 0777);
         test_support::WriteFile("lesson/ball.txt", line);
         ::chmod("lesson/ball.txt", 0666);
     };
@@ -279,6 +322,7 @@ TEST_F(LessonCheckTest, StatusFilesThatNoRunningTestAccountsForAreCounted) {
         ::chmod("lesson/ball.txt", 0666);
         fs::remove_all("lesson/ball.d");
         fs::create_directory("lesson/ball.d");
+        ::chmod("lesson/ball.d", 0777);
     });
 }
 
