@@ -177,6 +177,9 @@ bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t sec
     kept.section = section;
     kept.startedAt = std::time(nullptr);
     kept.limitSeconds = SecondsOfTicks(ExamClock.TimeLimit * TicksPerCountedMinute);
+    // The first question comes next: a test that stops before it is shown
+    // (a question file that cannot be read) leaves a status, not an empty file.
+    NoteQuestionShown(1);
     return true;
 }
 

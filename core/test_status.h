@@ -40,7 +40,8 @@ bool CreateTestStatus(int folder, std::string_view id, mode_t mode, std::int16_t
 // `name` in the pending folder `folder`. The writer takes `fd` and closes it
 // when it ends; a copy of `folder` is kept for the removal. False when no
 // writer could be started: then the file is removed again, `fd` closed and
-// nothing kept (the test goes on without it).
+// nothing kept (the test goes on without it). The first state, at question
+// 1, is handed to the writer at once.
 bool StartTestStatus(int folder, std::string_view name, int fd, std::int16_t section);
 
 // The question `question` of QuestionCount is being shown: its state, with

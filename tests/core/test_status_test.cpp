@@ -216,11 +216,12 @@ protected:
 };
 
 TEST_F(TestStatusWriter, WritesEachQuestionShownAndRemovesTheFileAfterTheCommit) {
+    exam::SetStatusWriteCall(nullptr);
     Start();
     EXPECT_TRUE(exam::TestStatusKept());
-    exam::SetStatusWriteCall(nullptr);
-    LetWritesGo();
-    for (std::int16_t question = 1; question <= 4; ++question) {
+    // The first question is next: its state is there before it is shown.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return Read() && Read()->question == 1; }));
+    for (std::int16_t question = 2; question <= 4; ++question) {
         exam::NoteQuestionShown(question);
         ASSERT_TRUE(test_support::WaitUntil([&] { return Read() && Read()->question == question; })) << question;
     }
