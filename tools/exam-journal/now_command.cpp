@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <ctime>
 #include <string_view>
 
@@ -82,6 +83,12 @@ NowCommand ParseNow(int argc, char** argv) {
 }
 
 int RunNow(const NowRequest& request, std::ostream& out, std::ostream& err) {
+    struct stat folder {};
+    if (::stat(request.folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        err << "exam-journal: " << request.folder << ": не удаётся открыть папку урока: "
+            << tools::FileErrorText(S_ISDIR(folder.st_mode) || errno != 0 ? errno : ENOTDIR) << "\n";
+        return StatusFailed;
+    }
     const auto compose = [&] {
         const std::int64_t now = std::time(nullptr);
         return LessonNowText(SortLessonNow(ReadLessonFiles(request.folder), request.selection, now), now);

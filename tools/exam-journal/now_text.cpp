@@ -7,7 +7,6 @@
 
 #include "core/lesson_name_match.h"
 #include "core/shown_text.h"
-#include "tools/common/plural.h"
 #include "tools/exam-journal/report_words.h"
 #include "tools/exam-journal/text_table.h"
 
@@ -134,9 +133,8 @@ std::string LessonNowText(const LessonNow& lesson, std::int64_t now) {
         << "   " << InterruptedHeading << ": " << lesson.interrupted.size() << "\n";
     if (!lesson.problem.empty()) out << "\nПапку незавершённых результатов не удалось прочитать: " << lesson.problem << "\n";
     if (lesson.unreadable > 0)
-        out << "\nФайлы состояния, которые не удалось прочитать: "
-            << tools::Counted(lesson.unreadable, tools::nouns::File) << " (" << exam::PendingFolderName << "/*"
-            << ".now)\n";
+        out << "\nНе удалось прочитать файлы состояния тестов (" << exam::PendingFolderName << "/*.now): "
+            << lesson.unreadable << "\n";
     WriteInProgress(out, lesson);
     WriteFinished(out, lesson);
     WriteInterrupted(out, lesson);

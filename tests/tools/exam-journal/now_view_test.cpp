@@ -272,6 +272,15 @@ TEST(NowCommandTest, TakesTheWatchTheSelectionAndOneFolder) {
         EXPECT_EQ(bad->message, message);
     }
     EXPECT_TRUE(std::holds_alternative<tools::ShowHelp>(ParseWords({"--now", "--help"})));
+
+    // A lesson folder that is not there is said, not shown as an empty class.
+    NowRequest missing;
+    missing.folder = "/nonexistent-lesson";
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunNow(missing, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "exam-journal: /nonexistent-lesson: не удаётся открыть папку урока: нет такого файла\n");
 }
 
 }  // namespace
