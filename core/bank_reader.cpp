@@ -118,4 +118,42 @@ void TerminatorRule::Note(std::string_view line) {
     if (!line.empty()) lastFirstChar_ = line.front();
 }
 
+void QuestionBlocks::Attach(int fd) {
+    Restart();
+    lines_.Attach(fd);
+}
+
+void QuestionBlocks::Attach(std::string_view bytes) {
+    Restart();
+    lines_.Attach(bytes);
+}
+
+void QuestionBlocks::Restart() {
+    terminators_ = TerminatorRule{};
+    kind_ = BlockLine::Text;
+    blockEnded_ = true;
+    block_ = 0;
+    blockFirstLine_ = 0;
+    blockStart_ = 0;
+}
+
+int QuestionBlocks::Next() {
+    if (blockEnded_) {
+        ++block_;
+        blockFirstLine_ = lines_.LinesRead() + 1;
+        blockStart_ = lines_.Offset();
+        blockEnded_ = false;
+    }
+    if (const int err = lines_.ReadLine(); err != 0) return err;
+    const std::string_view line = lines_.Line().text;
+    const bool terminator = terminators_.Ends(line);
+    terminators_.Note(line);
+    // Once the data has ended every line is empty, and none can end the
+    // block unless the last line with text was a terminator.
+    kind_ = terminator ? BlockLine::Terminator
+                       : (lines_.DataEnded() ? BlockLine::EndsInside : BlockLine::Text);
+    blockEnded_ = terminator;
+    return 0;
+}
+
 }  // namespace exam

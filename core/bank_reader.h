@@ -1,6 +1,8 @@
-// Reading a question file line by line, and telling which lines end a
-// question. The program's loader and the exam-check tool share this, so the
-// tool sees a file exactly as a test would.
+// Reading a question file line by line, telling which lines end a question
+// and which answer each question's terminator makes right, and walking the
+// file block by block. The program's loader, the exam-check tool and
+// exam-journal's item analysis share this, so the tools see a file exactly
+// as a test would.
 //
 // A line ends at a CR; a LF right after that CR belongs to the line end, any
 // other LF is part of the line. Of a line at most 255 bytes are kept, the rest
@@ -108,6 +110,63 @@ public:
 
 private:
     char lastFirstChar_ = 0;  // first character of the last non-empty line; 0 before there is one
+};
+
+// The answer a digit names: 1 to AnswerCount for '1' to '5', 0 for any other character.
+constexpr int AnswerOfDigit(char digit) {
+    return digit >= '1' && digit < '1' + AnswerCount ? digit - '0' : 0;
+}
+
+// The right answer of a question, as its terminator line names it by its
+// second character: "#3" makes 3 right, "#30" too (the rest is a note); 0
+// when the line names none ("#", "#7", "# 3", an empty line).
+constexpr int AnswerKey(std::string_view terminator) {
+    return terminator.size() >= 2 ? AnswerOfDigit(terminator[1]) : 0;
+}
+
+// What a line read is to the question block it belongs to.
+enum class BlockLine : std::uint8_t {
+    Text,        // a line of the question's text
+    Terminator,  // the line that ends the question; past the data, an empty line when the last block ended
+    EndsInside,  // the data ended before the question's terminator: no test can read the file
+};
+
+// Reads a question file block by block as a test does: the lines of the
+// reader above, each told apart by the terminator rule. Past the data every
+// block is a blank question of an empty terminator alone, as long as the
+// data ended after a terminator.
+class QuestionBlocks {
+public:
+    void Attach(int fd);
+    void Attach(std::string_view bytes);
+
+    // Reads the next line: 0, or the errno of a failed read of the descriptor.
+    int Next();
+    // What the line last read is; Text before any line is read.
+    BlockLine Kind() const { return kind_; }
+    const BankLine& Line() const { return lines_.Line(); }
+
+    // The block the line last read belongs to, from 1.
+    int Block() const { return block_; }
+    // The number its first line has, or would have had past the data.
+    std::uint32_t BlockFirstLine() const { return blockFirstLine_; }
+    // The offset of its first byte from the start of the data.
+    std::size_t BlockStart() const { return blockStart_; }
+
+    // The lines read: their counts, the checksum, where the data stopped.
+    BankReader& Lines() { return lines_; }
+    const BankReader& Lines() const { return lines_; }
+
+private:
+    void Restart();
+
+    BankReader lines_;
+    TerminatorRule terminators_;
+    BlockLine kind_ = BlockLine::Text;
+    bool blockEnded_ = true;  // the next line read begins a block
+    int block_ = 0;
+    std::uint32_t blockFirstLine_ = 0;
+    std::size_t blockStart_ = 0;
 };
 
 }  // namespace exam

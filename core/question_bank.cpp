@@ -28,8 +28,7 @@ using FileName = LessonFileName;
 struct BankFile {
     int fd = -1;
     FileName name;
-    BankReader reader;
-    TerminatorRule terminators;
+    QuestionBlocks blocks;
 };
 
 BankFile File;
@@ -47,15 +46,14 @@ std::uint16_t Failed(int err) {
 void ForgetFile() {
     File.fd = -1;
     File.name.Clear();
-    File.reader.Attach(std::string_view{});
-    File.terminators = TerminatorRule{};
+    File.blocks.Attach(std::string_view{});
 }
 
-// Reads one line; a failed read stops the program.
-std::string_view ReadBankLine() {
-    if (const int err = File.reader.ReadLine(); err != 0)
+// Reads one line of the block; a failed read stops the program.
+BlockLine ReadBlockLine() {
+    if (const int err = File.blocks.Next(); err != 0)
         StopOnFileError(ErrorNumber(err, Transfer::Read), places::BankRead, err);
-    return File.reader.Line().text;
+    return File.blocks.Kind();
 }
 
 // The line on standard error for a refused file: the name, where, and why.
@@ -82,25 +80,22 @@ constexpr std::string_view EndsInsideQuestionLineFeeds =
 
 // Reads the question-th block of the file into `slot`.
 void LoadBlock(std::int16_t question, std::int16_t slot) {
-    const std::uint32_t firstLine = File.reader.LinesRead() + 1;
     std::size_t stored = 0;
     QuestionBank.LineCount[static_cast<std::size_t>(slot)] = LineCountFor(stored);
     for (;;) {
-        const std::string_view line = ReadBankLine();
-        const bool terminator = File.terminators.Ends(line);
-        // From here on every line is empty and none can end the block.
+        const BlockLine kind = ReadBlockLine();
         // A file saved with LF line ends is one long line here, and that is
         // almost always why the question never ends: the line says so.
-        if (!terminator && File.reader.DataEnded() && line.empty())
-            RefuseBlock(question, firstLine,
-                        File.reader.LoneLineFeeds() == 0
+        if (kind == BlockLine::EndsInside)
+            RefuseBlock(question, File.blocks.BlockFirstLine(),
+                        File.blocks.Lines().LoneLineFeeds() == 0
                             ? EndsInsideQuestion
                             : EndsInsideQuestionLineFeeds);
-        QuestionBank.QuestionText[++stored][static_cast<std::size_t>(slot)].Assign(line);
+        QuestionBank.QuestionText[++stored][static_cast<std::size_t>(slot)].Assign(File.blocks.Line().text);
         QuestionBank.LineCount[static_cast<std::size_t>(slot)] = LineCountFor(stored);
-        File.terminators.Note(line);
-        if (terminator) return;
-        if (stored == MaxBlockLines) RefuseBlock(question, File.reader.LinesRead(), "больше 16 строк текста");
+        if (kind == BlockLine::Terminator) return;
+        if (stored == MaxBlockLines)
+            RefuseBlock(question, File.blocks.Lines().LinesRead(), "больше 16 строк текста");
     }
 }
 
@@ -121,14 +116,14 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
     File.name = opened.name;
     if (opened.fd < 0) return Failed(errno);
     File.fd = opened.fd;
-    File.reader.Attach(opened.fd);
-    File.reader.CallBeforeEachBlock(tui::BreakIfPressed);
+    File.blocks.Attach(opened.fd);
+    File.blocks.Lines().CallBeforeEachBlock(tui::BreakIfPressed);
     return 0;
 }
 
 std::string_view QuestionBankName() { return File.name.View(); }
 
-std::uint32_t QuestionBankChecksum() { return File.reader.Checksum(); }
+std::uint32_t QuestionBankChecksum() { return File.blocks.Lines().Checksum(); }
 
 void LoadQuestionBank(std::int16_t count, const OrderTable& order) {
     for (std::int16_t i = 1; i <= count; ++i) LoadBlock(i, order[static_cast<std::size_t>(i)]);
@@ -138,9 +133,8 @@ bool IsRightAnswer(std::int16_t slot, std::int16_t answer) {
     if (slot < 1 || static_cast<std::size_t>(slot) > MaxQuestions || answer < 1 || answer > AnswerCount) return false;
     const std::int16_t stored = StoredLineCount(slot);
     if (stored < 1) return false;
-    const std::string_view terminator =
-        QuestionBank.QuestionText[static_cast<std::size_t>(stored)][static_cast<std::size_t>(slot)];
-    return terminator.size() >= 2 && terminator[1] == static_cast<char>('0' + answer);
+    return AnswerKey(QuestionBank.QuestionText[static_cast<std::size_t>(stored)][static_cast<std::size_t>(slot)]) ==
+           answer;
 }
 
 std::uint16_t CloseQuestionBank() {

@@ -20,7 +20,6 @@ struct Walk {
     std::string_view bytes;
     BankCheck& check;
     int question = 1;            // the question being read
-    std::uint32_t firstLine = 0; // its first line; 0 before it has one
     std::size_t textLines = 0;
     bool wrongEncodingPlaced = false;
     exam::LineEnd lastLineEnd = exam::LineEnd::NoLine;  // of the last line read
@@ -33,8 +32,8 @@ struct Walk {
     static constexpr std::size_t NoFinding = static_cast<std::size_t>(-1);
 
     // A new question: its text lines and options are still to come.
-    void StartQuestion(std::uint32_t line) {
-        firstLine = line;
+    void StartQuestion(int number) {
+        question = number;
         textLines = 0;
         lastOption = 0;
         lastOptionLine = 0;
@@ -52,7 +51,6 @@ void AddForFile(Walk& walk, ProblemKind kind, std::uint32_t line, std::size_t am
     walk.check.problems.push_back({kind, line, 0, true, amount, 0});
 }
 
-bool IsAnswerDigit(char ch) { return ch >= '1' && ch < '1' + exam::AnswerCount; }
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // The number the digits from `at` on make ("#10" from 1: 10), at most nine
@@ -120,9 +118,9 @@ void CheckTerminator(Walk& walk, const exam::BankLine& line) {
     }
     if (walk.textLines == 0) Add(walk, ProblemKind::QuestionWithoutText, line.number);
     if (text.size() < 2) Add(walk, ProblemKind::NoAnswerDigit, line.number);
-    else if ((text[1] == ' ' || text[1] == '\t') && text.size() > 2 && IsAnswerDigit(text[2]))
+    else if ((text[1] == ' ' || text[1] == '\t') && text.size() > 2 && exam::AnswerOfDigit(text[2]) != 0)
         Add(walk, ProblemKind::SpaceBeforeAnswerDigit, line.number, static_cast<unsigned char>(text[2]), text[1]);
-    else if (!IsAnswerDigit(text[1])) Add(walk, ProblemKind::AnswerDigitOutOfRange, line.number, 0, text[1]);
+    else if (exam::AnswerKey(text) == 0) Add(walk, ProblemKind::AnswerDigitOutOfRange, line.number, 0, text[1]);
     // "#10": the program reads the 1 and takes the 0 for a note.
     else if (text.size() > 2 && IsDigit(text[2]))
         Add(walk, ProblemKind::AnswerNumberTooLong, line.number, NumberAt(text, 1), text[1]);
@@ -159,12 +157,10 @@ void NoteLineBytes(Walk& walk, const exam::BankLine& line, std::string_view whol
     }
 }
 
-// The data has ended: either right after a question, or inside one, which the
-// program refuses.
-void CheckEndOfData(Walk& walk, const exam::BankReader& reader, bool endsQuestion) {
-    if (endsQuestion) return;
-    if (reader.LinesRead() == 0) Add(walk, ProblemKind::EmptyFile, 1);
-    else Add(walk, ProblemKind::EndsInsideQuestion, walk.firstLine);
+// The data has ended inside a question, which the program refuses.
+void CheckEndInside(Walk& walk, const exam::QuestionBlocks& blocks) {
+    if (blocks.Lines().LinesRead() == 0) Add(walk, ProblemKind::EmptyFile, 1);
+    else Add(walk, ProblemKind::EndsInsideQuestion, blocks.BlockFirstLine());
 }
 
 void CheckEndMark(Walk& walk, const exam::BankReader& reader) {
@@ -204,32 +200,25 @@ BankCheck WalkFile(std::string_view bytes, int asked) {
     Walk walk{bytes, check};
     if (bytes.starts_with(Utf8ByteOrderMark)) AddForFile(walk, ProblemKind::ByteOrderMark, 1);
 
-    exam::BankReader reader;
-    reader.Attach(bytes);
-    exam::TerminatorRule terminators;
+    exam::QuestionBlocks blocks;
+    blocks.Attach(bytes);
     for (;;) {
-        reader.ReadLine();  // reading memory never fails
-        const exam::BankLine& line = reader.Line();
-        const bool endsQuestion = terminators.Ends(line.text);
-        if (line.end == exam::LineEnd::NoLine) {
-            CheckEndOfData(walk, reader, endsQuestion);
-            break;
-        }
-        if (walk.firstLine == 0) walk.StartQuestion(line.number);
+        blocks.Next();  // reading memory never fails
+        const exam::BankLine& line = blocks.Line();
+        if (blocks.Block() != walk.question) walk.StartQuestion(blocks.Block());
+        if (blocks.Kind() == exam::BlockLine::EndsInside) CheckEndInside(walk, blocks);
+        if (line.end == exam::LineEnd::NoLine) break;
         walk.lastLineEnd = line.end;
         const std::string_view whole = bytes.substr(line.start, line.length);
         NoteLineBytes(walk, line, whole);
-        if (endsQuestion) {
+        if (blocks.Kind() == exam::BlockLine::Terminator) {
             CheckTerminator(walk, line);
             ++check.questions;
-            ++walk.question;
-            walk.firstLine = 0;
         } else {
             CheckTextLine(walk, line, whole);
         }
-        terminators.Note(line.text);
     }
-    CheckEndMark(walk, reader);
+    CheckEndMark(walk, blocks.Lines());
     check.refused = std::any_of(check.problems.begin(), check.problems.end(), StopsTheTest);
     check.refusedAsConverted = check.refused;
     return check;

@@ -130,40 +130,33 @@ SectionAnalysis Analyse(const Version& version, const QuestionFileSource& source
 
 QuestionFileView ViewQuestionFile(std::string_view bytes, int count) {
     QuestionFileView view;
-    exam::BankReader reader;
-    reader.Attach(bytes);
-    exam::TerminatorRule terminators;
+    exam::QuestionBlocks blocks;
+    blocks.Attach(bytes);
     for (int block = 0; count == EveryBlock || block < count; ++block) {
-        int key = 0;
         std::string first;
-        std::size_t start = 0;
         bool whole = false;
-        for (bool firstLine = true;; firstLine = false) {
-            reader.ReadLine();
-            const std::string_view line = reader.Line().text;
-            if (firstLine) start = reader.Line().start;
-            // Every block there is: none begins once the data has ended.
-            if (firstLine && count == EveryBlock && reader.Line().end == exam::LineEnd::NoLine) break;
-            const bool terminator = terminators.Ends(line);
+        for (;;) {
+            blocks.Next();
+            const exam::BankLine& line = blocks.Line();
             // A file that ends inside a question no test could read.
-            if (!terminator && reader.DataEnded() && line.empty()) break;
-            terminators.Note(line);
-            if (terminator) {
-                if (line.size() >= 2 && line[1] >= '1' && line[1] <= '5') key = line[1] - '0';
-                view.terminators.push_back({reader.Line().start, reader.Line().length});
-                view.blocks.push_back({start, reader.Offset() - start});
+            if (blocks.Kind() == exam::BlockLine::EndsInside) break;
+            // Every block there is: none begins once the data has ended.
+            if (count == EveryBlock && line.end == exam::LineEnd::NoLine) break;
+            if (blocks.Kind() == exam::BlockLine::Terminator) {
+                view.terminators.push_back({line.start, line.length});
+                view.blocks.push_back({blocks.BlockStart(), blocks.Lines().Offset() - blocks.BlockStart()});
                 whole = true;
                 break;
             }
-            if (first.empty() && line.find_first_not_of(' ') != std::string_view::npos)
-                first = tools::Utf8FromCp866(line);
+            if (first.empty() && line.text.View().find_first_not_of(' ') != std::string_view::npos)
+                first = tools::Utf8FromCp866(line.text.View());
         }
         if (!whole && count == EveryBlock) break;
-        view.keys.push_back(key);
+        view.keys.push_back(whole ? exam::AnswerKey(blocks.Line().text) : 0);
         view.firstLines.push_back(std::move(first));
     }
-    view.checksum = reader.Checksum();
-    view.bytesRead = reader.Offset();
+    view.checksum = blocks.Lines().Checksum();
+    view.bytesRead = blocks.Lines().Offset();
     return view;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/bank_reader.h"
 #include "core/checksum.h"
 #include "core/grading.h"
 #include "core/limits.h"
@@ -44,7 +45,7 @@ std::vector<Evidence> EvidenceOf(std::span<const AnsweredExam* const> exams, int
 
 // The option a terminator line's second byte makes right, as the program
 // reads it; 0 for none.
-int KeyOf(int byte) { return byte >= '1' && byte < '1' + exam::AnswerCount ? byte - '0' : 0; }
+int KeyOf(int byte) { return byte < 0 ? 0 : exam::AnswerOfDigit(static_cast<char>(byte)); }
 constexpr int NoByte = -1;
 
 bool Fits(int key, const Evidence& e) {

@@ -1,5 +1,6 @@
 // The checker reads files as the program does: the shared reader's facts
-// about each line, and the checker's verdicts against the real loader's.
+// about each line, and the checker's verdicts against the real loader's;
+// exam-journal's view of a question file for its item analysis too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "tests/support/program_state.h"
 #include "tests/tools/exam-check/faulty_banks.h"
 #include "tools/exam-check/bank_check.h"
+#include "tools/exam-journal/item_analysis.h"
 
 namespace {
 
@@ -135,6 +137,31 @@ TEST(CheckerAgreesWithTheLoaderTest, OnRefusalsAndUnanswerableQuestions) {
         for (const examcheck::Problem& p : check.problems)
             if (p.inTest && LeavesNoAnswerRight(p.kind)) ++unanswerable;
         EXPECT_EQ(unanswerable, loader.Unanswerable());
+    }
+}
+
+// The answer each question makes right, as the loader reads it, as
+// exam-journal's item analysis reads it from the file, and as the checker
+// tells it (a question no answer is right in is one it names, or one the file
+// does not have); and the questions a file holds, counted by the checker and
+// by the item analysis's walk over every block.
+TEST(CheckerAgreesWithTheLoaderTest, AndWithTheItemAnalysisOnEveryKeyAndBlock) {
+    for (const toolstest::BankCase& c : toolstest::BankCases()) {
+        SCOPED_TRACE(c.name);
+        const examcheck::BankCheck check = examcheck::CheckBank(c.file, c.asked);
+        const LoaderVerdict loader = Load(c.file, c.asked);
+        if (!check.asConverted) {
+            EXPECT_EQ(examjournal::ViewQuestionFile(c.file, examjournal::EveryBlock).blocks.size(),
+                      static_cast<std::size_t>(check.questions));
+        }
+        if (loader.refused) continue;
+        EXPECT_EQ(examjournal::ViewQuestionFile(c.file, c.asked).keys, loader.right);
+        std::vector<int> named(static_cast<std::size_t>(c.asked), 0);
+        for (int q = check.questions; q < c.asked; ++q) named[static_cast<std::size_t>(q)] = 1;
+        for (const examcheck::Problem& p : check.problems)
+            if (p.inTest && LeavesNoAnswerRight(p.kind)) named[static_cast<std::size_t>(p.question - 1)] = 1;
+        for (std::size_t q = 0; q < named.size(); ++q)
+            EXPECT_EQ(named[q] == 1, loader.right[q] == 0) << "question " << q + 1;
     }
 }
 

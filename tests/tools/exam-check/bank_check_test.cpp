@@ -51,7 +51,7 @@ TEST(BankCheckTest, AnswersTheAmountsInItsMessages) {
         if (c.refused) { EXPECT_EQ(check.refused, *c.refused); }
         measured += c.missing.has_value() + c.refused.has_value();
     }
-    EXPECT_EQ(measured, 12u) << "every measure of the table is looked at";
+    EXPECT_EQ(measured, 13u) << "every measure of the table is looked at";
 }
 
 TEST(BankCheckTest, SummaryCountsQuestionsAgainstTheExam) {
