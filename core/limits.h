@@ -24,10 +24,6 @@ inline constexpr std::size_t PanelLineWidth = 68;    // characters of a line ins
 inline constexpr std::size_t MaxTextLines = 16;      // text lines of a question
 inline constexpr std::size_t MaxBlockLines = MaxTextLines + 1;  // the text lines and the terminator
 
-// Messages to the teacher name these numbers in words of their own; a change
-// here must be made there too.
-static_assert(ReadLineLength == 255 && StoredLineLength == 70 && PanelLineWidth == 68 && MaxTextLines == 16);
-
 // A byte 0x1A marks the end of a text file's data, in question files and in
 // the journal alike: it and everything after it are not part of the text.
 inline constexpr char EndOfFileMark = 0x1A;

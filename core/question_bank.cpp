@@ -64,6 +64,15 @@ constexpr std::string_view EndsInsideQuestionLineFeeds =
     "файл заканчивается посреди вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
     "исправьте командой exam-check --convert";
 
+// "больше 16 строк текста", from the limit: the count is one that takes «строк».
+constexpr auto TooManyLines = [] {
+    tui::Text<64> words("больше ");
+    words.Append(tui::Decimal(MaxTextLines));
+    words.Append(" строк текста");
+    return words;
+}();
+static_assert(MaxTextLines % 10 != 1 || MaxTextLines % 100 == 11, "«строк» after the most text lines");
+
 // Stops the program before any question is asked: the file cannot be used as
 // it stands. The line on standard error tells the teacher where to look.
 [[noreturn]] void RefuseBlock(std::int16_t question, std::uint32_t line, std::string_view problem) {
@@ -95,7 +104,7 @@ void LoadBlock(std::int16_t question, std::int16_t slot) {
         QuestionBank.LineCount[static_cast<std::size_t>(slot)] = LineCountFor(stored);
         if (kind == BlockLine::Terminator) return;
         if (stored == MaxBlockLines)
-            RefuseBlock(question, File.blocks.Lines().LinesRead(), "больше 16 строк текста");
+            RefuseBlock(question, File.blocks.Lines().LinesRead(), TooManyLines);
     }
 }
 

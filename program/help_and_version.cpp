@@ -14,7 +14,8 @@ namespace exam {
 
 namespace {
 
-constexpr std::string_view HelpText = R"(exam — программа тестирования с выбором ответа для уроков информатики; работает
+// The help before the question files' names and after them.
+constexpr std::string_view HelpBeforeFiles = R"(exam — программа тестирования с выбором ответа для уроков информатики; работает
 во весь экран терминала (не меньше 80×25). Ученик вводит фамилию и класс,
 выбирает раздел и отвечает на его вопросы; оценка по пятибалльной шкале
 дописывается строкой в журнал.
@@ -25,7 +26,8 @@ constexpr std::string_view HelpText = R"(exam — программа тести�
   не учитывает.
 
 Файлы в текущей папке (кодовая страница 866):
-  vopros1.txt … vopros7.txt  вопросы семи разделов; нужен только файл
+  )";
+constexpr std::string_view HelpAfterFiles = R"(  вопросы семи разделов; нужен только файл
                              выбранного раздела
   ball.txt                   журнал результатов: должен уже быть (годится и
                              пустой), и ученики должны иметь право писать
@@ -49,14 +51,13 @@ constexpr std::string_view HelpText = R"(exam — программа тести�
 Проверка файлов вопросов: exam-check. Подробнее: man exam и руководство учителя
 )";
 
-// The help names the question files of the sections, and their count in a
-// word, as the program has them.
-static_assert(HelpText.find(QuestionFileNames.View()) != std::string_view::npos);
-static_assert(SectionCount == 7 && HelpText.find("семи разделов") != std::string_view::npos);
+// The help names the sections' count in a word, as the program has it.
+static_assert(SectionCount == 7 && HelpAfterFiles.find("семи разделов") != std::string_view::npos);
 
-// The help with the lab group of the build in its place, and the guide's paths.
+// The help with the question files' names and the lab group of the build in
+// their places, and the guide's paths.
 std::string ComposeHelp() {
-    std::string help(HelpText);
+    std::string help = std::string(HelpBeforeFiles) + std::string(QuestionFileNames.View()) + std::string(HelpAfterFiles);
     constexpr std::string_view Group = "@GROUP@";
     help.replace(help.find(Group), Group.size(), LabGroupName);
     return help + "  " + std::string(GuidePath) + "\n  " + std::string(GuidePagePath) +

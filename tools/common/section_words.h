@@ -1,8 +1,9 @@
 // The sections and their question files as the tools' texts write them,
 // built at compile time from the program's own constants (core/limits.h,
 // core/lesson_name_match.h): a change of the count or of the names changes
-// the messages, and the checks beside the help texts, which stay readable
-// text, fail until the help is rewritten.
+// the messages and the helps, which are joined from readable text and these
+// words. What a help says in its own words beside them (an example's file
+// name, a count in letters) is held to the constants by a check with Says.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,11 @@ namespace tools {
 using SectionWords = tui::Text<256>;
 
 // The pieces one after another: texts, numbers written with tui::Decimal.
-template <typename... Pieces>
-constexpr SectionWords Joined(const Pieces&... pieces) {
-    SectionWords text;
+// Built at compile time, whole: a text longer than `Capacity` does not compile.
+template <std::size_t Capacity = SectionWords::MaxSize(), typename... Pieces>
+consteval tui::Text<Capacity> Joined(const Pieces&... pieces) {
+    if ((std::string_view(pieces).size() + ... + 0) > Capacity) throw "the joined text is longer than its capacity";
+    tui::Text<Capacity> text;
     (text.Append(std::string_view(pieces)), ...);
     return text;
 }

@@ -23,7 +23,11 @@ using examcheck::CheckRequest;
 using examcheck::ConvertRequest;
 using examcheck::Encoding;
 
-constexpr std::string_view Help = R"(Использование:
+// The help names the question files and the questions a test of each asks,
+// as the program and the checker take them.
+constexpr auto MostQuestions = static_cast<std::int16_t>(exam::MaxQuestions);
+
+constexpr auto Help = tools::Joined<8192>(R"(Использование:
   exam-check [--questions N] [ПАПКА | ФАЙЛ ...]
   exam-check --convert ФАЙЛ [-o ФАЙЛ] [--force] [--from utf-8|cp1251|cp866]
   exam-check --to-utf8 ФАЙЛ [-o ФАЙЛ] [--force] [--crlf]
@@ -33,12 +37,14 @@ constexpr std::string_view Help = R"(Использование:
 Проверка. exam-check читает файлы вопросов так же, как программа exam, и
 выводит каждую ошибку строкой «файл:строка: сообщение», а после них итог по
 файлу. Без аргументов проверяется текущая папка, а если указана ПАПКА — она:
-файлы vopros1.txt … vopros7.txt, журнал ball.txt и путь учеников к папке
+файлы )", exam::QuestionFileNames, R"(, журнал ball.txt и путь учеников к папке
 (отсутствующие файлы вопросов отмечаются замечанием: на уроке нужны только
 файлы его разделов). Последняя строка — итог по папке: «в порядке» только
 тогда, когда тест ученика в ней начнётся и запишет строку в журнал.
-Число вопросов теста берётся из имени: 20 для vopros1.txt и vopros6.txt,
-10 для остальных; для файлов с другими именами — 10 или --questions N.
+Число вопросов теста берётся из имени: )", tui::Decimal(MostQuestions), " для ",
+    tools::SectionsAsking(MostQuestions, tools::SectionsBy::FileName), ",\n", tui::Decimal(tools::FewestSectionQuestions()),
+    " для остальных; для файлов с другими именами — ", tui::Decimal(examcheck::QuestionsOfOtherNames),
+    R"( или --questions N.
 
 Перевод (--convert). Файл, написанный в редакторе в UTF-8 (с меткой BOM или
 без неё) или в Windows-1251, переводится в кодовую страницу 866 с концами
@@ -72,18 +78,10 @@ exam-check --convert мой.txt -o vopros3.txt. Без -o он пишется в
   2  файл не удаётся прочитать (его нет, это папка или устройство, нет права
      на чтение, он больше 16 МБ) или записать, в папке нет ни одного файла
      вопросов, не хватило памяти или команда написана неверно.
-)";
+)");
 static_assert(tools::LargestQuestionFile == 16 * 1024 * 1024, "the help gives the largest question file as 16 МБ");
 
-// The help names the question files and the questions a test of each asks,
-// as the program and the checker take them.
-constexpr auto MostQuestions = static_cast<std::int16_t>(exam::MaxQuestions);
-static_assert(tools::Says(Help, exam::QuestionFileNames));
-static_assert(tools::Says(Help, tools::Joined(tui::Decimal(MostQuestions), " для ",
-                                              tools::SectionsAsking(MostQuestions, tools::SectionsBy::FileName), ", ",
-                                              tui::Decimal(tools::FewestSectionQuestions()), " для остальных; ")));
-static_assert(tools::Says(Help, tools::Joined("другими именами — ", tui::Decimal(examcheck::QuestionsOfOtherNames),
-                                              " или --questions N")));
+// The examples of the help name a section's file as the program has it.
 static_assert(tools::Says(Help, tools::Joined("-o ", exam::QuestionFileName(3))) &&
               tools::Says(Help, tools::Joined("(", exam::QuestionFileName(3), " → ")));
 

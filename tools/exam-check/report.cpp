@@ -12,6 +12,7 @@
 
 #include "core/limits.h"
 #include "tools/common/plural.h"
+#include "tools/common/section_words.h"
 #include "tools/common/utf8.h"
 #include "tools/exam-check/cp1251.h"
 #include "tools/exam-check/names.h"
@@ -26,8 +27,23 @@ namespace nouns = tools::nouns;
 
 // "в 1 строке", "в 5 строках".
 constexpr tools::NounForms InLines{"строке", "строках", "строках"};
+// "больше 21 строки", "до 16 строк".
+constexpr tools::NounForms BeyondLines{"строки", "строк", "строк"};
 
+using exam::MaxTextLines;
 using exam::PanelLineWidth;
+
+// The texts that name the limits, built from them.
+constexpr auto MaxLinesWords = tools::Joined(tui::Decimal(MaxTextLines), " ", tools::NounAfter(MaxTextLines, BeyondLines));
+constexpr auto TooManyLinesWhat = tools::Joined("в вопросе больше ", MaxLinesWords, " текста (эта строка — ",
+                                                tui::Decimal(MaxTextLines + 1), "-я)");
+constexpr auto TooManyLinesFix = tools::Joined("сократите вопрос до ", MaxLinesWords, " вместе с вариантами ответа");
+constexpr auto PanelHolds = tools::Joined(", а в панель помещается ", tui::Decimal(PanelLineWidth));
+constexpr auto OneCoversTheFrame = tools::Joined(tui::Decimal(PanelLineWidth + 1), "-й символ закроет рамку панели");
+constexpr auto TwoCoverTheFrame = tools::Joined(tui::Decimal(PanelLineWidth + 1), "-й и ",
+                                                tui::Decimal(PanelLineWidth + 2), "-й символы закроют рамку панели");
+// A line kept whole reaches at most two characters past the panel: the frame's.
+static_assert(exam::StoredLineLength == PanelLineWidth + 2, "the messages name the characters past the panel one by one");
 
 // The answer buttons under the panel, "Вариант 1" to "Вариант 5".
 constexpr auto Buttons = static_cast<std::size_t>(exam::AnswerCount);
@@ -109,9 +125,9 @@ std::string ConvertFix(const Problem& p, const BankCheck& check, std::string_vie
 }
 
 std::string LengthEffect(std::size_t length) {
-    if (length == PanelLineWidth + 1) return "69-й символ закроет рамку панели";
-    if (length <= exam::StoredLineLength) return "69-й и 70-й символы закроют рамку панели";
-    return "69-й и 70-й символы закроют рамку панели, а остальные ученик не увидит";
+    if (length == PanelLineWidth + 1) return std::string(OneCoversTheFrame);
+    if (length <= exam::StoredLineLength) return std::string(TwoCoverTheFrame);
+    return std::string(TwoCoverTheFrame) + ", а остальные ученик не увидит";
 }
 
 Wording ControlWording(const Problem& p) {
@@ -153,8 +169,7 @@ Wording Describe(std::string_view file, const Problem& p, const BankCheck& check
     switch (p.kind) {
         case ProblemKind::EmptyFile: return {"файл пуст", std::string(Refused), "запишите в файл вопросы"};
         case ProblemKind::TooManyTextLines:
-            return {"в вопросе больше 16 строк текста (эта строка — 17-я)", std::string(Refused),
-                    "сократите вопрос до 16 строк вместе с вариантами ответа"};
+            return {std::string(TooManyLinesWhat), std::string(Refused), std::string(TooManyLinesFix)};
         case ProblemKind::EndsInsideQuestion:
             return {"у этого вопроса нет строки-окончания (# и цифра ответа): файл заканчивается раньше",
                     std::string(Refused), "допишите в конце строку-окончание, например #1"};
@@ -201,7 +216,7 @@ Wording Describe(std::string_view file, const Problem& p, const BankCheck& check
         case ProblemKind::PastThePanel:
         case ProblemKind::CutWhenStored:
         case ProblemKind::RestSkipped:
-            return {"строка длиной " + Counted(p.amount, nouns::Character) + ", а в панель помещается 68",
+            return {"строка длиной " + Counted(p.amount, nouns::Character) + std::string(PanelHolds),
                     LengthEffect(p.amount), "сократите строку или перенесите часть текста на следующую"};
         case ProblemKind::DataAfterEndMark:
             return {"после метки конца файла (байт 1Ah, его ставят старые редакторы) в файле ещё " +

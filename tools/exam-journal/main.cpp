@@ -22,7 +22,7 @@ namespace {
 using examjournal::ArchiveRequest;
 using examjournal::ReportRequest;
 
-constexpr std::string_view Help = R"(Использование:
+constexpr auto Help = tools::Joined<12288>(R"(Использование:
   exam-journal [ОТБОР] [--summary] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
                [--readable] [ЖУРНАЛ|ПАПКА ...]
   exam-journal --questions [ОТБОР] [--csv ФАЙЛ|-] [--html ФАЙЛ|-]
@@ -44,7 +44,7 @@ constexpr std::string_view Help = R"(Использование:
 
 Отбор (можно повторять; подходит любое из значений):
   --class КЛАСС      только этот класс, например --class 9А
-  --section N        только раздел N (1–7)
+  --section N        только раздел N ()", tools::SectionNumbers, R"()
   --surname ТЕКСТ    фамилии, в которых есть этот текст
 Класс и фамилия сравниваются без учёта регистра, Ё и Е считаются одной буквой.
 
@@ -126,11 +126,8 @@ constexpr std::string_view Help = R"(Использование:
   2  журнал не удаётся прочитать, файл отчёта — записать, перенос не удался
      (журнал не изменён; в том числе когда журнал дольше 3 с занят другой
      программой) или команда неверна.
-)";
+)");
 static_assert(examjournal::ReportLockWait == std::chrono::seconds(3), "the help gives the lock wait as 3 с");
-
-// The help gives the sections' numbers as the program has them.
-static_assert(tools::Says(Help, tools::Joined("только раздел N (", tools::SectionNumbers, ")")));
 
 using tools::BadCommand;
 using Command = std::variant<ReportRequest, ArchiveRequest, tools::ShowHelp, tools::ShowVersion, BadCommand>;

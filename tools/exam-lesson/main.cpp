@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::string_view Help = R"(Использование:
+constexpr auto Help = tools::Joined<8192>(R"(Использование:
   exam-lesson [--force] [--listable] [--no-answers] [--group ГРУППА]
               [--samples ПАПКА] УРОК [ФАЙЛ ...]
   exam-lesson --help | --version
@@ -22,8 +22,8 @@ constexpr std::string_view Help = R"(Использование:
 Готовит папку УРОК для защищённой установки exam так, чтобы ученики не могли
 ни прочитать ответы, ни изменить оценки. Папка создаётся, если её нет (вместе
 с папками над ней, с правами 0711: ученики проходят через них, но не видят
-их файлов). В неё копируются ФАЙЛЫ вопросов (vopros1.txt …
-vopros7.txt, имя в любом регистре; в папке оно будет в нижнем); с ключом
+их файлов). В неё копируются ФАЙЛЫ вопросов ()", exam::QuestionFileNames, R"(,
+имя в любом регистре; в папке оно будет в нижнем); с ключом
 --samples вместо них — образцы разделов из ПАПКИ образцов. Образцы годятся
 только для пробы: их правильные ответы может прочитать любой, у кого есть
 пакет exam, и команда об этом предупреждает.
@@ -63,10 +63,9 @@ vopros7.txt, имя в любом регистре; в папке оно буд�
 Код завершения: 0 — папка готова к уроку; 1 — файлы на месте и закрыты от
 учеников, но в файле вопросов есть ошибки и тест пройдёт не так; 2 — ничего
 не сделано или файл не записан (причина в строке exam-lesson: …).
-)";
+)");
 
-// The help names the question files as the program has them.
-static_assert(tools::Says(Help, exam::QuestionFileNames));
+// The help names a question file's mode as the program's names have it.
 static_assert(tools::Says(Help, tools::Joined(exam::QuestionFilePrefix, "<N>", exam::QuestionFileSuffix, " 0640")));
 
 // The help with the installed samples' folder and the lab group of the

@@ -20,6 +20,7 @@ TEST(SectionWords, ComeFromTheProgramsTable) {
     EXPECT_EQ(tools::SectionsAsking(15, SectionsBy::Number).View(), "");
     EXPECT_EQ(tools::FewestSectionQuestions(), 10);
     EXPECT_EQ(tools::Joined("раздел ", tui::Decimal(3), " из ", tools::SectionNumbers).View(), "раздел 3 из 1–7");
+    EXPECT_EQ(tools::Joined<11>("vopros", tui::Decimal(7), ".txt").View(), "vopros7.txt") << "a text as long as its capacity";
 }
 
 TEST(SectionWords, AHelpSaysThemAcrossItsLineBreaks) {
