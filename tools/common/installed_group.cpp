@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/version.h"
+#include "tools/common/files.h"
 
 namespace tools {
 
@@ -24,7 +25,7 @@ std::optional<gid_t> SetgidExamGroup() {
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (length > 0) {
         const std::string_view program(self.data(), static_cast<std::size_t>(length));
-        const std::string exam = std::string(program.substr(0, program.rfind('/') + 1)) + "exam";
+        const std::string exam = InFolder(FolderOf(program), "exam");
         struct stat info {};
         if (::stat(exam.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_ISGID) != 0)
             return info.st_gid;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tools/common/installed_group.h"
+#include "tools/common/files.h"
 #include "base/system_calls.h"
 
 namespace tools {
@@ -104,11 +105,10 @@ NewFileWriter::NewFileWriter(int folder, std::string name, const NewFile& form)
     if (opened_.outcome != WriteOutcome::Written) return;
     const FileRights rights = form.rights ? *form.rights : ClosedRights(folder, name_);
     // A hidden name beside the name that nothing has: ".<name>.exam-<pid>-<n>".
-    const std::size_t slash = name_.rfind('/');
-    const std::string before = slash == std::string::npos ? "" : name_.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? name_ : name_.substr(slash + 1);
+    const std::string folderName = FolderOf(name_);
+    const std::string hiddenBase = "." + std::string(BaseName(name_)) + ".exam-" + std::to_string(::getpid()) + "-";
     for (unsigned n = 0;; ++n) {
-        temporary_ = before + "." + base + ".exam-" + std::to_string(::getpid()) + "-" + std::to_string(n);
+        temporary_ = InFolder(folderName, hiddenBase + std::to_string(n));
         WriteStep step = WriteStep::Create;
         const int fd = CreateClosedFile(folder, temporary_, rights, O_WRONLY, &step);
         if (fd >= 0) {

@@ -202,8 +202,7 @@ int MoveLines(const LineSource& source, const ArchiveFile& archive, bool& readin
 std::string ArchiveName(const std::string& journal, const std::tm& day) {
     std::array<char, 16> date{};
     std::strftime(date.data(), date.size(), "%Y-%m-%d", &day);
-    const auto slash = journal.rfind('/');
-    const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t nameAt = journal.size() - tools::BaseName(journal).size();
     auto dot = journal.rfind('.');
     if (dot == std::string::npos || dot <= nameAt) dot = journal.size();
     return journal.substr(0, dot) + "-" + date.data() + journal.substr(dot);

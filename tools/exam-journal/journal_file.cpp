@@ -16,6 +16,7 @@
 #include "core/lesson_name_match.h"
 #include "tools/common/installed_group.h"
 #include "core/shell_word.h"
+#include "tools/common/files.h"
 #include "tools/exam-journal/lock_holders.h"
 #include "base/system_calls.h"
 
@@ -50,8 +51,7 @@ namespace {
 // (exam-lesson made them); anyone else, a student, is no teacher.
 bool OwnLesson(const std::string& name, const struct stat& journal) {
     if (journal.st_uid == ::getuid()) return true;
-    const std::string::size_type slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    const std::string folder = tools::FolderOf(name);
     struct stat place {};
     return ::stat(folder.c_str(), &place) == 0 && place.st_uid == ::getuid();
 }
