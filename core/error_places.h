@@ -20,7 +20,7 @@ inline constexpr tui::ErrorPlace BankClose{BankSegment, 0x0040};    // closing i
 
 inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // opening ball.txt when the test starts
 inline constexpr tui::ErrorPlace JournalHead{JournalSegment, 0x0020};   // the first half of the line
-inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, marks cut, the line in
+inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, the line in and on disk
 inline constexpr tui::ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
 
 }  // namespace exam::places

@@ -16,11 +16,12 @@
 
 namespace tools {
 
-using SectionWords = tui::Text<256>;
+// A text built at compile time from the program's constants: a message's words.
+using BuiltText = tui::Text<256>;
 
 // The pieces one after another: texts, numbers written with tui::Decimal.
 // Built at compile time, whole: a text longer than `Capacity` does not compile.
-template <std::size_t Capacity = SectionWords::MaxSize(), typename... Pieces>
+template <std::size_t Capacity = BuiltText::MaxSize(), typename... Pieces>
 consteval tui::Text<Capacity> Joined(const Pieces&... pieces) {
     if ((std::string_view(pieces).size() + ... + 0) > Capacity) throw "the joined text is longer than its capacity";
     tui::Text<Capacity> text;
@@ -29,22 +30,22 @@ consteval tui::Text<Capacity> Joined(const Pieces&... pieces) {
 }
 
 // "1–7": the sections' numbers.
-inline constexpr SectionWords SectionNumbers = Joined("1–", tui::Decimal(exam::SectionCount));
+inline constexpr BuiltText SectionNumbers = Joined("1–", tui::Decimal(exam::SectionCount));
 
 // "от 1 до 7".
-inline constexpr SectionWords SectionNumbersInWords = Joined("от 1 до ", tui::Decimal(exam::SectionCount));
+inline constexpr BuiltText SectionNumbersInWords = Joined("от 1 до ", tui::Decimal(exam::SectionCount));
 
 // What names a section in a list: its number, or its question file's name.
 enum class SectionsBy { Number, FileName };
 
 // The sections whose test asks `count` questions, in order: "1 и 6", or
 // "vopros1.txt и vopros6.txt"; three or more as "1, 2 и 6".
-constexpr SectionWords SectionsAsking(std::int16_t count, SectionsBy by) {
+constexpr BuiltText SectionsAsking(std::int16_t count, SectionsBy by) {
     std::size_t listed = 0;
     std::size_t total = 0;
     for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section)
         total += exam::SectionQuestionCount[section] == count ? 1 : 0;
-    SectionWords text;
+    BuiltText text;
     for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section) {
         if (exam::SectionQuestionCount[section] != count) continue;
         if (listed > 0) text.Append(listed + 1 == total ? " и " : ", ");

@@ -31,7 +31,7 @@ constexpr tools::NounForms QuestionsAfterOf{"вопроса", "вопросов"
 // for a file of those sections under another name.
 std::string ForMostQuestions() {
     constexpr auto most = static_cast<std::int16_t>(exam::MaxQuestions);
-    constexpr tools::SectionWords sections = tools::SectionsAsking(most, tools::SectionsBy::Number);
+    constexpr tools::BuiltText sections = tools::SectionsAsking(most, tools::SectionsBy::Number);
     const bool one = sections.View().find(' ') == std::string_view::npos;
     return std::string(one ? "для раздела " : "для разделов ") + std::string(sections.View()) + " (" +
            tools::Counted(exam::MaxQuestions, tools::nouns::Question) + ") добавьте --questions " +

@@ -25,14 +25,11 @@ struct RecordedAnswer {
     bool right = false;
 };
 
-// One finished test, as one line of the record keeps it. Texts in UTF-8.
-struct AnsweredExam {
+// One finished test, as one line of the record keeps it.
+struct AnsweredExam : ExamHead {
     int line = 0;               // its line number in the record, from 1
     std::uint32_t date = 0;     // the day it ended, as YYYYMMDD
     std::uint32_t time = 0;     // and the second of that day
-    std::string_view surname;   // UTF-8 without the padding spaces, in the record's store
-    std::string_view className;
-    std::uint8_t section = 0;   // 1 to 7
     std::uint8_t count = 0;     // questions asked: the section's number
     std::array<RecordedAnswer, exam::MaxQuestions> answers{};  // in the order asked
     bool timeUp = false;

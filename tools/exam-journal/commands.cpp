@@ -250,18 +250,9 @@ void PrintReport(const ReportRequest& request, const std::vector<ExamResult>& se
     out << ".\n";
 }
 
-// The test's fields the selection looks at.
-ExamResult Selectable(const AnsweredExam& exam) {
-    ExamResult result;
-    result.surname = exam.surname;
-    result.className = exam.className;
-    result.section = exam.section;
-    return result;
-}
-
 // Drops the tests the selection does not take.
 void KeepSelected(std::vector<AnsweredExam>& exams, const Selection& selection) {
-    std::erase_if(exams, [&](const AnsweredExam& exam) { return !Selected(Selectable(exam), selection); });
+    std::erase_if(exams, [&](const AnsweredExam& exam) { return !Selected(exam, selection); });
 }
 
 // One student's tests, with the keys from everyone's answers.
@@ -271,7 +262,7 @@ int ReportStudent(const RecordReading& reading, const std::vector<SectionAnalysi
     const std::u32string wanted = Folded(*request.student);
     std::vector<AnsweredExam> own;
     for (const AnsweredExam& exam : reading.exams)
-        if (Folded(exam.surname) == wanted && Selected(Selectable(exam), request.selection)) own.push_back(exam);
+        if (Folded(exam.surname) == wanted && Selected(exam, request.selection)) own.push_back(exam);
     if (own.empty()) {
         (request.html == StandardOutput ? err : out)
             << "В записи ответов нет тестов ученика " << *request.student << "; всего в ней: "
@@ -462,7 +453,7 @@ int RunRegrade(const ReportRequest& request, std::ostream& out, std::ostream& er
     });
     RegradeReport report{&regrading, {}, journals.size() > 1};
     for (const RegradedTest& test : regrading.tests)
-        if (Selected(test.result != nullptr ? *test.result : Selectable(*test.exam), request.selection))
+        if (Selected(test.result != nullptr ? static_cast<const ExamHead&>(*test.result) : *test.exam, request.selection))
             report.tests.push_back(&test);
     if (regrading.tests.empty()) {
         out << "В журнале нет ни одного теста.\n";

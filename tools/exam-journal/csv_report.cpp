@@ -65,7 +65,7 @@ void WriteResultsCsv(const std::vector<ExamResult>& results, bool withFile, std:
                                  std::string(GradeTitle)});
     if (timeKnown) header.emplace_back(TimeUpTitle);
     WriteRow(header, out);
-    const SectionWords sections;
+    const SectionTitles sections;
     std::vector<std::string> fields;
     for (const ExamResult& result : results) {
         fields.clear();
@@ -95,7 +95,7 @@ void WriteQuestionsCsv(const std::vector<SectionAnalysis>& analyses, std::ostrea
     for (int option = 1; option <= OptionCount; ++option) header.push_back("Вариант " + std::to_string(option));
     header.insert(header.end(), {"Верный вариант", "Не дошли", "Отметки", "Текст"});
     WriteRow(header, out);
-    const SectionWords sections;
+    const SectionTitles sections;
     for (const SectionAnalysis& analysis : analyses) {
         for (const QuestionFigures& q : analysis.questions) {
             std::vector<std::string> fields = {std::to_string(analysis.section), sections.Topic(analysis.section),

@@ -93,7 +93,7 @@ void WriteResultsSection(const std::vector<ExamResult>& results, bool withFile, 
             HeaderCell(GradeTitle, true);
     if (timeKnown) head += HeaderCell(TimeUpTitle);
     out << head << "</tr></thead>\n<tbody>\n";
-    const SectionWords sections;
+    const SectionTitles sections;
     for (const ExamResult& result : results) {
         std::string row = "<tr class=\"result\">";
         if (withFile) row += Cell(result.file);

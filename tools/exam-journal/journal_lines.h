@@ -32,14 +32,20 @@ private:
     std::size_t used_ = BlockSize;  // of the last block
 };
 
-// One completed test, as one journal line records it. Texts in UTF-8, viewed
-// in the store of the journal it was read from.
-struct ExamResult {
+// Who took a test, and in which section: what a journal's line and a line
+// of the answers record both begin with, and what a selection looks at.
+// Texts in UTF-8 without the padding spaces, viewed in the store of the file
+// they were read from.
+struct ExamHead {
+    std::string_view surname;
+    std::string_view className;
+    std::uint8_t section = 0;  // 1 to 7
+};
+
+// One completed test, as one journal line records it.
+struct ExamResult : ExamHead {
     std::string_view file;       // the journal it was read from
     int line = 0;                // its line number there, from 1
-    std::string_view surname;    // without the padding spaces
-    std::string_view className;  // without the padding spaces
-    std::uint8_t section = 0;    // 1 to 7
     std::uint8_t correct = 0;    // right answers, 0 to total
     std::uint8_t total = 0;      // questions the section asks (20 or 10)
     std::uint8_t grade = 0;      // 2 to 5

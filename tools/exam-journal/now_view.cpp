@@ -107,11 +107,7 @@ void ReadFinished(const std::string& folder, LessonFiles& files) {
 }
 
 bool Taken(std::string_view surname, std::string_view className, int section, const Selection& selection) {
-    ExamResult result;
-    result.surname = surname;
-    result.className = className;
-    result.section = static_cast<std::uint8_t>(section);
-    return Selected(result, selection);
+    return Selected(ExamHead{surname, className, static_cast<std::uint8_t>(section)}, selection);
 }
 
 RunningTest RunningFrom(const exam::TestStatus& status, std::int64_t now) {

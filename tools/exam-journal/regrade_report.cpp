@@ -151,7 +151,7 @@ void WriteRegradeCsv(const RegradeReport& report, std::ostream& out) {
                                  std::string(RightThenTitle), std::string(GradeThenTitle), std::string(RightNowTitle),
                                  std::string(GradeNowTitle), std::string(RegradeNoteTitle)});
     WriteCsvRow(header, out);
-    const SectionWords sections;
+    const SectionTitles sections;
     for (const RegradedTest* test : report.tests) {
         const Cells cells = CellsOf(*test);
         const auto right = [](const std::string& outOf) { return outOf.substr(0, outOf.find(' ')); };

@@ -14,7 +14,7 @@ std::string SectionTopicUtf8(int section) {
 
 std::string SectionName(int section) { return std::to_string(section) + ". " + SectionTopicUtf8(section); }
 
-SectionWords::SectionWords() {
+SectionTitles::SectionTitles() {
     for (int section = 1; section <= exam::SectionCount; ++section) {
         names_[static_cast<std::size_t>(section)] = SectionName(section);
         topics_[static_cast<std::size_t>(section)] = SectionTopicUtf8(section);

@@ -39,9 +39,9 @@ std::string SectionTopicUtf8(int section);
 std::string SectionName(int section);
 // The names and topics of all sections, made once for the forms that give
 // one on every row.
-class SectionWords {
+class SectionTitles {
 public:
-    SectionWords();
+    SectionTitles();
     const std::string& Name(int section) const { return names_[static_cast<std::size_t>(section)]; }
     const std::string& Topic(int section) const { return topics_[static_cast<std::size_t>(section)]; }
 

@@ -44,7 +44,7 @@ std::u32string Folded(std::string_view utf8) {
     return folded;
 }
 
-bool Selected(const ExamResult& result, const Selection& selection) {
+bool Selected(const ExamHead& result, const Selection& selection) {
     if (!selection.sections.empty() &&
         std::find(selection.sections.begin(), selection.sections.end(), result.section) == selection.sections.end())
         return false;

@@ -23,7 +23,8 @@ struct Selection {
 // ends dropped and runs of spaces made one.
 std::u32string Folded(std::string_view utf8);
 
-bool Selected(const ExamResult& result, const Selection& selection);
+// Whether the selection takes the test: a journal's result or a test of the answers record.
+bool Selected(const ExamHead& test, const Selection& selection);
 
 // The results selected, in their order.
 std::vector<ExamResult> Select(std::vector<ExamResult> results, const Selection& selection);

@@ -25,7 +25,7 @@ void WriteResultsTable(const std::vector<ExamResult>& results, bool withFile, st
                                   });
     if (timeKnown) columns.push_back({std::string(TimeUpTitle), Align::Left});
     TextTable table(std::move(columns));
-    const SectionWords sections;
+    const SectionTitles sections;
     std::vector<std::string> cells;
     const auto cellsOf = [&](const ExamResult& result) -> const std::vector<std::string>& {
         cells.clear();
