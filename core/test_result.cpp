@@ -126,6 +126,20 @@ ResultOutcome StartTestResult() {
         ResetTestResult();
         return {};  // a ball.d this user may not write, in a plain folder: the old way
     }
+    // The merge's next intent gets its room now too, so that a merge on a
+    // disk filled meanwhile still can say what it does.
+    {
+        const std::string intent(MergeIntentNewName);
+        const LabGroupTaken group;
+        const int fd = RetryInterrupted([&] {
+            return ::openat(Result.pending, intent.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                            TestResultFileMode());
+        });
+        if (fd >= 0) {
+            ReserveAtEnd(fd, PendingReserve);
+            ::close(fd);
+        }
+    }
     // The running test's status file "<id>.now" is made beside it by the
     // status keeper, with TestResultId() and PendingFolderOfTest().
     for (const auto& [name, kind] : {std::pair{JournalName, LessonFile::Journal}, std::pair{AnswersName, LessonFile::Answers}}) {

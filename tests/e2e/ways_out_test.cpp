@@ -22,13 +22,14 @@ namespace {
 // The folder's files once the test has ended without a result: the pending
 // folder the journal's open made (ball.d) holds no committed result, and
 // is left out; at most the test's own temporary and its status file (which
-// shows the teacher the test was cut off) stay in it, for the teacher's
-// archive to clear.
+// shows the teacher the test was cut off), and the merge's next intent file
+// (made with its room), stay in it, for the teacher's archive to clear.
 std::string FilesWithoutAResult(const fs::path& folder) {
     std::string listed = ListFolder(folder);
     if (!fs::exists(folder / "ball.d")) return listed;
     for (const auto& entry : fs::directory_iterator(folder / "ball.d"))
-        EXPECT_TRUE(entry.path().extension() == ".tmp" || entry.path().extension() == ".now")
+        EXPECT_TRUE(entry.path().extension() == ".tmp" || entry.path().extension() == ".now" ||
+                    entry.path().filename() == "merge.new")
             << "left in the pending folder: " << entry.path();
     listed.erase(listed.find("ball.d "), 7);
     return listed;

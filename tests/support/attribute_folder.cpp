@@ -18,15 +18,18 @@ bool Chattr(char sign, char attribute, const fs::path& file) {
 
 }  // namespace
 
-AttributeFolder::AttributeFolder(fs::path folder) : folder_(std::move(folder)) {
-    if (Keeps()) {
+AttributeFolder::AttributeFolder(fs::path folder) : AttributeFolder(std::move(folder), 0) {}
+
+AttributeFolder::AttributeFolder(fs::path folder, int megabytes) : folder_(std::move(folder)) {
+    if (megabytes == 0 && Keeps()) {
         ready_ = true;
         return;
     }
+    const std::string size = std::to_string(megabytes == 0 ? 16 : megabytes) + "M ";
     const fs::perms mode = fs::status(folder_).permissions();
     const fs::path image = folder_.string() + ".ext4";
     const std::string quotedImage = ShellQuoted(image.string());
-    const ToolRun made = RunShellLine("truncate -s 16M " + quotedImage + " && mkfs.ext4 -q -F " + quotedImage +
+    const ToolRun made = RunShellLine("truncate -s " + size + quotedImage + " && mkfs.ext4 -q -F " + quotedImage +
                                       " 2>&1 && mount -o loop " + quotedImage + " " + ShellQuoted(folder_.string()) +
                                       " 2>&1");
     if (made.status != 0) {

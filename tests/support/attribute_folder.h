@@ -20,6 +20,9 @@ namespace test_support {
 class AttributeFolder {
 public:
     explicit AttributeFolder(std::filesystem::path folder);
+    // The same, always on a small ext4 file system of its own (root only):
+    // a disk of `megabytes` that a test may fill.
+    AttributeFolder(std::filesystem::path folder, int megabytes);
     ~AttributeFolder();
     AttributeFolder(const AttributeFolder&) = delete;
     AttributeFolder& operator=(const AttributeFolder&) = delete;

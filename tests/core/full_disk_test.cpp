@@ -1,0 +1,121 @@
+// A student fills the lesson's disk during the lesson (as root, on a small
+// ext4 file system of its own, with real users: the classmates and the
+// student who fills it are other accounts than the journal's owner).
+// Classmates who started before are recorded and merged all the same: the
+// room their results need was reserved when their tests began; a test that
+// starts on the full disk is told so at its start (101 at the journal's
+// open), not after the test.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/exam_state.h"
+#include "core/journal.h"
+#include "tests/support/attribute_folder.h"
+#include "tests/support/child_process.h"
+#include "tests/support/folder.h"
+#include "tests/support/program_state.h"
+
+namespace {
+
+using test_support::ReadFile;
+using test_support::WriteFile;
+
+constexpr uid_t Classmate = 65533;
+constexpr uid_t Filler = 65534;
+constexpr int Classmates = 3;
+
+void Become(uid_t user) {
+    if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(98);
+}
+
+// Fills the file system of the current folder as the student may: one
+// large reservation, then small files until nothing more fits.
+void FillTheDisk() {
+    const int fd = ::open("filler", O_WRONLY | O_CREAT | O_EXCL, 0600);
+    struct statvfs disk {};
+    ::fstatvfs(fd, &disk);
+    ::fallocate(fd, 0, 0, static_cast<off_t>(disk.f_bavail * disk.f_bsize));
+    ::close(fd);
+    for (int n = 0; n < 10000; ++n) {
+        const std::string name = "filler" + std::to_string(n);
+        const int more = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (more < 0) break;
+        const std::array<char, 4096> block{};
+        const bool full = ::write(more, block.data(), block.size()) != static_cast<ssize_t>(block.size());
+        ::close(more);
+        if (full) break;
+    }
+}
+
+TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: a file system of its own and other users";
+    test_support::ResetEverything();
+    const test_support::TempFolder folder;
+    ASSERT_EQ(::mkdir("lesson", 0777), 0);
+    test_support::AttributeFolder disk("lesson", 16);
+    if (!disk.Ready()) GTEST_SKIP() << disk.Why();
+    ASSERT_EQ(::chmod("lesson", 0777), 0);
+    ASSERT_EQ(::chdir("lesson"), 0);
+    WriteFile("ball.txt", "");
+    ASSERT_EQ(::chmod("ball.txt", 0666), 0);
+
+    // Each classmate starts a test, waits for the disk to be filled, then finishes.
+    std::array<int, 2> ready{};
+    std::array<int, 2> go{};
+    ASSERT_EQ(::pipe(ready.data()), 0);
+    ASSERT_EQ(::pipe(go.data()), 0);
+    std::vector<pid_t> seats;
+    for (int seat = 1; seat <= Classmates; ++seat) {
+        seats.push_back(test_support::StartChild([&, seat] {
+            Become(Classmate);
+            exam::CandidateRecord candidate;
+            candidate.surname.Assign("Seat" + std::to_string(seat));
+            candidate.className.Assign("9");
+            if (const auto e = exam::OpenJournal()) return static_cast<int>(e);
+            if (const auto e = exam::WriteJournalHead(candidate, 1)) return static_cast<int>(e);
+            char byte = 'r';
+            if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 97;
+            if (const auto e = exam::WriteJournalTail(7, 3)) return static_cast<int>(e);
+            return static_cast<int>(exam::CloseJournal());
+        }));
+    }
+    for (int seat = 1; seat <= Classmates; ++seat) {
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "a classmate could not start";
+    }
+    ASSERT_EQ(test_support::RunInChild([](int) {
+                  Become(Filler);
+                  FillTheDisk();
+                  return 0;
+              }).status,
+              0);
+    struct statvfs filled {};
+    ASSERT_EQ(::statvfs(".", &filled), 0);
+    EXPECT_LT(filled.f_bavail * filled.f_bsize, 8192U) << "the disk is not full";
+
+    // A test that starts now is told at its start.
+    const test_support::ChildEnd late = test_support::RunInChild([](int) {
+        Become(Classmate);
+        return static_cast<int>(exam::OpenJournal());
+    });
+    EXPECT_EQ(late.status, 101) << "a test began on a full disk";
+
+    const std::string finish(Classmates, 'g');
+    ASSERT_EQ(::write(go[1], finish.data(), finish.size()), static_cast<ssize_t>(finish.size()));
+    for (const pid_t seat : seats) EXPECT_EQ(test_support::WaitForChild(seat).status, 0) << "a result was lost";
+    const std::string journal = ReadFile("ball.txt");
+    for (int seat = 1; seat <= Classmates; ++seat)
+        EXPECT_NE(journal.find(" Seat" + std::to_string(seat) + " "), std::string::npos)
+            << "seat " << seat << " is not in the journal:\n" << journal;
+    EXPECT_EQ(journal.size(), static_cast<std::size_t>(Classmates) * 64) << journal;
+    ASSERT_EQ(::chdir(".."), 0);
+}
+
+}  // namespace
