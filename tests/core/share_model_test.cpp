@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ std::vector<int> SeatsFinishTogether(const std::string& folder) {
             const std::string surname = Surname(seat);
             const std::string when = std::to_string(start);
             ::setenv("LD_PRELOAD", EXAM_SHARE_APPEND_SHIM_PATH, 1);
+            // Under AddressSanitizer the model's library comes before its runtime.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
             ::execl(EXAM_SHARE_SEAT_PATH, EXAM_SHARE_SEAT_PATH, folder.c_str(), surname.c_str(), when.c_str(),
                     static_cast<char*>(nullptr));
             return 127;
