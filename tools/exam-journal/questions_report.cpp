@@ -28,7 +28,7 @@ std::string Shortened(const std::string& text, std::size_t characters) {
 
 
 // "в каждой группе 8,1 теста", "в каждой группе 27 тестов": the size of the
-// upper and the lower group, to a tenth, without a zero after the comma.
+// upper and the lower group, to a hundredth, without zeros at its end.
 std::string GroupSizeText(double size) {
     std::string number = DecimalComma(size);
     while (number.back() == '0') number.pop_back();

@@ -305,6 +305,23 @@ TEST_F(AnswersRecordTest, AQuestionWithNoRightAnswerInItsFileIsFlaggedWithoutFig
     }
 }
 
+// The groups' size under the analysis's heading, as a number is read aloud:
+// a fraction with "теста", a whole number with its own plural.
+TEST_F(AnswersRecordTest, TheGroupsSizeIsSaidAsANumberIsRead) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {1, "в каждой группе 0,27 теста"}, {4, "в каждой группе 1,08 теста"}, {10, "в каждой группе 2,7 теста"},
+        {30, "в каждой группе 8,1 теста"}, {100, "в каждой группе 27 тестов"}, {200, "в каждой группе 54 теста"}};
+    for (const auto& [tests, said] : cases) {
+        SCOPED_TRACE(tests);
+        std::string record;
+        for (int t = 0; t < tests; ++t)
+            record += RecordLine("Ученик", "9А", 2, " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5-", false,
+                                 "9:00", 1);
+        const std::string text = examjournal::QuestionsText(examjournal::AnalyseItems(examjournal::ReadRecord(record).exams));
+        EXPECT_NE(text.find("с худшим (" + said + ").\n"), std::string::npos) << text.substr(0, 400);
+    }
+}
+
 TEST_F(AnswersRecordTest, AChangedQuestionFileIsNamedAndItsTextNotShown) {
     const std::string record = answers_testing::FixtureRecord();
     const examjournal::RecordContents read = examjournal::ReadRecord(record);
