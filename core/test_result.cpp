@@ -74,6 +74,15 @@ int ReserveShare(std::string_view name, LessonFile kind) {
 
 bool DiskIsFull(int err) { return err == ENOSPC || err == EDQUOT; }
 
+// Whether this user may read the plain lesson's journal. One that students
+// may append to but not read (0620, 0622) keeps the old way: a result file
+// in ball.d would be the student's own, which the journal's owner could not
+// read, and the student's program could never merge it.
+bool JournalReadable(int folder) {
+    const std::string name(FindLessonFile(JournalName).View());
+    return ::faccessat(folder, name.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
 void RemoveTemporary() {
     if (Result.pending < 0) return;
     const std::string name(PendingName(Result.id, PendingTemporarySuffix).View());
@@ -98,6 +107,10 @@ ResultOutcome StartTestResult() {
     const bool checked = LessonFilesChecked();
     Result.lessonFolder = OpenLessonFolder();
     if (Result.lessonFolder < 0) return {};  // the journal's own open reports it
+    if (!checked && !JournalReadable(Result.lessonFolder)) {
+        ResetTestResult();
+        return {};  // a journal students may append to but not read: the old way
+    }
     Result.pending = OpenPendingFolder(Result.lessonFolder, checked);
     if (Result.pending < 0) {
         const int err = errno;

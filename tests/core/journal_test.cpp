@@ -241,6 +241,24 @@ TEST_F(JournalTest, AJournalStudentsMayWriteButNotReadTakesTheLine) {
     EXPECT_EQ(all.substr(before.size() + 13, 7), "Sidorov");
 }
 
+// The same journal in a lesson folder students may write: the line still
+// goes straight into it, not into a result file of the student's own in
+// ball.d, which the journal's owner could not read and no student's program
+// could ever merge.
+TEST_F(JournalTest, AJournalStudentsMayNotReadKeepsItsLinesOutOfThePendingFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the test as another user than the journal's owner";
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0777), 0);
+    WriteFile("ball.txt", "");
+    ASSERT_EQ(::chmod("ball.txt", 0622), 0);
+    EXPECT_EQ(InChild([] {
+                  BecomeOrdinaryUser();
+                  return static_cast<int>(WriteResult(Student("Sidorov", "8"), 1, 5, 3));
+              }),
+              0);
+    EXPECT_EQ(ReadFile("ball.txt").size(), 64u);
+    EXPECT_EQ(PendingResults(), "");
+}
+
 // What happens to the journal between the start and the end of a test, done
 // to it as a teacher's editor or file manager would.
 struct NameCase {

@@ -206,9 +206,10 @@ void CheckPendingWriters(const std::string& folder, const std::string& journal,
     }
     if ((info.st_mode & (everyone ? S_IROTH : S_IRGRP)) == 0)
         findings.Note(journal, "ученики могут дописывать журнал, но не читать его (права " + Octal(info.st_mode) +
-                                   "): их программа не перенесёт результаты из " + std::string(exam::PendingFolderName) +
-                                   " в журнал, а учитель не из группы учеников не прочтёт их там; дайте право чтения "
-                                   "командой «chmod " + (everyone ? "666 " : "660 ") + ShellWord(journal) + "»");
+                                   "): их программа пишет результаты прямо в журнал, мимо " +
+                                   std::string(exam::PendingFolderName) +
+                                   ", как на одном компьютере; на сетевой папке строки с разных компьютеров могут "
+                                   "лечь одна на другую — для класса на сетевой папке нужна защищённая установка");
 }
 
 // An ordinary folder: the students who may write the journal are those the

@@ -179,8 +179,9 @@ TEST_F(LessonCheckTest, PendingResultsNeedAFolderStudentsWriteAndAJournalTheyRea
              oldWay + "исправьте командой «chmod 777 lesson/ball.d»\n"},
         {"AJournalStudentsCannotRead", [] { ::chmod("lesson/ball.txt", 0622); }, 0,
          journal + "lesson/ball.txt: замечание: ученики могут дописывать журнал, но не читать его (права 0622): их "
-                   "программа не перенесёт результаты из ball.d в журнал, а учитель не из группы учеников не прочтёт их "
-                   "там; дайте право чтения командой «chmod 666 lesson/ball.txt»\n"},
+                   "программа пишет результаты прямо в журнал, мимо ball.d, как на одном компьютере; на сетевой папке строки "
+                   "с разных компьютеров могут лечь одна на другую — для класса на сетевой папке нужна защищённая "
+                   "установка\n"},
     };
     const auto reset = [] {
         fs::remove_all("lesson/ball.d");
@@ -190,6 +191,7 @@ TEST_F(LessonCheckTest, PendingResultsNeedAFolderStudentsWriteAndAJournalTheyRea
     CheckEach(cases, reset);
     for (const JournalCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.expected.find("командой «") == std::string::npos) continue;  // a note with nothing to run
         reset();
         c.prepare();
         const std::size_t at = c.expected.find("командой «") + std::string_view("командой «").size();
