@@ -37,34 +37,6 @@ void Become(uid_t user) {
     if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(98);
 }
 
-// Fills the file system of the current folder as the student may: one
-// large reservation, then small files until nothing more fits.
-// The file system gives back blocks it kept aside for a file once it is
-// closed and synchronised: the filling goes on in rounds until none come.
-void FillTheDisk() {
-    int files = 0;
-    for (int round = 0; round < 8; ++round) {
-        const int fd = ::open(("filler-" + std::to_string(round)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        struct statvfs disk {};
-        ::fstatvfs(fd, &disk);
-        if (disk.f_bavail > 0) ::fallocate(fd, 0, 0, static_cast<off_t>(disk.f_bavail * disk.f_bsize));
-        ::syncfs(fd);
-        ::close(fd);
-        for (int n = 0; n < 1000; ++n) {
-            const std::string name = "filler" + std::to_string(files++);
-            const int more = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-            if (more < 0) break;
-            const std::array<char, 4096> block{};
-            const bool full = ::write(more, block.data(), block.size()) != static_cast<ssize_t>(block.size()) ||
-                              ::fsync(more) != 0;
-            ::close(more);
-            if (full) break;
-        }
-        struct statvfs left {};
-        if (::statvfs(".", &left) == 0 && left.f_bavail == 0) break;
-    }
-}
-
 TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: a file system of its own and other users";
     test_support::ResetEverything();
@@ -103,7 +75,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     }
     ASSERT_EQ(test_support::RunInChild([](int) {
                   Become(Filler);
-                  FillTheDisk();
+                  test_support::FillTheFileSystem();
                   return 0;
               }).status,
               0);

@@ -1,5 +1,12 @@
 #include "tests/support/attribute_folder.h"
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <string>
+
 #include <system_error>
 #include <utility>
 
@@ -71,6 +78,30 @@ bool AttributeFolder::Keeps() const {
     std::error_code ignored;
     fs::remove(probe, ignored);
     return kept;
+}
+
+void FillTheFileSystem() {
+    int files = 0;
+    for (int round = 0; round < 8; ++round) {
+        const int fd = ::open(("filler-" + std::to_string(round)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        struct statvfs disk {};
+        ::fstatvfs(fd, &disk);
+        if (disk.f_bavail > 0) ::fallocate(fd, 0, 0, static_cast<off_t>(disk.f_bavail * disk.f_bsize));
+        ::syncfs(fd);
+        ::close(fd);
+        for (int n = 0; n < 1000; ++n) {
+            const std::string name = "filler" + std::to_string(files++);
+            const int more = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (more < 0) break;
+            const std::array<char, 4096> block{};
+            const bool full = ::write(more, block.data(), block.size()) != static_cast<ssize_t>(block.size()) ||
+                              ::fsync(more) != 0;
+            ::close(more);
+            if (full) break;
+        }
+        struct statvfs left {};
+        if (::statvfs(".", &left) == 0 && left.f_bavail == 0) break;
+    }
 }
 
 }  // namespace test_support

@@ -45,4 +45,10 @@ private:
     std::vector<std::pair<std::filesystem::path, char>> set_;
 };
 
+// Fills the file system of the current folder as far as the caller may,
+// with files "filler-…" and "filler…" in it, the way a student fills a
+// disk: one large reservation, then small files until nothing more fits,
+// in rounds until the file system gives back no room it kept aside.
+void FillTheFileSystem();
+
 }  // namespace test_support
