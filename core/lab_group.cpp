@@ -80,7 +80,7 @@ bool TeacherAccount(uid_t owner) {
     return false;
 }
 
-constexpr std::string_view MadeByExamLesson = ": тест запускают в папке урока, которую учитель готовит командой exam-lesson";
+constexpr std::string_view MadeByExamLesson = ": тест нужно запускать в папке урока, которую учитель готовит командой exam-lesson";
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void LeaveLabGroup() {
     gid_t real = 0, effective = 0, saved = 0;
     if (::getresgid(&real, &effective, &saved) != 0 || effective == real) return;
     if (::setresgid(static_cast<gid_t>(-1), real, static_cast<gid_t>(-1)) != 0) {
-        constexpr std::string_view message = "exam: не удалось оставить группу программы\n";
+        constexpr std::string_view message = "exam: не удалось отказаться от прав группы программы\n";
         tui::WriteFully(STDERR_FILENO, message);
         ::_exit(1);
     }
@@ -129,7 +129,7 @@ std::string_view FolderRefusal(int folder, std::string_view what, std::string_vi
     if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return refuse(" недоступна");
     if (info.st_gid != Group.lab) {
         Refusal.Assign(what);
-        Refusal.Append(" не группы ");
+        Refusal.Append(" не принадлежит группе ");
         AppendGroupName(Group.lab);
         Refusal.Append(remedy);
         return Refusal;

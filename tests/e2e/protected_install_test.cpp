@@ -365,7 +365,7 @@ TEST_F(ProtectedInstallTest, PrivateFolderWithLinksIsRefusedAndTheJournalStaysAs
         ASSERT_TRUE(seat.Run().WaitForEnd());
         EXPECT_EQ(seat.Run().Status(), 5);
         EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 005 at 0001:0010!\n");
-        EXPECT_NE(seat.Run().StandardError().find("текущая папка не группы " + group), std::string::npos)
+        EXPECT_NE(seat.Run().StandardError().find("текущая папка не принадлежит группе " + group), std::string::npos)
             << seat.Run().StandardError();
         EXPECT_NE(seat.Run().StandardError().find("не папка урока"), std::string::npos) << seat.Run().StandardError();
         // The advice keeps the lesson closed: no file opened to all, no group of students.
