@@ -6,7 +6,6 @@
 // starts on the full disk is told so at its start (101 at the journal's
 // open), not after the test.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -18,10 +17,10 @@
 
 #include "core/exam_state.h"
 #include "core/journal.h"
-#include "core/pending.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/support/program_state.h"
 
 namespace {
@@ -96,17 +95,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     // Seats finishing together: one whose merge found a classmate's merge
     // holding the lock waits in the pending folder, recorded; the teacher's
     // next merge takes it into the journal.
-    {
-        const int journal = ::open("ball.txt", O_RDWR | O_APPEND | O_CLOEXEC);
-        const int pending = ::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_EQ(::flock(journal, LOCK_EX | LOCK_NB), 0);
-        exam::MergeFiles files;
-        files.journal = journal;
-        files.pendingFolder = pending;
-        EXPECT_EQ(exam::MergePending(files).error, 0);
-        ::close(journal);
-        ::close(pending);
-    }
+    EXPECT_EQ(test_support::MergeAsTheTeacher(".").error, 0);
     const std::string journal = ReadFile("ball.txt");
     for (int seat = 1; seat <= Classmates; ++seat)
         EXPECT_NE(journal.find(" Seat" + std::to_string(seat) + " "), std::string::npos)

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 #include "core/pending.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/support/program_state.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/scripted_backend.h"
@@ -572,17 +572,7 @@ TEST_F(JournalTest, ConcurrentExamsKeepEveryLineWhole) {
     }
     // A result whose merge found a classmate's merge holding the lock waits
     // in the pending folder; the next merge (here the teacher's) takes it.
-    {
-        const int journal = ::open("ball.txt", O_RDWR | O_APPEND | O_CLOEXEC);
-        const int pending = ::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_EQ(::flock(journal, LOCK_EX | LOCK_NB), 0);
-        exam::MergeFiles files;
-        files.journal = journal;
-        files.pendingFolder = pending;
-        EXPECT_EQ(exam::MergePending(files).error, 0);
-        ::close(journal);
-        ::close(pending);
-    }
+    EXPECT_EQ(test_support::MergeAsTheTeacher(".").error, 0);
     EXPECT_EQ(PendingResults(), "");
     const std::string all = ReadFile("ball.txt");
     std::map<std::string, int> seen;

@@ -15,7 +15,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
-#include "tests/e2e/teacher_merge.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
 #include "base/cp866.h"
@@ -110,7 +110,7 @@ TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswe
     if (c.pending) {
         EXPECT_EQ(ReadBytes(Journal()), Earlier) << "the journal's line went in without the answers line";
         EXPECT_EQ(ReadBytes(record), LongRecord);
-        EXPECT_EQ(MergeAsTheTeacher(Work()).merged, 1U);
+        EXPECT_EQ(test_support::MergeAsTheTeacher(Work()).merged, 1U);
     }
     EXPECT_EQ(ReadBytes(Journal()), Earlier + NewLine) << "the journal as without the record";
 

@@ -20,7 +20,7 @@
 
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/exam_fixture.h"
-#include "tests/e2e/teacher_merge.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/support/lock_holder.h"
 #include "base/cp866.h"
@@ -191,11 +191,11 @@ TEST_P(JournalLab, EveryResultShownIsInTheJournal) {
     for (const std::string& part : c.messageParts)
         EXPECT_NE(message.find(part), std::string::npos) << "\"" << part << "\" not in: " << message;
     EXPECT_TRUE(seat.Run().TerminalRestored());
-    EXPECT_EQ(PendingResults(Work()), c.pending);
+    EXPECT_EQ(test_support::PendingResults(Work()), c.pending);
     if (c.waiting == Waiting::LetGoAndMerge) {
         holder->LetGo();
-        EXPECT_EQ(MergeAsTheTeacher(Work()).merged, 1U);
-        EXPECT_EQ(PendingResults(Work()), 0);
+        EXPECT_EQ(test_support::MergeAsTheTeacher(Work()).merged, 1U);
+        EXPECT_EQ(test_support::PendingResults(Work()), 0);
     }
 
     if (c.after == "-") {

@@ -33,7 +33,7 @@
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/classroom.h"
 #include "tests/e2e/exam_fixture.h"
-#include "tests/e2e/teacher_merge.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/support/child_process.h"
 #include "tests/support/system_call_tracer.h"
 #include "base/cp866.h"
@@ -601,12 +601,12 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
 
     // The classmates finish while it is stopped: each result is shown at
     // once, committed beside the stopped one's.
-    EXPECT_EQ(PendingResults(Lesson()), 1) << "the stopped program committed before it locked";
+    EXPECT_EQ(test_support::PendingResults(Lesson()), 1) << "the stopped program committed before it locked";
     int committed = 1;
     for (ExamSeat* seat : {firstSeat.get(), secondSeat.get()}) {
         seat->Press(YesButton);
         ASSERT_TRUE(seat->WaitForResult()) << seat->Run().StandardError();
-        EXPECT_EQ(PendingResults(Lesson()), ++committed);
+        EXPECT_EQ(test_support::PendingResults(Lesson()), ++committed);
         EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "") << "a line went in without the lock";
         seat->Pane().SendKey("Q", 2);
         ASSERT_TRUE(seat->Run().WaitForEnd());
@@ -631,7 +631,7 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
         if (entry.path().filename().string().starts_with("ball-")) archived = ReadBytes(entry.path());
     EXPECT_EQ(archived, expected);
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
-    EXPECT_EQ(PendingResults(Lesson()), 0);
+    EXPECT_EQ(test_support::PendingResults(Lesson()), 0);
 
     // Let go, the stopped program finds the journal replaced and merges
     // nothing: its result, like its classmates', is in the archive once.
@@ -641,7 +641,7 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
     ASSERT_TRUE(stopperSeat->Run().WaitForEnd());
     EXPECT_EQ(stopperSeat->Run().Status(), 0);
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), "");
-    EXPECT_EQ(PendingResults(Lesson()), 0);
+    EXPECT_EQ(test_support::PendingResults(Lesson()), 0);
 }
 
 // Where the system does not apply the setgid bit (a debugger such as
@@ -936,7 +936,7 @@ TEST_P(EndStepTest, AStudentsExamStoppedThereHoldsUpNobody) {
         EXPECT_EQ(count(SecondLine.view()), 1U) << all;
         EXPECT_EQ(count(StopperLine.view()), continued || step.committed ? 1U : 0U) << all;
         EXPECT_EQ(all.size(), (2 + count(StopperLine.view())) * FirstLine.view().size()) << "nothing else: " << all;
-        EXPECT_EQ(PendingResults(lesson), 0);
+        EXPECT_EQ(test_support::PendingResults(lesson), 0);
     }
 }
 

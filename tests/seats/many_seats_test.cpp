@@ -28,7 +28,7 @@
 
 #include "tests/e2e/exam_seat.h"
 #include "tests/e2e/program_run.h"
-#include "tests/e2e/teacher_merge.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/e2e/tmux_session.h"
 #include "tests/support/child_process.h"
 #include "base/cp866.h"
@@ -377,8 +377,8 @@ TEST_F(ManySeatsTest, ThirtyExamsAtOnceLeaveThirtyWholeJournalLines) {
 
     // A result whose merge found the lock taken by a classmate's merge
     // waits in the pending folder: the teacher's tools merge it first.
-    e2e::MergeAsTheTeacher(lab_.Path());
-    EXPECT_EQ(e2e::PendingResults(lab_.Path()), 0);
+    test_support::MergeAsTheTeacher(lab_.Path());
+    EXPECT_EQ(test_support::PendingResults(lab_.Path()), 0);
 
     // Thirty lines, each CR LF ended, nothing before, between or after.
     const std::string journal = JournalText();
@@ -461,8 +461,8 @@ TEST_F(ManySeatsTest, ThirtyExamsWhileTheTeacherSavesAndClearsTheJournal) {
     ASSERT_GT(teacher.Clearings(), 0);
     // What waits in the pending folder (a merge that found the lock taken)
     // goes in as the teacher's tools put it, before they read.
-    e2e::MergeAsTheTeacher(lab_.Path());
-    EXPECT_EQ(e2e::PendingResults(lab_.Path()), 0);
+    test_support::MergeAsTheTeacher(lab_.Path());
+    EXPECT_EQ(test_support::PendingResults(lab_.Path()), 0);
 
     std::vector<std::string> kept;  // the journal and the archive
     ASSERT_TRUE(SplitWholeLines(JournalText(), kept)) << "the journal";

@@ -1,4 +1,4 @@
-#include "tests/e2e/teacher_merge.h"
+#include "tests/support/teacher_merge.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include "core/lesson_name_match.h"
 
-namespace e2e {
+namespace test_support {
 
 exam::MergeOutcome MergeAsTheTeacher(const std::filesystem::path& work) {
     const int folder = ::open(work.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -40,4 +40,4 @@ int PendingResults(const std::filesystem::path& work) {
     return count;
 }
 
-}  // namespace e2e
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 #include "core/pending.h"
 
-namespace e2e {
+namespace test_support {
 
 // Merges the pending results of the lesson folder `work`; a lock that is
 // not free fails the test (the outcome then says nothing was merged).
@@ -16,4 +16,4 @@ exam::MergeOutcome MergeAsTheTeacher(const std::filesystem::path& work);
 // The committed results waiting in the lesson's pending folder.
 int PendingResults(const std::filesystem::path& work);
 
-}  // namespace e2e
+}  // namespace test_support
