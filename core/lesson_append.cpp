@@ -18,6 +18,7 @@
 #include "core/limits.h"
 #include "tui/console.h"
 #include "tui/program_exit.h"
+#include "base/file_id.h"
 #include "base/system_calls.h"
 
 namespace exam {
@@ -33,11 +34,10 @@ constexpr int NameRounds = 5;              // opens by name before a file that k
 using WholeWrite = tui::Text<JournalLineEnd.size() + LongestAppendedLine>;
 
 using tui::RetryInterrupted;
+using tui::SameFile;
 
 // A failed system call: the error number for the system's answer, and the answer.
 AppendOutcome Failed(int err) { return {ErrorNumber(err, Transfer::Write), false, err}; }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool RegularFile(int fd, off_t& size) {
     struct stat info {};

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 
 #include "core/journal_format.h"
 #include "core/lab_group.h"
 #include "core/lesson_file_lookup.h"
 #include "tui/program_exit.h"
+#include "base/file_id.h"
 #include "base/text.h"
 
 namespace exam {
@@ -25,18 +27,11 @@ NameAsPath AsPath(std::string_view name) {
     return path;
 }
 
+using tui::FileId;
+
 // The question file of this test once it is open, so that the journal is
 // never that file.
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool known = false;
-};
-Identity QuestionsOpened;
-
-bool Same(const Identity& identity, const struct stat& info) {
-    return identity.known && identity.device == info.st_dev && identity.inode == info.st_ino;
-}
+std::optional<FileId> QuestionsOpened;
 
 // The reason of the last refusal, a line for standard error.
 tui::Text<384> RefusalLine;
@@ -86,8 +81,6 @@ constexpr std::string_view TheQuestions = "это файл вопросов те
 constexpr std::string_view QuestionsNotAnswers = "это файл вопросов теста, а не запись ответов";
 constexpr std::string_view JournalNotAnswers = "это журнал урока, а не запись ответов";
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 }  // namespace
 
 OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int flags, bool noteRefusal) {
@@ -121,20 +114,20 @@ OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int fl
     if (const std::string_view refusal = LabFileRefusal(file.fd, file.name); !refusal.empty())
         return RefusedWith(file, refusal, noteRefusal);
     if (kind == LessonFile::Journal) {
-        if (Same(QuestionsOpened, info)) return Refused(file, TheQuestions, noteRefusal);
+        if (QuestionsOpened == FileId::Of(info)) return Refused(file, TheQuestions, noteRefusal);
         return file;
     }
     struct stat journal {};
     const bool isJournal = S_ISREG(info.st_mode) && LessonFileIdentity(FindLessonFile(JournalName), journal) == 0 &&
-                           SameFile(journal, info);
+                           tui::SameFile(journal, info);
     if (kind == LessonFile::Answers) {
         // Answer lines in the journal would be lines no journal reader takes.
-        if (Same(QuestionsOpened, info)) return Refused(file, QuestionsNotAnswers, noteRefusal);
+        if (QuestionsOpened == FileId::Of(info)) return Refused(file, QuestionsNotAnswers, noteRefusal);
         if (isJournal) return Refused(file, JournalNotAnswers, noteRefusal);
         return file;
     }
     if (isJournal) return Refused(file, TheJournal, noteRefusal);
-    QuestionsOpened = {info.st_dev, info.st_ino, true};
+    QuestionsOpened = FileId::Of(info);
     // A question file open to all in a protected lesson (copied in with cp,
     // say) shows every student the answers. Refusing it would not close it,
     // only stop the class that sits down to the test: the test runs. Nor is
@@ -156,6 +149,6 @@ bool OutsideALessonFolder() {
     return !folder.Opened() || !LessonFolderRefusal(folder.Get()).empty();
 }
 
-void ForgetLessonFiles() { QuestionsOpened = {}; }
+void ForgetLessonFiles() { QuestionsOpened.reset(); }
 
 }  // namespace exam

@@ -33,8 +33,8 @@ void AppendFile(std::string& out, std::string_view word, const IntendedFile& fil
         out += " -\n";
         return;
     }
-    out += ' ' + std::to_string(static_cast<std::uintmax_t>(file.device)) + ' ' +
-           std::to_string(static_cast<std::uintmax_t>(file.inode)) + ' ' +
+    out += ' ' + std::to_string(static_cast<std::uintmax_t>(file.id.device)) + ' ' +
+           std::to_string(static_cast<std::uintmax_t>(file.id.inode)) + ' ' +
            std::to_string(static_cast<std::intmax_t>(file.before)) + ' ' + std::to_string(file.lead) + '\n';
 }
 
@@ -60,7 +60,7 @@ bool ParseFile(std::string_view line, std::string_view word, IntendedFile& file)
     file = {};
     if (line == "-") return true;
     file.present = true;
-    return NumberOf(Word(line), file.device) && NumberOf(Word(line), file.inode) && NumberOf(Word(line), file.before) &&
+    return NumberOf(Word(line), file.id.device) && NumberOf(Word(line), file.id.inode) && NumberOf(Word(line), file.before) &&
            NumberOf(Word(line), file.lead) && line.empty() && file.lead >= 0 && file.lead <= 2;
 }
 

@@ -21,18 +21,19 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_id.h"
+
 namespace exam {
 
 enum class IntentState : std::uint8_t { Appending, Appended };
 
 struct IntendedFile {
     bool present = false;  // false: this file gets nothing (the lesson keeps no answers record)
-    dev_t device = 0;
-    ino_t inode = 0;
+    tui::FileId id;        // the file: its device and inode
     off_t before = 0;      // its size before the merge's first byte
     int lead = 0;          // line end bytes put first: 0, 1 ("\n") or 2 ("\r\n")
 
-    bool Names(const struct stat& info) const { return present && info.st_dev == device && info.st_ino == inode; }
+    bool Names(const struct stat& info) const { return present && tui::FileId::Of(info) == id; }
 };
 
 struct MergeIntent {

@@ -13,6 +13,7 @@
 #include "core/journal_format.h"
 #include "core/pending.h"
 #include "core/pending_intent.h"
+#include "base/file_id.h"
 #include "base/system_calls.h"
 
 namespace exam {
@@ -115,8 +116,7 @@ IntendedFile Plan(const Target& file) {
     IntendedFile plan;
     if (!file.Open()) return plan;
     plan.present = true;
-    plan.device = file.info.st_dev;
-    plan.inode = file.info.st_ino;
+    plan.id = tui::FileId::Of(file.info);
     plan.before = S_ISREG(file.info.st_mode) ? file.info.st_size : 0;
     plan.lead = LeadNeeded(file);
     return plan;
@@ -160,7 +160,7 @@ bool Merge::StillNamed() const {
     if (::fstatat(files_.lessonFolder, name.c_str(), &named, files_.followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     struct stat locked {};
-    return ::fstat(journal_.fd, &locked) == 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    return ::fstat(journal_.fd, &locked) == 0 && tui::SameFile(locked, named);
 }
 
 int Merge::Restat() {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/file_id.h"
+
 namespace tools {
 
 namespace {
@@ -18,8 +20,7 @@ namespace {
 bool SameFolder(const std::string& a, const std::string& b) {
     struct stat one {};
     struct stat other {};
-    return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 && one.st_dev == other.st_dev &&
-           one.st_ino == other.st_ino;
+    return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &other) == 0 && tui::SameFile(one, other);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tools/exam-journal/lock_holders.h"
 #include "tools/exam-journal/pending_leftovers.h"
 #include "tools/exam-journal/report_words.h"
+#include "base/file_id.h"
 #include "base/system_calls.h"
 
 namespace examjournal {
@@ -78,7 +79,7 @@ ArchiveFile OpenArchive(const std::string& name, const struct stat& journal) {
         archive.problem = tools::NotRegularFileText() + " — архив в него не пишется";
         return archive;
     }
-    if (info.st_dev == journal.st_dev && info.st_ino == journal.st_ino) {
+    if (tui::SameFile(info, journal)) {
         archive.problem = "это сам журнал";
         return archive;
     }

@@ -13,7 +13,7 @@ std::string ReadFileProblem(const std::string& path, const std::vector<FileIdent
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return {};
     for (const FileIdentity& file : read)
-        if (info.st_dev == file.device && info.st_ino == file.inode)
+        if (tui::FileId::Of(info) == file.id)
             return file.record ? "это читаемая запись ответов; записать отчёт поверх неё нельзя"
                                : "это читаемый журнал; записать отчёт поверх него нельзя";
     return {};

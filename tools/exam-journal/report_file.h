@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_id.h"
 #include "tools/common/new_file.h"
 
 namespace examjournal {
@@ -20,8 +21,7 @@ namespace examjournal {
 // A file by its device and inode: a journal or an answers record read, as a
 // report file must not be.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    tui::FileId id;
     bool record = false;  // an answers record, not a journal
 };
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/file_id.h"
 #include "core/lesson_name_match.h"
 #include "tools/common/files.h"
 #include "tools/common/lesson_results.h"
@@ -34,7 +35,7 @@ std::string ReadWhole(const std::string& name, exam::ViewOf of, std::string& byt
                       std::vector<std::string>& damaged) {
     const JournalFile file = OpenJournalFile(name, false);
     if (!file.problem.empty()) return file.problem;
-    identity = {file.info.st_dev, file.info.st_ino};
+    identity = {tui::FileId::Of(file.info)};
     const std::string pending = tools::PendingFolderOf(name);
     struct stat folder {};
     if (pending.empty() || ::stat(pending.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
@@ -151,7 +152,7 @@ Reading ReadJournals(const std::vector<std::string>& names, std::ostream& err, R
         // The record beside the journal is one of the files read: no report goes over it.
         struct stat record {};
         if (const std::string beside = RecordBeside(name); !beside.empty() && ::stat(beside.c_str(), &record) == 0)
-            reading.identities.push_back({record.st_dev, record.st_ino, true});
+            reading.identities.push_back({tui::FileId::Of(record), true});
         AppendAll(reading.results, std::move(contents.results));
         reading.texts.push_back(std::move(contents.texts));
     }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/file_id.h"
 #include "core/lesson_name_match.h"
 #include "core/shell_word.h"
 #include "core/limits.h"
@@ -101,7 +102,7 @@ bool Preparation::OpenFolder() {
 
 bool Preparation::IsFile(const struct stat& there, const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && info.st_dev == there.st_dev && info.st_ino == there.st_ino;
+    return ::stat(path.c_str(), &info) == 0 && tui::SameFile(info, there);
 }
 
 bool Preparation::SameFile(int dirFd, const std::string& name, const std::string& path) const {
