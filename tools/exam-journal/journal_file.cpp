@@ -17,6 +17,7 @@
 #include "tools/common/installed_group.h"
 #include "core/shell_word.h"
 #include "tools/common/files.h"
+#include "tools/exam-journal/journal_record.h"
 #include "tools/exam-journal/lock_holders.h"
 #include "base/system_calls.h"
 
@@ -42,7 +43,9 @@ std::string JournalPath(const std::string& given) {
 }
 
 std::string RecordPath(const std::string& given) {
-    return IsFolder(given) ? LessonFileIn(given, exam::AnswersName) : given;
+    if (IsFolder(given)) return LessonFileIn(given, exam::AnswersName);
+    const std::string record = RecordOfJournal(given);
+    return record.empty() ? given : record;
 }
 
 namespace {
@@ -56,8 +59,9 @@ bool OwnLesson(const std::string& name, const struct stat& journal) {
     return ::stat(folder.c_str(), &place) == 0 && place.st_uid == ::getuid();
 }
 
-// A protected lesson's journal is the lab group's: its teacher, outside the
-// group, is told how to get in; a student is plainly refused.
+// A protected lesson's journal and answers record are the lab group's: its
+// teacher, outside the group, is told how to get in; a student is plainly
+// refused.
 std::string OpenFailure(const std::string& name, int error) {
     std::string problem = "не удаётся открыть: " + tools::FileErrorText(error);
     struct stat info {};
@@ -65,7 +69,9 @@ std::string OpenFailure(const std::string& name, int error) {
     if ((error != EACCES && error != EPERM) || !lab || ::stat(name.c_str(), &info) != 0 || info.st_gid != *lab)
         return problem;
     const std::string group = tools::GroupName(*lab);
-    problem += "; это журнал защищённого урока (группа " + group + "), его читают только учителя из этой группы";
+    const bool record = IsRecordName(name);
+    problem += std::string(record ? "; это запись ответов" : "; это журнал") + " защищённого урока (группа " + group +
+               (record ? "), её" : "), его") + " читают только учителя из этой группы";
     if (!OwnLesson(name, info)) return problem;
     return problem + ": " + tools::JoinLabGroupAdvice(group);
 }

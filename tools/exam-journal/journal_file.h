@@ -37,8 +37,10 @@ struct JournalFile {
 std::string JournalPath(const std::string& given);
 
 // The answers record a name on the command line stands for: a folder
-// stands for the otvety.txt in it (OTVETY.TXT from a DOS disk too); a file
-// is a record itself (otvety.txt, or an archive of one).
+// stands for the otvety.txt in it (OTVETY.TXT from a DOS disk too); a
+// journal given by mistake for the record made with it (ball.txt for the
+// otvety.txt beside it, ball-2027-01-03.txt for otvety-2027-01-03.txt);
+// any other file is a record itself.
 std::string RecordPath(const std::string& given);
 
 using tools::FolderOf;

@@ -38,6 +38,10 @@ bool DayMarks(std::string_view dates) {
 
 }  // namespace
 
+bool IsRecordName(std::string_view path) {
+    return StartsIgnoringCase(tools::BaseName(path), Stem(exam::AnswersName));
+}
+
 std::string RecordOfJournal(const std::string& journal) {
     const std::string folder = FolderOf(journal);
     const std::string_view name = tools::BaseName(journal);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace examjournal {
 
@@ -21,5 +22,9 @@ std::string RecordOfJournal(const std::string& journal);
 
 // The same, where the record is there and a plain file; empty otherwise.
 std::string RecordBeside(const std::string& journal);
+
+// Whether `path` names the answers record or an archive of it
+// (otvety.txt, OTVETY.TXT, otvety-2027-01-03.txt), by its name alone.
+bool IsRecordName(std::string_view path);
 
 }  // namespace examjournal

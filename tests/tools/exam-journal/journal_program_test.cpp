@@ -293,6 +293,20 @@ TEST_F(JournalProgramTest, ATeacherOutsideTheLabGroupIsToldHowToJoin) {
               "ball.txt: не удаётся открыть: нет права доступа; это журнал защищённого урока (группа sys), его "
               "читают только учителя из этой группы\n");
     EXPECT_EQ(outsider.status, 2);
+    // The answers record is named as what it is; the journal given stands
+    // for the record beside it.
+    WriteFile("otvety.txt", "");
+    ASSERT_EQ(::chown("otvety.txt", 0, sys->gr_gid), 0);
+    ASSERT_EQ(::chmod("otvety.txt", 0660), 0);
+    ASSERT_EQ(::chmod("ball.txt", 0664), 0);
+    const auto record = test_support::RunTool("bin/exam-journal", {"--questions", "ball.txt"}, [] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+    });
+    EXPECT_EQ(record.err,
+              "otvety.txt: не удаётся открыть: нет права доступа; это запись ответов защищённого урока (группа sys), её "
+              "читают только учителя из этой группы\n");
+    EXPECT_EQ(record.status, 2);
+    ASSERT_EQ(::chmod("ball.txt", 0660), 0);
     // The lesson's own teacher (it owns the journal), not yet in the group.
     ASSERT_EQ(::chown("ball.txt", 65534, sys->gr_gid), 0);
     ASSERT_EQ(::chmod("ball.txt", 0060), 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/folder.h"
+#include "tools/exam-journal/journal_file.h"
 
 namespace {
 
@@ -65,6 +66,31 @@ TEST(JournalRecordTest, EachJournalHasTheRecordOfItsOwnName) {
     EXPECT_EQ(examjournal::RecordBeside("both/ball.txt"), "");
     ASSERT_EQ(::mkdir("both/otvety.txt", 0755), 0);
     EXPECT_EQ(examjournal::RecordBeside("both/ball.txt"), "") << "a folder is no record";
+}
+
+// What --questions, --student and --sheet read for each name given: a
+// journal named by mistake stands for its record, so that the analysis is
+// of the answers and not a page of "не строка записи ответов".
+TEST(JournalRecordTest, AJournalGivenForTheRecordStandsForItsRecord) {
+    const test_support::TempFolder folder;
+    ASSERT_EQ(::mkdir("урок", 0755), 0);
+    struct Case {
+        const char* given;
+        const char* read;
+        bool record;  // whether the given name is a record's
+    };
+    const Case cases[] = {
+        {"урок", "урок/otvety.txt", false},
+        {"ball.txt", "otvety.txt", false},
+        {"урок/ball-2027-01-03.txt", "урок/otvety-2027-01-03.txt", false},
+        {"otvety.txt", "otvety.txt", true},
+        {"урок/OTVETY-2027-01-03.TXT", "урок/OTVETY-2027-01-03.TXT", true},
+        {"старые.txt", "старые.txt", false},
+    };
+    for (const Case& row : cases) {
+        EXPECT_EQ(examjournal::RecordPath(row.given), row.read) << row.given;
+        EXPECT_EQ(examjournal::IsRecordName(row.given), row.record) << row.given;
+    }
 }
 
 }  // namespace
