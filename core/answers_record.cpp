@@ -14,6 +14,7 @@
 #include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
 #include "core/question_bank.h"
+#include "tui/console.h"
 #include "tui/program_exit.h"
 
 namespace exam {
@@ -25,7 +26,8 @@ static_assert(decltype(CandidateRecord::surname)::MaxSize() + decltype(Candidate
 namespace {
 
 LessonAppend RecordFile({AnswersName, LessonFile::Answers,
-                         ": файловая система не поддерживает блокировки, строка ответов записана без блокировки", false});
+                         ": файловая система не поддерживает блокировки, строка ответов записана без блокировки", false,
+                         tui::Delay});
 AnswersLine Line;
 bool WasThere = false;
 
@@ -73,7 +75,8 @@ bool RecordIsThere() {
 
 // Why the line is not in the record, after the name, when no other program
 // kept the file too long.
-std::string_view Reason(const AppendOutcome& outcome) {
+std::string_view Reason(const FileOutcome& outcome) {
+    if (outcome.cause == FileCause::KeptReplaced) return KeptReplacedWords;
     switch (outcome.error) {
         case FileNotFound: return "файла нет: его удалили во время теста";
         case AccessDenied: return "нет права на запись в файл, или это не обычный файл";
@@ -83,29 +86,24 @@ std::string_view Reason(const AppendOutcome& outcome) {
     }
 }
 
-void NoteNotKept(const AppendOutcome& outcome) {
-    tui::Text<640> note;
-    note.Append(RecordFile.OpenedName().empty() ? AnswersName : RecordFile.OpenedName());
-    note.Append(": ответы этого теста не сохранены (результат в журнал записан) — ");
-    if (outcome.busy) {
-        note.Append("файл занят другой программой дольше ");
-        note.Append(tui::Decimal(LessonLockWait / 1000));
-        note.Append(" с");
+void NoteNotKept(const FileOutcome& outcome) {
+    std::string note(outcome.file.Empty() ? AnswersName : outcome.file.View());
+    note += ": ответы этого теста не сохранены (результат в журнал записан) — ";
+    if (outcome.cause == FileCause::LockHeld) {
+        note += "файл занят другой программой дольше ";
+        note += tui::Decimal(LessonLockWait / 1000).View();
+        note += " с";
     } else {
-        note.Append(Reason(outcome));
-        if (outcome.error != 0) {
-            note.Append(" (ошибка ");
-            note.Append(tui::Decimal(outcome.error));
-            if (const std::string answer = SystemAnswer(outcome.error, outcome.systemError); !answer.empty()) {
-                note.Append("; ");
-                note.Append(answer);
-            }
-            note.Append(")");
-        }
+        note += Reason(outcome);
+        note += " (ошибка ";
+        note += tui::Decimal(outcome.error).View();
+        if (const std::string answer = SystemAnswer(outcome.error, outcome.systemError); !answer.empty())
+            note += "; " + answer;
+        note += ")";
     }
     if (!RecordFile.Refusal().empty()) {
-        note.Append("; ");
-        note.Append(RecordFile.Refusal());
+        note += "; ";
+        note += RecordFile.Refusal();
     }
     tui::NoteOnLeaving(note);
 }
@@ -152,9 +150,9 @@ AnswersLine KeptAnswersLine(const AnswersEnd& end) {
 void WriteAnswersRecord(std::string_view line) {
     if (line.empty()) return;
     Line.Assign(line);
-    AppendOutcome outcome = RecordFile.Append(Line);
-    if (outcome.error == 0) outcome = RecordFile.Close();
-    if (outcome.error != 0) NoteNotKept(outcome);
+    FileOutcome outcome = RecordFile.Append(Line);
+    if (!outcome.Failed()) outcome = RecordFile.Close();
+    if (outcome.Failed()) NoteNotKept(outcome);
     RecordFile.Reset();
 }
 

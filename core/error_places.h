@@ -18,8 +18,8 @@ inline constexpr tui::ErrorPlace BankRead{BankSegment, 0x0020};     // reading a
 inline constexpr tui::ErrorPlace BankRefused{BankSegment, 0x0030};  // a question the test cannot hold
 inline constexpr tui::ErrorPlace BankClose{BankSegment, 0x0040};    // closing it
 
-inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // opening ball.txt when the test starts
-inline constexpr tui::ErrorPlace JournalHead{JournalSegment, 0x0020};   // the first half of the line
+inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // checking ball.txt and preparing the test's line at the start
+// 0002:0020 is never reported: the line's first half is composed in memory.
 inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, the line in and on disk
 inline constexpr tui::ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
 

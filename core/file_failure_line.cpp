@@ -8,11 +8,8 @@
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
-#include "core/journal.h"
 #include "core/lab_group.h"
-#include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
-#include "core/question_bank.h"
 #include "core/shell_word.h"
 #include "core/shown_text.h"
 #include "core/system_error_words.h"
@@ -22,11 +19,11 @@ namespace exam {
 
 namespace {
 
-// Which file a line is for; Any serves both. JournalTail is the journal at
-// the append and the sync after it (0002:0030, 0002:0040), where the
-// failure costs the result just shown: every line there says so, its own
-// lines and the journal's other lines, which serve it too.
-enum class FileKind : std::uint8_t { Any, Bank, Journal, JournalTail };
+// Which file a line is for; Any serves both. JournalRecording is the journal
+// as the result goes in, at the tail and at the close (0002:0030, 0002:0040),
+// where the failure costs the result just shown: every line there says so,
+// its own lines and the journal's other lines, which serve it too.
+enum class FileKind : std::uint8_t { Any, Bank, Journal, JournalRecording };
 
 // {file}, {folder}, {samples} and {questions} stand for the file's name, the
 // folder, the folder of the installed sample question files and the shell's
@@ -45,7 +42,7 @@ constexpr std::array LineTexts = {
     LineText{FileNotFound, FileKind::Bank,
              "{file}: файла вопросов нет в папке {folder} — положите его в эту папку "
              "(образцы вопросов — в папке {samples})"},
-    LineText{FileNotFound, FileKind::JournalTail,
+    LineText{FileNotFound, FileKind::JournalRecording,
              "{file}: журнала нет в папке {folder}, его удалили во время теста, результат теста не записан — "
              "создайте пустой файл {file} и пройдите тест снова"},
     LineText{FileNotFound, FileKind::Journal, "{file}: журнала нет в папке {folder} — создайте пустой файл {file}"},
@@ -64,7 +61,7 @@ constexpr std::array LineTexts = {
              "{file}: нет доступа к журналу в папке {folder} — ученикам нужно право дописывать "
              "его: дайте его группе учеников, chmod 620 {file} (в защищённой установке урок готовит "
              "exam-lesson); если {file} — папка, канал или устройство, переименуйте его и положите на его место обычный файл"},
-    LineText{DiskFull, FileKind::JournalTail,
+    LineText{DiskFull, FileKind::JournalRecording,
              "{file}: диск заполнен, результат теста не записан в журнал в папке {folder} — "
              "освободите место на диске; журнал остался прежним"},
     LineText{DiskFull, FileKind::Journal,
@@ -89,7 +86,7 @@ constexpr std::array LineTexts = {
 // program's group and the modes exam-lesson gives them: opening them to all
 // would show students the answers, and a group of students is no use.
 constexpr std::array ProtectedLineTexts = {
-    LineText{FileNotFound, FileKind::JournalTail,
+    LineText{FileNotFound, FileKind::JournalRecording,
              "{file}: журнала нет в папке {folder}, его удалили во время теста, результат теста не записан — "
              "создайте пустой файл {file} с правами 0660: touch {file} && chmod 660 {file}, и пройдите тест снова"},
     LineText{FileNotFound, FileKind::Journal,
@@ -128,7 +125,7 @@ constexpr std::string_view UnknownFolder = "(текущая папка удал�
 FileKind KindOfPlace(tui::ErrorPlace place) {
     if (place.segment == places::BankSegment) return FileKind::Bank;
     const bool append = place.offset == places::JournalTail.offset || place.offset == places::JournalClose.offset;
-    return append ? FileKind::JournalTail : FileKind::Journal;
+    return append ? FileKind::JournalRecording : FileKind::Journal;
 }
 
 constexpr std::string_view NotRecorded = "результат теста не записан";
@@ -137,7 +134,7 @@ constexpr std::string_view NotRecorded = "результат теста не з�
 // by the words that the result was not recorded, where they are not said yet.
 std::string ForKind(std::string_view text, FileKind kind) {
     std::string line(text);
-    if (kind != FileKind::JournalTail || line.find(NotRecorded) != std::string::npos) return line;
+    if (kind != FileKind::JournalRecording || line.find(NotRecorded) != std::string::npos) return line;
     const std::size_t dash = line.find(" — ");
     line.insert(dash == std::string::npos ? line.size() : dash, ", " + std::string(NotRecorded));
     return line;
@@ -145,7 +142,7 @@ std::string ForKind(std::string_view text, FileKind kind) {
 
 bool Fits(const LineText& entry, std::uint16_t number, FileKind kind) {
     return entry.number == number &&
-           (entry.kind == FileKind::Any || entry.kind == kind || (kind == FileKind::JournalTail && entry.kind == FileKind::Journal));
+           (entry.kind == FileKind::Any || entry.kind == kind || (kind == FileKind::JournalRecording && entry.kind == FileKind::Journal));
 }
 
 std::string_view TextFor(std::uint16_t number, FileKind kind, bool protectedInstall) {
@@ -155,15 +152,6 @@ std::string_view TextFor(std::uint16_t number, FileKind kind, bool protectedInst
     for (const LineText& entry : LineTexts)
         if (Fits(entry, number, kind)) return entry.text;
     return LineTexts.back().text;  // numbers outside the table read as a system error
-}
-
-// The name the file of the place has in the folder (BALL.TXT from a DOS disk
-// is the journal too).
-LessonFileName FileOf(tui::ErrorPlace place) {
-    LessonFileName name;
-    if (place.segment == places::BankSegment) name.Assign(QuestionBankName());
-    else name = FindLessonFile(JournalName);
-    return name;
 }
 
 // `text` with its marks filled in.
@@ -202,15 +190,17 @@ std::string WithSystemError(std::string line, std::uint16_t number, int systemEr
     return line;
 }
 
-// The report of `number` at `place` with `text` filled in for the file of
-// the place in the current folder.
-[[noreturn]] void StopWithLine(std::uint16_t number, tui::ErrorPlace place, std::string_view text,
-                               int systemError = 0) {
+// The folder the program was started in, as the lines name it.
+std::string CurrentFolder() {
     std::array<char, PATH_MAX> folder{};
-    const bool known = ::getcwd(folder.data(), folder.size()) != nullptr;
-    const LessonFileName file = FileOf(place);
-    tui::RunError(number, place,
-                  WithSystemError(Filled(text, file, known ? folder.data() : UnknownFolder), number, systemError));
+    return ::getcwd(folder.data(), folder.size()) != nullptr ? std::string(folder.data()) : std::string(UnknownFolder);
+}
+
+// The report of `number` at `place` with `text` filled in for `file` in the
+// current folder.
+[[noreturn]] void StopWithLine(std::uint16_t number, tui::ErrorPlace place, std::string_view text,
+                               std::string_view file, int systemError = 0) {
+    tui::RunError(number, place, WithSystemError(Filled(text, file, CurrentFolder()), number, systemError));
 }
 
 }  // namespace
@@ -227,19 +217,23 @@ std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::stri
                            systemError);
 }
 
-void StopOnFileError(std::uint16_t number, tui::ErrorPlace place, int systemError) {
+void StopOnFileError(const FileOutcome& outcome, tui::ErrorPlace place) {
+    const std::uint16_t number = outcome.error;
     const FileKind kind = KindOfPlace(place);
-    if (number == AccessDenied && OutsideALessonFolder()) StopWithLine(number, place, ForKind(OutsideLessonText, kind));
-    StopWithLine(number, place, ForKind(TextFor(number, kind, ProtectedInstall()), kind), systemError);
+    if (outcome.cause == FileCause::LockHeld) StopWithLine(number, place, BusyJournalText, outcome.file);
+    if (outcome.cause == FileCause::KeptReplaced)
+        tui::NoteOnLeaving(std::string(outcome.file.View()) + ": " + std::string(KeptReplacedWords));
+    if (number == AccessDenied && OutsideALessonFolder())
+        StopWithLine(number, place, ForKind(OutsideLessonText, kind), outcome.file);
+    StopWithLine(number, place, ForKind(TextFor(number, kind, ProtectedInstall()), kind), outcome.file,
+                 outcome.systemError);
 }
-
-void StopOnBusyJournal(tui::ErrorPlace place) { StopWithLine(HardwareFailure, place, BusyJournalText); }
 
 void StopOnPendingFolder(std::string_view why) {
     std::string text(PendingFolderText);
     text.replace(text.find("{pending}"), 9, PendingFolderName);
     text.replace(text.find("{why}"), 5, why);
-    StopWithLine(PathNotFound, places::JournalOpen, text);
+    StopWithLine(PathNotFound, places::JournalOpen, text, PendingFolderName);
 }
 
 }  // namespace exam

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_outcome.h"
 #include "tui/program_exit.h"
 
 namespace exam {
@@ -28,14 +29,15 @@ std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::stri
 // it does, or where the answer is not known (0).
 std::string SystemAnswer(std::uint16_t number, int systemError);
 
-// Stops the program with the report of `number` at `place` and that line, for
-// the file of the place (the question file of the test or the journal) in the
-// current folder.
-[[noreturn]] void StopOnFileError(std::uint16_t number, tui::ErrorPlace place, int systemError = 0);
+// Stops the program with the report of the outcome's error at `place` and
+// its line, for the file it names in the current folder: where another
+// program held the journal's lock too long (LockHeld), the line that says
+// so and that the result is not recorded. A file that kept being replaced
+// under its name (KeptReplaced) gets a note that says so first.
+[[noreturn]] void StopOnFileError(const FileOutcome& outcome, tui::ErrorPlace place);
 
-// Stops the program with error 162 at `place` and the line that says the
-// journal is held by another program and the result not recorded.
-[[noreturn]] void StopOnBusyJournal(tui::ErrorPlace place);
+// Why a line did not go in when the file kept being replaced under its name.
+inline constexpr std::string_view KeptReplacedWords = "файл снова и снова заменяли другим, пока в него шла строка";
 
 // Stops the program with error 3 at the journal's open and the line that
 // the lesson's folder of pending results is missing or may not be used

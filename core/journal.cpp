@@ -2,13 +2,11 @@
 
 #include <cstddef>
 
-#include "core/error_places.h"
-#include "core/file_failure_line.h"
 #include "core/journal_format.h"
-#include "core/lab_group.h"
 #include "core/lesson_append.h"
 #include "core/test_result.h"
 #include "base/text.h"
+#include "tui/console.h"
 
 namespace exam {
 
@@ -27,93 +25,71 @@ using JournalLine = tui::Text<LongestLine>;
 JournalLine Line;
 
 LessonAppend JournalFile({JournalName, LessonFile::Journal, ": файловая система не поддерживает блокировки, строка журнала записана без блокировки",
-                          true});
-
-// The system's answer behind the error the last call gave.
-int SystemError = 0;
+                          true, tui::Delay});
 
 // The answers line went with the journal's into the committed result.
 bool AnswersCommitted = false;
 
-std::uint16_t Outcome(ResultOutcome outcome) {
-    SystemError = outcome.systemError;
-    return outcome.error;
-}
-
-// The lock held by another program all the patience long: no result may be
-// shown that the holder might then remove.
-std::uint16_t Checked(AppendOutcome outcome, tui::ErrorPlace place) {
-    SystemError = outcome.systemError;
-    if (!outcome.busy) return outcome.error;
-    JournalFile.Reset();
-    GiveUpLabGroup();
-    StopOnBusyJournal(place);
-}
+// `outcome` for the journal as it was opened last.
+FileOutcome OfJournal(FileOutcome outcome) { return OfFile(outcome, JournalFile.OpenedName()); }
 
 }  // namespace
 
-std::uint16_t OpenJournal() {
+FileOutcome PrepareJournal() {
     ResetJournal();
-    const AppendOutcome outcome = JournalFile.CheckWritable();
-    SystemError = outcome.systemError;
-    if (outcome.error != 0) return outcome.error;
-    return Outcome(StartTestResult());
+    if (const FileOutcome there = JournalFile.CheckWritable(); there.Failed()) return there;
+    return OfJournal(StartTestResult());
 }
 
-std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section) {
+void ComposeJournalHead(const CandidateRecord& candidate, std::int16_t section) {
     Line.Clear();
     AppendJournalHead(Line, candidate.surname, candidate.className, section);
-    return 0;
 }
 
-std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade, std::string_view answersLine) {
+FileOutcome WriteJournalTail(std::int16_t correct, std::int16_t grade, std::string_view answersLine) {
     Line.Append(JournalCorrectLabel);
     AppendRightAligned(Line, tui::Decimal(correct), JournalCorrectWidth);
     Line.Append(JournalGradeLabel);
     Line.Append(tui::Decimal(grade));
     Line.Append(JournalLineEnd);
-    if (!ResultPending()) return Checked(JournalFile.Append(Line), places::JournalTail);
+    if (!ResultPending()) return JournalFile.Append(Line);
     // A journal deleted or replaced by what is no journal during the test
     // has nowhere to take the result: it is not recorded, as always.
-    if (const AppendOutcome there = JournalFile.CheckWritable(); there.error != 0) {
-        SystemError = there.systemError;
+    if (const FileOutcome there = JournalFile.CheckWritable(); there.Failed()) {
         ResetTestResult();
-        return there.error;
+        return there;
     }
-    return Outcome(WriteTestResult(Line, answersLine));
+    return OfJournal(WriteTestResult(Line, answersLine));
 }
 
-std::uint16_t CloseJournal() {
+FileOutcome CloseJournal() {
     if (ResultPending()) {
-        if (const std::uint16_t error = Outcome(CommitTestResult())) return error;
+        if (const FileOutcome committed = CommitTestResult(); committed.Failed()) return OfJournal(committed);
         const MergeTry merged = MergeTestResult();
         AnswersCommitted = !AnswersLeftOut();
-        if (merged != MergeTry::NoLocks) return 0;
+        if (merged != MergeTry::NoLocks) return {};
         // No merge can ever run where the file system keeps no locks: the
         // line goes straight in as well (with the note), and the committed
         // file goes once it is in; the answers line follows the old way.
         AnswersCommitted = false;
-        AppendOutcome appended = JournalFile.Append(Line);
-        if (appended.error == 0) appended = JournalFile.Close();
-        if (appended.error == 0) ForgetCommittedResult();
+        FileOutcome appended = JournalFile.Append(Line);
+        if (!appended.Failed()) appended = JournalFile.Close();
+        if (!appended.Failed()) ForgetCommittedResult();
         JournalFile.Reset();
-        return 0;  // recorded in its own file either way
+        return {};  // recorded in its own file either way
     }
     // Closing may append again (to a journal saved over the old one), so the
     // lock may be waited for here too.
-    return Checked(JournalFile.Close(), places::JournalClose);
+    return JournalFile.Close();
 }
 
 bool JournalTookAnswers() { return AnswersCommitted; }
-
-int JournalSystemError() { return SystemError; }
 
 void ResetJournal() {
     JournalFile.Reset();
     ResetTestResult();
     AnswersCommitted = false;
     Line.Clear();
-    SystemError = 0;
 }
 
 }  // namespace exam

@@ -17,51 +17,52 @@
 // before, by the rules of a lesson file's append (core/lesson_append.h):
 // opened again by name, under the shared lock, one write at the end, on disk
 // before the test is recorded. When that lock does not come within 10 s the
-// program stops with error 162 and a line naming the journal, so that no
-// result is shown that the holder might then remove.
+// tail gives error 162, for which the program stops with a line naming the
+// journal, so that no result is shown that the holder might then remove.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "core/journal_format.h"
 #include "core/exam_state.h"
+#include "core/file_outcome.h"
+#include "core/journal_format.h"
 
 namespace exam {
 
-// Checks that the journal exists and may be written (for appending alone:
-// students may be kept from reading it). Changes nothing. 0, or the error
-// number.
-std::uint16_t OpenJournal();
+// Every outcome below that is an error names the journal as it was opened
+// (BALL.TXT from a DOS disk as well) for the error line.
 
-// Fields 1 to 5: surname, class and section. 0 (it only fills memory).
-std::uint16_t WriteJournalHead(const CandidateRecord& candidate, std::int16_t section);
+// Prepares the test's line: checks that the journal exists and may be
+// written (for appending alone: students may be kept from reading it), and
+// makes the test's own pending file with its room (core/test_result.h).
+// Changes no line of the journal.
+FileOutcome PrepareJournal();
+
+// Fields 1 to 5 of the line, in memory: surname, class and section.
+void ComposeJournalHead(const CandidateRecord& candidate, std::int16_t section);
 
 // Fields 6 to 10 and the line end, and the record: the line and
 // `answersLine` (the answers record's line for the test, empty when none is
 // kept) committed together as the test's own file; an error means neither
 // is recorded. Without a pending folder: the line alone appended the old
-// way (opened by name, the shared lock, ending the program on the break key
-// or with the report at the tail's place when the lock does not come).
-std::uint16_t WriteJournalTail(std::int16_t correct, std::int16_t grade, std::string_view answersLine = {});
+// way (opened by name, under the shared lock; the break key ends the
+// program while it waits, and a lock that does not come is an error whose
+// cause is LockHeld).
+FileOutcome WriteJournalTail(std::int16_t correct, std::int16_t grade, std::string_view answersLine = {});
 
 // One try of the merge into the journal, never waiting; the committed
-// result is recorded whatever it finds (0). Where the file system keeps no
-// locks the line goes straight into the journal too. Without a pending
-// folder: puts the line on disk and lets the journal go; a failed sync
-// takes the line back out and gives the error; a journal replaced under
-// its name around the write gets the line again; one whose name is gone
-// gives 2. 0, or the error number.
-std::uint16_t CloseJournal();
+// result is recorded whatever it finds (no error). Where the file system
+// keeps no locks the line goes straight into the journal too. Without a
+// pending folder: puts the line on disk and lets the journal go; a failed
+// sync takes the line back out and gives the error; a journal replaced
+// under its name around the write gets the line again; one whose name is
+// gone gives 2; the lock may be waited for here too.
+FileOutcome CloseJournal();
 
 // Whether the answers line went with the journal's (WriteJournalTail): then
 // the answers record needs nothing more.
 bool JournalTookAnswers();
-
-// The system's answer (an errno) that the error the last of the calls above
-// gave came from, for the error line; 0 when it gave none or none is known
-// (a short write, the lock held by another program).
-int JournalSystemError();
 
 // Closes the file if open and forgets the line, as at program start (for tests).
 void ResetJournal();

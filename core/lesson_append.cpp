@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <string>
 
 #include "core/error_numbers.h"
 #include "core/journal_format.h"
 #include "core/lab_group.h"
 #include "core/lesson_file_open.h"
 #include "core/limits.h"
-#include "tui/console.h"
 #include "tui/program_exit.h"
 #include "base/file_id.h"
 #include "base/system_calls.h"
@@ -37,7 +37,10 @@ using tui::RetryInterrupted;
 using tui::SameFile;
 
 // A failed system call: the error number for the system's answer, and the answer.
-AppendOutcome Failed(int err) { return {ErrorNumber(err, Transfer::Write), false, err}; }
+FileOutcome Failed(int err) { return SystemFailure(err, Transfer::Write); }
+
+// The file kept being replaced under its name (NameRounds opens by name).
+constexpr FileOutcome KeptReplaced = Failure(HardwareFailure, 0, FileCause::KeptReplaced);
 
 bool RegularFile(int fd, off_t& size) {
     struct stat info {};
@@ -46,7 +49,21 @@ bool RegularFile(int fd, off_t& size) {
     return true;
 }
 
+// A write beyond the file size limit would end the program (SIGXFSZ) or put
+// only part of the line in: the signal is ignored and the limit raised as
+// far as it goes, so that a line that would still not fit can be kept out.
+void RaiseFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 }  // namespace
+
+// The outcome for the file under the name it was opened under.
+FileOutcome LessonAppend::Named(FileOutcome outcome) const { return OfFile(outcome, openedName_); }
 
 // Every open of the file goes through here: relative to the lesson folder,
 // under the name it stands under there, with the lab group around the open,
@@ -56,7 +73,7 @@ bool RegularFile(int fd, off_t& size) {
 int LessonAppend::OpenFile(int flags) {
     const OpenedLessonFile opened = OpenLessonFile(file_.name, file_.kind, flags, file_.noteRefusals);
     openedName_ = opened.name;
-    refusal_.Assign(opened.refusal);
+    refusal_ = opened.refusal;
     return opened.fd;
 }
 
@@ -74,7 +91,7 @@ void LessonAppend::CloseFile() {
 
 // For appending, and for reading as well where that is allowed (a 0622
 // journal lets students append but not read).
-AppendOutcome LessonAppend::OpenForTheLine() {
+FileOutcome LessonAppend::OpenForTheLine() {
     int fd = OpenFile(O_RDWR | O_APPEND);
     bool readable = true;
     if (fd < 0 && errno == EACCES) {
@@ -92,7 +109,7 @@ AppendOutcome LessonAppend::OpenForTheLine() {
 // rewrites the file holds it exclusive, and not for long. No error with the
 // lock, or without one where the file system has none; busy when it did not
 // come.
-AppendOutcome LessonAppend::TakeLock() {
+FileOutcome LessonAppend::TakeLock() {
     for (unsigned waited = 0;; waited += LockPause) {
         if (RetryInterrupted([&] { return ::flock(fd_, LOCK_SH | LOCK_NB); }) == 0) {
             locked_ = true;
@@ -100,18 +117,18 @@ AppendOutcome LessonAppend::TakeLock() {
         }
         if (errno == ENOLCK || errno == EOPNOTSUPP) return {};
         if (errno != EWOULDBLOCK) return Failed(errno);
-        if (waited >= LessonLockWait) return {HardwareFailure, true};
-        tui::Delay(LockPause);
+        if (waited >= LessonLockWait) return Failure(HardwareFailure, 0, FileCause::LockHeld);
+        file_.pauseBetweenTries(LockPause);
     }
 }
 
 // Opens the file by name and locks it, until the locked file is the one
 // that still stands under the name: another may have been saved over it, or
 // it may have been deleted, while the lock was waited for.
-AppendOutcome LessonAppend::OpenAndLock() {
+FileOutcome LessonAppend::OpenAndLock() {
     for (int round = 0; round < NameRounds; ++round) {
-        if (const AppendOutcome opened = OpenForTheLine(); opened.error != 0) return opened;
-        if (const AppendOutcome lock = TakeLock(); lock.error != 0) {
+        if (const FileOutcome opened = OpenForTheLine(); opened.Failed()) return opened;
+        if (const FileOutcome lock = TakeLock(); lock.Failed()) {
             CloseFile();
             return lock;
         }
@@ -129,7 +146,7 @@ AppendOutcome LessonAppend::OpenAndLock() {
         if (SameFile(locked, named)) return {};
         CloseFile();
     }
-    return {HardwareFailure};
+    return KeptReplaced;
 }
 
 // What goes in front of the line so that it starts a line of its own: a
@@ -153,19 +170,13 @@ std::string_view LessonAppend::LineEndNeeded() const {
     return *(end - 1) == '\r' ? JournalLineEnd.substr(1) : JournalLineEnd;
 }
 
-// A write beyond the file size limit would end the program (SIGXFSZ) or put
-// only part of the line in: the limit is raised as far as it goes, and a
-// line that would still not fit is not written.
-bool LessonAppend::RoomForLine(std::size_t bytes) const {
-    std::signal(SIGXFSZ, SIG_IGN);
+// Whether `bytes` more fit in the open file under the file size limit as
+// it stands (RaiseFileSizeLimit first).
+bool LessonAppend::FitsUnderSizeLimit(std::size_t bytes) const {
     rlimit limit{};
     off_t size = 0;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    if (limit.rlim_cur != limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (limit.rlim_cur == RLIM_INFINITY || !RegularFile(fd_, size)) return true;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || !RegularFile(fd_, size))
+        return true;
     return static_cast<rlim_t>(size) + bytes <= limit.rlim_cur;
 }
 
@@ -190,23 +201,21 @@ void LessonAppend::TakeLineBack() {
 // The line into the file under its name: opened, locked (shared), one write
 // at its end. Nothing that was in the file is moved. The file stays open and
 // locked for Close.
-AppendOutcome LessonAppend::AppendLine() {
-    if (const AppendOutcome opened = OpenAndLock(); opened.error != 0) return opened;
+FileOutcome LessonAppend::AppendLine() {
+    if (const FileOutcome opened = OpenAndLock(); opened.Failed()) return opened;
     if (!locked_) {
         // Said once at the end, when the screen is gone: the teacher learns
         // why the lines go in without the lock.
-        tui::Text<256> note;
-        note.Append(openedName_);
-        note.Append(file_.noLockNote);
-        tui::NoteOnLeaving(note);
+        tui::NoteOnLeaving(std::string(openedName_.View()) + std::string(file_.noLockNote));
     }
     const std::string_view lineEnd = LineEndNeeded();
     WholeWrite whole;
     whole.Append(lineEnd);
     whole.Append(line_);
-    if (!RoomForLine(whole.Size())) {
+    RaiseFileSizeLimit();
+    if (!FitsUnderSizeLimit(whole.Size())) {
         CloseFile();
-        return {DiskFull, false, EFBIG};  // what the write would have answered
+        return Failure(DiskFull, EFBIG);  // what the write would have answered
     }
     const ssize_t written = RetryInterrupted([&] { return ::write(fd_, whole.View().data(), whole.Size()); });
     const int err = errno;
@@ -221,7 +230,7 @@ AppendOutcome LessonAppend::AppendLine() {
     // No part of a line may stay behind.
     if (written > 0) TakeLineBack();
     CloseFile();
-    return written < 0 ? Failed(err) : AppendOutcome{DiskFull};
+    return written < 0 ? Failed(err) : Failure(DiskFull);
 }
 
 // How often the line stands in the open file up to its end; 0 when the file
@@ -260,23 +269,23 @@ bool LessonAppend::CopiedOver(int times) {
     return copied;
 }
 
-AppendOutcome LessonAppend::CheckWritable() {
+FileOutcome LessonAppend::CheckWritable() {
     Reset();
     const int fd = OpenFile(O_WRONLY | O_APPEND);
-    if (fd < 0) return Failed(errno);
+    if (fd < 0) return Named(Failed(errno));
     ::close(fd);
-    return {};
+    return Named({});
 }
 
-AppendOutcome LessonAppend::Append(std::string_view line) {
+FileOutcome LessonAppend::Append(std::string_view line) {
     line_ = line.substr(0, LongestAppendedLine);
-    return AppendLine();
+    return Named(AppendLine());
 }
 
 // Puts the written line on disk. A file that cannot be synchronised (a
 // device such as /dev/null) has taken its line all the same: only real
 // failures count, and they take the line back out and let the file go.
-AppendOutcome LessonAppend::SyncLine() {
+FileOutcome LessonAppend::SyncLine() {
     if (RetryInterrupted([&] { return ::fsync(fd_); }) == 0 || errno == EINVAL) return {};
     const int err = errno;
     TakeLineBack();
@@ -308,29 +317,29 @@ LessonAppend::Standing LessonAppend::StandingOfTheLine() {
     return {Standing::SavedOver};
 }
 
-AppendOutcome LessonAppend::Close() {
+FileOutcome LessonAppend::Close() {
     for (int round = 0; round < NameRounds; ++round) {
-        if (const AppendOutcome synced = SyncLine(); synced.error != 0) return synced;
+        if (const FileOutcome synced = SyncLine(); synced.Failed()) return Named(synced);
         const Standing line = StandingOfTheLine();
         CloseFile();
         switch (line.where) {
             case Standing::Recorded:
-                return {};
+                return Named({});
             case Standing::Gone:
-                return Failed(line.err);
+                return Named(Failed(line.err));
             case Standing::SavedOver:
-                if (const AppendOutcome again = AppendLine(); again.error != 0) return again;
+                if (const FileOutcome again = AppendLine(); again.Failed()) return Named(again);
                 break;
         }
     }
     CloseFile();
-    return {HardwareFailure};
+    return Named(KeptReplaced);
 }
 
 void LessonAppend::Reset() {
     CloseFile();
     line_ = {};
-    refusal_.Clear();
+    refusal_.clear();
 }
 
 }  // namespace exam

@@ -36,7 +36,8 @@
 // The program takes the lock only around the append of its line: the write
 // and the sync to disk after it (so that a failed sync can take the line
 // back out). It tries without waiting every 50 ms, reading the keyboard in
-// between so that the break key works, and gives up after LessonLockWait.
+// between (the pause its owner gives: the program's keeps the screen and
+// the break key working), and gives up after LessonLockWait.
 // Where the file system keeps no locks (a share without a lock service) the
 // line goes in without one, in the same single O_APPEND write, with a note
 // on standard error; the archive, which needs the lock, refuses such a file.
@@ -47,11 +48,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "core/file_outcome.h"
 #include "core/lesson_file_open.h"
 #include "core/lesson_name_match.h"
-#include "base/text.h"
 
 namespace exam {
 
@@ -61,11 +63,10 @@ inline constexpr unsigned LessonLockWait = 10'000;
 // Room for the longest line appended, so that nothing of one is ever cut.
 inline constexpr std::size_t LongestAppendedLine = 1024;
 
-struct AppendOutcome {
-    std::uint16_t error = 0;  // 0, or the error number; the line is then not in the file
-    bool busy = false;        // another program held the lock all the patience long
-    int systemError = 0;      // the system's answer (errno) the error came from; 0 when none
-};
+// The outcomes below name the file as it was opened. An error means the
+// line is not in the file; one whose cause is LockHeld came from another
+// program holding the lock all the patience long, one whose cause is
+// KeptReplaced from a file that kept being replaced under its name.
 
 // What differs between the files appended to.
 struct AppendedFile {
@@ -73,29 +74,29 @@ struct AppendedFile {
     LessonFile kind;
     std::string_view noLockNote;  // said after the name when the line went in without a lock
     bool noteRefusals;            // why a file was refused goes to standard error at once
+    void (*pauseBetweenTries)(unsigned ms);  // waits between two tries of the lock
 };
 
 class LessonAppend {
 public:
-    explicit constexpr LessonAppend(AppendedFile file) : file_(file) {}
+    explicit LessonAppend(AppendedFile file) : file_(file) {}
 
     // Checks that the file exists and may be written (for appending alone:
-    // students may be kept from reading it). Changes nothing. No error, or
-    // the error number.
-    AppendOutcome CheckWritable();
+    // students may be kept from reading it). Changes nothing.
+    FileOutcome CheckWritable();
 
     // Opens the file by name, takes the shared lock, and appends `line`
     // (which must stay alive until Close) in one write, after a line end
     // when the file ends inside a line. A line that would not fit under the
     // file size limit is not written (101); a short write takes back what
     // went in and gives 101. The file stays open and locked for Close.
-    AppendOutcome Append(std::string_view line);
+    FileOutcome Append(std::string_view line);
 
     // Puts the line on disk and lets the file go. A failed sync takes the
     // line back out: an error always means the line is not in the file. A
     // file replaced under its name around the write gets the line again; one
     // whose name is gone gives 2.
-    AppendOutcome Close();
+    FileOutcome Close();
 
     // Closes the file if open and forgets the line, as at program start.
     void Reset();
@@ -107,27 +108,28 @@ public:
     std::string_view Refusal() const { return refusal_; }
 
 private:
+    FileOutcome Named(FileOutcome outcome) const;
     int OpenFile(int flags);
     int NameIdentity(struct stat& info) const;
     void CloseFile();
-    AppendOutcome OpenForTheLine();
-    AppendOutcome TakeLock();
-    AppendOutcome OpenAndLock();
+    FileOutcome OpenForTheLine();
+    FileOutcome TakeLock();
+    FileOutcome OpenAndLock();
     std::string_view LineEndNeeded() const;
-    bool RoomForLine(std::size_t bytes) const;
+    bool FitsUnderSizeLimit(std::size_t bytes) const;
     void TakeLineBack();
-    AppendOutcome AppendLine();
+    FileOutcome AppendLine();
     int CountLine(int fd, off_t end) const;
     int TimesWritten() const;
     bool CopiedOver(int times);
-    AppendOutcome SyncLine();
+    FileOutcome SyncLine();
     struct Standing;
     Standing StandingOfTheLine();
 
     AppendedFile file_;
     std::string_view line_;
     LessonFileName openedName_;
-    tui::Text<384> refusal_;
+    std::string refusal_;
 
     // The file as opened for the line, until it is closed.
     int fd_ = -1;

@@ -33,14 +33,8 @@ struct BankFile {
 
 BankFile File;
 
-// The system's answer behind the error the last open or close gave.
-int SystemError = 0;
-
-// The error number of the failed open or close, its system's answer kept.
-std::uint16_t Failed(int err) {
-    SystemError = err;
-    return ErrorNumber(err, Transfer::Read);
-}
+// The failed open, read or close of the file, with the system's answer.
+FileOutcome Failed(int err) { return OfFile(SystemFailure(err, Transfer::Read), File.name); }
 
 // Back to no file open, nothing read.
 void ForgetFile() {
@@ -51,8 +45,7 @@ void ForgetFile() {
 
 // Reads one line of the block; a failed read stops the program.
 BlockLine ReadBlockLine() {
-    if (const int err = File.blocks.Next(); err != 0)
-        StopOnFileError(ErrorNumber(err, Transfer::Read), places::BankRead, err);
+    if (const int err = File.blocks.Next(); err != 0) StopOnFileError(Failed(err), places::BankRead);
     return File.blocks.Kind();
 }
 
@@ -115,11 +108,10 @@ void CloseIfOpen() {
 
 }  // namespace
 
-std::uint16_t OpenQuestionBank(std::int16_t section) {
+FileOutcome OpenQuestionBank(std::int16_t section) {
     CloseIfOpen();
     ForgetFile();
     ForgetLessonFiles();
-    SystemError = 0;
     const OpenedLessonFile opened =
         OpenLessonFile(QuestionFileName(static_cast<std::size_t>(section)), LessonFile::Questions, O_RDONLY);
     File.name = opened.name;
@@ -127,10 +119,8 @@ std::uint16_t OpenQuestionBank(std::int16_t section) {
     File.fd = opened.fd;
     File.blocks.Attach(opened.fd);
     File.blocks.Lines().CallBeforeEachBlock(tui::BreakIfPressed);
-    return 0;
+    return {};
 }
-
-std::string_view QuestionBankName() { return File.name.View(); }
 
 std::uint32_t QuestionBankChecksum() { return File.blocks.Lines().Checksum(); }
 
@@ -146,21 +136,17 @@ bool IsRightAnswer(std::int16_t slot, std::int16_t answer) {
            answer;
 }
 
-std::uint16_t CloseQuestionBank() {
+FileOutcome CloseQuestionBank() {
     const int fd = File.fd;
     File.fd = -1;
-    SystemError = 0;
     if (::close(fd) != 0) return Failed(errno);
-    return 0;
+    return {};
 }
-
-int QuestionBankSystemError() { return SystemError; }
 
 void ResetQuestionBank() {
     CloseIfOpen();
     ForgetFile();
     ForgetLessonFiles();
-    SystemError = 0;
     QuestionBank = {};
 }
 

@@ -6,9 +6,9 @@
 //
 // Failures follow one rule: a file operation is tested where it is made, and
 // a failure stops the program there. The open and the close are each one
-// step of the test driver, which tests their error number at once and stops
-// at its own place for the step; the loader gives that number back rather
-// than stopping so the driver can. The line reads are the loader's own, many
+// step of the test driver, which tests their outcome at once and stops at
+// its own place for the step; the loader gives the outcome back rather than
+// stopping so the driver can. The line reads are the loader's own, many
 // to a block, each with its own place and, for a block the table cannot
 // hold, a line for the teacher: the loader tests each and stops there itself,
 // since by the time Load returned the place and the line would be lost.
@@ -18,8 +18,9 @@
 #include <string_view>
 
 #include "core/bank_reader.h"
-#include "core/limits.h"
 #include "core/exam_state.h"
+#include "core/file_outcome.h"
+#include "core/limits.h"
 #include "base/one_based.h"
 #include "base/text.h"
 
@@ -46,11 +47,9 @@ inline std::int16_t StoredLineCount(std::int16_t slot) {
 // The slot's text lines, the terminator not counted.
 inline std::int16_t TextLineCount(std::int16_t slot) { return static_cast<std::int16_t>(StoredLineCount(slot) - 1); }
 
-// Opens vopros<section>.txt for reading. 0, or the error number.
-std::uint16_t OpenQuestionBank(std::int16_t section);
-
-// The name of the question file last opened or tried, "vopros<N>.txt".
-std::string_view QuestionBankName();
+// Opens vopros<section>.txt for reading. An error names the file as it
+// was tried (VOPROS2.TXT from a DOS disk as well).
+FileOutcome OpenQuestionBank(std::int16_t section);
 
 // The CRC-32 of the bytes of the file the loaded blocks were read from: the
 // file as this test read it, for the answers record.
@@ -63,13 +62,8 @@ void LoadQuestionBank(std::int16_t count, const OrderTable& order);
 // True when `answer` (1 to 5) is the right answer of the slot's question.
 bool IsRightAnswer(std::int16_t slot, std::int16_t answer);
 
-// Closes the file. 0, or the error number.
-std::uint16_t CloseQuestionBank();
-
-// The system's answer (an errno) that the error the last open or close gave
-// came from, for the error line; 0 when it gave none. A failed read names its
-// answer itself, as it stops the program.
-int QuestionBankSystemError();
+// Closes the file.
+FileOutcome CloseQuestionBank();
 
 // Closes the file if open and empties the table, as at program start (for tests).
 void ResetQuestionBank();

@@ -41,7 +41,7 @@ void CloseDescriptor(int& fd) {
     fd = -1;
 }
 
-ResultOutcome Failed(int err) { return {ErrorNumber(err, Transfer::Write), err}; }
+FileOutcome Failed(int err) { return SystemFailure(err, Transfer::Write); }
 
 // ball.d of the lesson folder, made where the folder is a plain one and has
 // none: with the folder's own permission bits, so that whoever may write
@@ -102,7 +102,7 @@ mode_t TestResultFileMode() {
     return (journal.st_mode & 0666) | S_IRUSR | S_IWUSR;
 }
 
-ResultOutcome StartTestResult() {
+FileOutcome StartTestResult() {
     ResetTestResult();
     const bool checked = LessonFilesChecked();
     Result.lessonFolder = OpenLessonFolder();
@@ -171,7 +171,7 @@ std::string_view TestResultId() { return ResultPending() ? std::string_view(Resu
 
 int PendingFolderOfTest() { return ResultPending() ? Result.pending : -1; }
 
-ResultOutcome WriteTestResult(std::string_view journalLine, std::string_view answersLine) {
+FileOutcome WriteTestResult(std::string_view journalLine, std::string_view answersLine) {
     std::string bytes(journalLine);
     bytes += answersLine;
     Result.answersKept = !answersLine.empty();
@@ -183,7 +183,7 @@ ResultOutcome WriteTestResult(std::string_view journalLine, std::string_view ans
     return {};
 }
 
-ResultOutcome CommitTestResult() {
+FileOutcome CommitTestResult() {
     int err = 0;
     {
         const LabGroupTaken group;  // the rename in the folder

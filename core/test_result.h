@@ -23,15 +23,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/file_outcome.h"
+
 namespace exam {
 
-struct ResultOutcome {
-    std::uint16_t error = 0;  // 0, or the error number
-    int systemError = 0;      // the errno it came from; 0 when none
-};
+// The outcomes below name no file: they are steps of the journal's, which
+// names itself in them (core/journal.h).
 
 // At the test's start. An error is for the journal's open place.
-ResultOutcome StartTestResult();
+FileOutcome StartTestResult();
 
 // Whether the result goes through the pending folder (else straight into the files).
 bool ResultPending();
@@ -51,8 +51,8 @@ mode_t TestResultFileMode();
 // kept), in two steps: the bytes written (an error is for the tail's place),
 // then synchronised and renamed (for the close's place). An error means the
 // result is not recorded.
-ResultOutcome WriteTestResult(std::string_view journalLine, std::string_view answersLine);
-ResultOutcome CommitTestResult();
+FileOutcome WriteTestResult(std::string_view journalLine, std::string_view answersLine);
+FileOutcome CommitTestResult();
 
 enum class MergeTry : std::uint8_t {
     Merged,   // the merge ran (its own failures leave results pending, recorded)

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // paths may be relative to the folder it started in, so only the open
     // happens in the private one.
     fuzz::Check(::chdir(Folder.c_str()) == 0, "cannot enter the temporary folder");
-    const std::uint16_t opened = exam::OpenQuestionBank(Section);
+    const std::uint16_t opened = exam::OpenQuestionBank(Section).error;
     fuzz::Check(::fchdir(StartFolder) == 0, "cannot go back to the starting folder");
     fuzz::Check(opened == 0, "the question file does not open");
     try {
@@ -129,6 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int16_t i = 1; i <= count; ++i) CheckAskedSlot(order[static_cast<std::size_t>(i)]);
     for (auto slot = static_cast<std::size_t>(count) + 1; slot <= exam::MaxQuestions; ++slot)
         fuzz::Check(exam::QuestionBank.LineCount[slot] == 0, "a slot the test does not ask was written");
-    fuzz::Check(exam::CloseQuestionBank() == 0, "the question file does not close");
+    fuzz::Check(exam::CloseQuestionBank().error == 0, "the question file does not close");
     return 0;
 }

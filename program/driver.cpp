@@ -11,8 +11,9 @@
 #include "core/error_places.h"
 #include "core/exam_clock.h"
 #include "core/exam_state.h"
-#include "core/grading.h"
 #include "core/file_failure_line.h"
+#include "core/file_outcome.h"
+#include "core/grading.h"
 #include "core/journal.h"
 #include "core/lab_group.h"
 #include "core/question_bank.h"
@@ -37,18 +38,12 @@ constexpr std::int16_t TimeLimitFor(std::int16_t count) { return RoundedShare(co
 
 static_assert(TimeLimitFor(10) == 15 && TimeLimitFor(20) == 30);
 
-// A failed file operation stops the program at its place, the system's
-// answer named where it is known.
-void Check(std::uint16_t outcome, tui::ErrorPlace place, int systemError = 0) {
-    if (outcome == 0) return;
+// A failed file step stops the program at its place, with the line its
+// outcome makes (the file, what happened, the system's answer).
+void Check(const FileOutcome& outcome, tui::ErrorPlace place) {
+    if (!outcome.Failed()) return;
     GiveUpLabGroup();
-    StopOnFileError(outcome, place, systemError);
-}
-
-// The same for a file that keeps the system's answer behind its error:
-// `systemError` gives it once the operation is done.
-void CheckFile(std::uint16_t outcome, tui::ErrorPlace place, int (*systemError)()) {
-    if (outcome != 0) Check(outcome, place, systemError());
+    StopOnFileError(outcome, place);
 }
 
 std::uint32_t SeedFromTimeOfDay() {
@@ -118,14 +113,14 @@ void RunExam() {
     ShuffleOrder(QuestionCount);
 
     StartClock(timeLimit);
-    CheckFile(OpenQuestionBank(section), places::BankOpen, QuestionBankSystemError);
+    Check(OpenQuestionBank(section), places::BankOpen);
     // The journal's check, the pending folder and the test's own file in it.
-    CheckFile(OpenJournal(), places::JournalOpen, JournalSystemError);
+    Check(PrepareJournal(), places::JournalOpen);
     // The running test's status file, beside its result: for the teacher's
     // view of the lesson. A test without one goes on all the same.
     if (const int pending = PendingFolderOfTest(); pending >= 0)
         CreateTestStatus(pending, TestResultId(), TestResultFileMode(), section);
-    Check(WriteJournalHead(Candidate, section), places::JournalHead);
+    ComposeJournalHead(Candidate, section);
     NoteAnswersRecord();
     CorrectCount = 0;
     Answers = {};
@@ -139,8 +134,8 @@ void RunExam() {
     // the test's own file, before the result screen; then merged into the
     // journal when nobody holds it (core/journal.h).
     const AnswersLine answers = KeptAnswersLine(EndOfTest(section));
-    CheckFile(WriteJournalTail(CorrectCount, Grade, answers), places::JournalTail, JournalSystemError);
-    CheckFile(CloseJournal(), places::JournalClose, JournalSystemError);
+    Check(WriteJournalTail(CorrectCount, Grade, answers), places::JournalTail);
+    Check(CloseJournal(), places::JournalClose);
     // The result is committed: the running test's status file goes.
     EndTestStatus();
     // Where the line went straight into the journal, the answers follow it,
@@ -149,7 +144,7 @@ void RunExam() {
     // No file is opened, and nothing done in the pending folder, with the
     // lab group again.
     GiveUpLabGroup();
-    CheckFile(CloseQuestionBank(), places::BankClose, QuestionBankSystemError);
+    Check(CloseQuestionBank(), places::BankClose);
     tui::MouseCall(tui::HidePointer);
     screens::ShowResult();
     EndRun();

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
+#include "core/journal.h"
 #include "core/question_bank.h"
 #include "core/version.h"
 #include "tests/support/child_process.h"
@@ -239,37 +242,49 @@ TEST(FileErrorLine, AFolderNameCannotReachTheTerminalAsControls) {
 }
 
 // The program's way out: the report as always on standard output, the line
-// for the file of the place and the current folder on standard error.
+// for the file the outcome names and the current folder on standard error.
 TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
     test_support::ResetEverything();
     scripted::ScriptedBackend backend;
     tui::UseBackend(backend);
     const test_support::TempFolder folder;
-    ASSERT_NE(exam::OpenQuestionBank(4), 0);
-    for (const tui::ErrorPlace place : {places::BankOpen, places::JournalOpen}) {
-        const std::string file = place.segment == places::BankSegment ? "vopros4.txt" : "ball.txt";
-        SCOPED_TRACE(file);
+    const exam::FileOutcome missingBank = exam::OpenQuestionBank(4);
+    ASSERT_EQ(missingBank.error, exam::FileNotFound);
+    const exam::FileOutcome missingJournal = exam::PrepareJournal();
+    ASSERT_EQ(missingJournal.error, exam::FileNotFound);
+    struct StopCase {
+        const exam::FileOutcome& outcome;
+        tui::ErrorPlace place;
+        std::string file;
+    };
+    for (const StopCase& c : {StopCase{missingBank, places::BankOpen, "vopros4.txt"},
+                              StopCase{missingJournal, places::JournalOpen, "ball.txt"}}) {
+        SCOPED_TRACE(c.file);
         try {
-            exam::StopOnFileError(exam::FileNotFound, place);
+            exam::StopOnFileError(c.outcome, c.place);
             ADD_FAILURE() << "StopOnFileError returned";
         } catch (const scripted::ProgramEnded& end) {
             EXPECT_EQ(end.status, 2);
-            EXPECT_EQ(end.report, tui::FormatRunError(exam::FileNotFound, place));
-            EXPECT_EQ(end.message, FileErrorLine(exam::FileNotFound, place, file, folder.Path()) + "\n");
+            EXPECT_EQ(end.report, tui::FormatRunError(exam::FileNotFound, c.place));
+            EXPECT_EQ(end.message, FileErrorLine(exam::FileNotFound, c.place, c.file, folder.Path()) + "\n");
         }
     }
     test_support::ResetEverything();
 }
 
-// A journal copied from a DOS disk is named as it stands in the folder.
+// A journal copied from a DOS disk is named as it stands in the folder: the
+// name the journal's step found it under, not the name the program asks for.
 TEST(FileErrorLine, TheJournalIsNamedAsItStandsInTheFolder) {
     test_support::ResetEverything();
     scripted::ScriptedBackend backend;
     tui::UseBackend(backend);
     const test_support::TempFolder folder;
-    test_support::WriteFile("BALL.TXT", "");
+    ASSERT_EQ(::mkdir("BALL.TXT", 0755), 0);  // no journal that may be written
+    const exam::FileOutcome prepared = exam::PrepareJournal();
+    ASSERT_EQ(prepared.error, exam::AccessDenied);
+    EXPECT_EQ(prepared.file.View(), "BALL.TXT");
     try {
-        exam::StopOnFileError(exam::AccessDenied, places::JournalOpen);
+        exam::StopOnFileError(prepared, places::JournalOpen);
         ADD_FAILURE() << "StopOnFileError returned";
     } catch (const scripted::ProgramEnded& end) {
         EXPECT_NE(end.message.find("BALL.TXT: нет доступа к журналу в папке " + folder.Path()), std::string::npos)

@@ -44,8 +44,8 @@ exam::CandidateRecord Candidate(const std::string& surname) {
 
 // The end of a test begun: the tail and the close; 0, or the error number.
 int Finish() {
-    if (const auto e = exam::WriteJournalTail(3, 2)) return static_cast<int>(e);
-    return static_cast<int>(exam::CloseJournal());
+    if (const auto e = exam::WriteJournalTail(3, 2).error) return static_cast<int>(e);
+    return static_cast<int>(exam::CloseJournal().error);
 }
 
 std::vector<std::string> Lines(const std::string& journal) {
@@ -81,8 +81,8 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
     ASSERT_EQ(::pipe(go.data()), 0);
     const pid_t student = test_support::StartChild([&] {
         Become(65534);
-        if (const auto e = exam::OpenJournal()) return static_cast<int>(e);
-        exam::WriteJournalHead(Candidate(Forged), 2);
+        if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
+        exam::ComposeJournalHead(Candidate(Forged), 2);
         char byte = 'r';
         if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 97;
         return Finish();
@@ -103,8 +103,8 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
         if (entry.path().filename().string().starts_with("filler")) std::filesystem::remove(entry.path());
     EXPECT_EQ(test_support::RunInChild([](int) {
                   Become(65533);
-                  if (const auto e = exam::OpenJournal()) return static_cast<int>(e);
-                  exam::WriteJournalHead(Candidate("Petrov"), 2);
+                  if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
+                  exam::ComposeJournalHead(Candidate("Petrov"), 2);
                   return Finish();
               }).status,
               0);

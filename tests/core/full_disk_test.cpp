@@ -60,12 +60,12 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
             exam::CandidateRecord candidate;
             candidate.surname.Assign("Seat" + std::to_string(seat));
             candidate.className.Assign("9");
-            if (const auto e = exam::OpenJournal()) return static_cast<int>(e);
-            if (const auto e = exam::WriteJournalHead(candidate, 1)) return static_cast<int>(e);
+            if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
+            exam::ComposeJournalHead(candidate, 1);
             char byte = 'r';
             if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 97;
-            if (const auto e = exam::WriteJournalTail(7, 3)) return static_cast<int>(e);
-            return static_cast<int>(exam::CloseJournal());
+            if (const auto e = exam::WriteJournalTail(7, 3).error) return static_cast<int>(e);
+            return static_cast<int>(exam::CloseJournal().error);
         }));
     }
     for (int seat = 1; seat <= Classmates; ++seat) {
@@ -85,7 +85,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     // A test that starts now is told at its start.
     const test_support::ChildEnd late = test_support::RunInChild([](int) {
         Become(Classmate);
-        return static_cast<int>(exam::OpenJournal());
+        return static_cast<int>(exam::PrepareJournal().error);
     });
     EXPECT_EQ(late.status, 101) << "a test began on a full disk";
 

@@ -40,10 +40,10 @@ int AppendOneLine() {
     exam::CandidateRecord candidate;
     candidate.surname.Assign(tui::Cp866("Петров").view());
     candidate.className.Assign(tui::Cp866("9б").view());
-    if (const auto e = exam::OpenJournal()) return e;
-    if (const auto e = exam::WriteJournalHead(candidate, 5)) return e;
-    if (const auto e = exam::WriteJournalTail(7, 3)) return e;
-    return exam::CloseJournal();
+    if (const auto e = exam::PrepareJournal().error) return e;
+    exam::ComposeJournalHead(candidate, 5);
+    if (const auto e = exam::WriteJournalTail(7, 3).error) return e;
+    return exam::CloseJournal().error;
 }
 
 struct Ended {

@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "core/error_places.h"
 #include "core/exam_state.h"
+#include "core/file_failure_line.h"
 #include "core/pending.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
@@ -51,14 +53,20 @@ exam::CandidateRecord Student(std::string_view surname, std::string_view classNa
     return candidate;
 }
 
-// Open, head, tail, close: what one completed test does to the journal.
-// 0, or the first error number met.
+// Start, head, tail, close: what one completed test does to the journal.
+// No error, or the first met.
+exam::FileOutcome WriteResultOutcome(const exam::CandidateRecord& candidate, std::int16_t section,
+                                     std::int16_t correct, std::int16_t grade) {
+    if (const exam::FileOutcome prepared = exam::PrepareJournal(); prepared.Failed()) return prepared;
+    exam::ComposeJournalHead(candidate, section);
+    if (const exam::FileOutcome tail = exam::WriteJournalTail(correct, grade); tail.Failed()) return tail;
+    return exam::CloseJournal();
+}
+
+// The same, 0 or the error number.
 std::uint16_t WriteResult(const exam::CandidateRecord& candidate, std::int16_t section, std::int16_t correct,
                           std::int16_t grade) {
-    if (const auto e = exam::OpenJournal()) return e;
-    if (const auto e = exam::WriteJournalHead(candidate, section)) return e;
-    if (const auto e = exam::WriteJournalTail(correct, grade)) return e;
-    return exam::CloseJournal();
+    return WriteResultOutcome(candidate, section, correct, grade).error;
 }
 
 // Runs `body` in a child process and gives its exit status (-1 when killed).
@@ -180,20 +188,20 @@ TEST_F(JournalTest, TrailingEndOfFileMarksAreCutAndTheLineStartsALineOfItsOwn) {
 }
 
 TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
-    EXPECT_EQ(exam::OpenJournal(), 2) << "no ball.txt";
+    EXPECT_EQ(exam::PrepareJournal().error, 2) << "no ball.txt";
     EXPECT_FALSE(test_support::Exists("ball.txt")) << "the journal is never created";
 
     ASSERT_EQ(::mkdir("ball.txt", 0755), 0);
-    EXPECT_EQ(exam::OpenJournal(), 5) << "a directory named ball.txt";
+    EXPECT_EQ(exam::PrepareJournal().error, 5) << "a directory named ball.txt";
     ASSERT_EQ(::rmdir("ball.txt"), 0);
 
     // A FIFO is no journal, with or without a reader: the line would go
     // nowhere. (A link to /dev/null is one: see below.)
     ASSERT_EQ(::mkfifo("ball.txt", 0644), 0);
-    EXPECT_EQ(exam::OpenJournal(), 5) << "a FIFO named ball.txt";
+    EXPECT_EQ(exam::PrepareJournal().error, 5) << "a FIFO named ball.txt";
     const int reader = ::open("ball.txt", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(exam::OpenJournal(), 5) << "a FIFO someone reads";
+    EXPECT_EQ(exam::PrepareJournal().error, 5) << "a FIFO someone reads";
     ::close(reader);
     ASSERT_EQ(::unlink("ball.txt"), 0);
 
@@ -201,7 +209,7 @@ TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
     ASSERT_EQ(::chmod("ball.txt", 0444), 0);
     EXPECT_EQ(InChild([] {
                   BecomeOrdinaryUser();
-                  return static_cast<int>(exam::OpenJournal());
+                  return static_cast<int>(exam::PrepareJournal().error);
               }),
               5)
         << "a journal that may not be written";
@@ -213,8 +221,8 @@ TEST_F(JournalTest, AStopBetweenHeadAndTailLeavesTheJournalAsItWas) {
     for (const std::string before : {"old\r\n", "old\r\n\x1A", "old"}) {
         SCOPED_TRACE(before);
         WriteFile("ball.txt", before);
-        ASSERT_EQ(exam::OpenJournal(), 0);
-        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        ASSERT_EQ(exam::PrepareJournal().error, 0);
+        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
         exam::ResetJournal();  // the program ended here
         EXPECT_EQ(ReadFile("ball.txt"), before);
     }
@@ -299,13 +307,13 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
         ::unlink("ball.old");
         WriteFile("ball.txt", "old\r\n");
         ASSERT_EQ(::link("ball.txt", "ball.old"), 0);  // the first file, whatever becomes of its name
-        ASSERT_EQ(exam::OpenJournal(), 0);
-        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        ASSERT_EQ(exam::PrepareJournal().error, 0);
+        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
         c.change();
-        const std::uint16_t tail = exam::WriteJournalTail(5, 3);
+        const std::uint16_t tail = exam::WriteJournalTail(5, 3).error;
         EXPECT_EQ(tail, c.tail);
         if (tail == 0) {
-            EXPECT_EQ(exam::CloseJournal(), 0);
+            EXPECT_EQ(exam::CloseJournal().error, 0);
         }
         struct stat named {};
         const bool fifo = ::lstat("ball.txt", &named) == 0 && S_ISFIFO(named.st_mode);
@@ -350,11 +358,11 @@ TEST_F(JournalTest, AJournalReplacedAroundTheWriteStillGetsTheLineOnce) {
     for (const AroundTheWriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("ball.txt", "old\r\n");
-        ASSERT_EQ(exam::OpenJournal(), 0);
-        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
-        ASSERT_EQ(exam::WriteJournalTail(5, 3), 0);
+        ASSERT_EQ(exam::PrepareJournal().error, 0);
+        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
+        ASSERT_EQ(exam::WriteJournalTail(5, 3).error, 0);
         c.change();
-        EXPECT_EQ(exam::CloseJournal(), c.close);
+        EXPECT_EQ(exam::CloseJournal().error, c.close);
         std::string expected;
         for (const char ch : c.underName) expected += ch == '@' ? line : std::string(1, ch);
         EXPECT_EQ(test_support::Exists("ball.txt") ? ReadFile("ball.txt") : "-", expected);
@@ -417,11 +425,17 @@ TEST_F(JournalTest, WithoutAPendingFolderALockHeldElsewhereNeverBlocksTheProgram
         scripted::ScriptedBackend backend;
         tui::UseBackend(backend);
         if (c.breakKey) backend.Pause(std::chrono::seconds(3)).BreakKey();
-        ASSERT_EQ(exam::OpenJournal(), 0) << "the start takes no lock";
-        ASSERT_EQ(exam::WriteJournalHead(Student("Sidorov", "8"), 1), 0);
+        ASSERT_EQ(exam::PrepareJournal().error, 0) << "the start takes no lock";
+        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
         try {
-            exam::WriteJournalTail(5, 3);
-            ADD_FAILURE() << "the tail returned while the lock was held";
+            // The tail gives the lock's holder as the cause; the program's
+            // stop on it is the driver's (StopOnFileError).
+            const exam::FileOutcome tail = exam::WriteJournalTail(5, 3);
+            EXPECT_FALSE(c.breakKey) << "the tail returned after the break key";
+            EXPECT_EQ(tail.error, 162);
+            EXPECT_EQ(tail.cause, exam::FileCause::LockHeld);
+            EXPECT_EQ(tail.file.View(), "ball.txt");
+            exam::StopOnFileError(tail, exam::places::JournalTail);
         } catch (const scripted::ProgramEnded& ended) {
             EXPECT_EQ(ended.status, c.status);
             EXPECT_EQ(ended.report, c.report);
@@ -538,12 +552,14 @@ TEST_F(JournalTest, AFailedAppendKeepsTheSystemsAnswerForTheErrorLine) {
         c.arrange();
         const test_support::ChildEnd end = test_support::RunInChild([&](int out) {
             c.inChild();
-            const std::uint16_t number = WriteResult(Student("Orlov", "9"), 1, 4, 2);
-            const std::string outcome = std::to_string(number) + " " + std::to_string(exam::JournalSystemError());
+            const exam::FileOutcome result = WriteResultOutcome(Student("Orlov", "9"), 1, 4, 2);
+            const std::string outcome = std::to_string(result.error) + " " + std::to_string(result.systemError) + " " +
+                                        std::string(result.file.View());
             return ::write(out, outcome.data(), outcome.size()) == static_cast<ssize_t>(outcome.size()) ? 0 : 1;
         });
         EXPECT_TRUE(end.exited && end.status == 0);
-        EXPECT_EQ(end.written, std::to_string(c.number) + " " + std::to_string(c.systemError));
+        EXPECT_EQ(end.written,
+                  std::to_string(c.number) + " " + std::to_string(c.systemError) + (c.number != 0 ? " ball.txt" : " "));
     }
     ::unlink("ball.txt");
 }

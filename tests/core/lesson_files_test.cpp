@@ -79,13 +79,13 @@ TEST_F(LessonFilesTest, QuestionFileInAnotherCaseIsFoundAndDoubtfulOnesNamed) {
         for (std::size_t k = 0; k < c.files.size(); ++k)
             WriteFile(c.files[k], std::string("#").append(std::to_string(k + 1)).append("\r\n"));
         if (c.taken < 0) {
-            EXPECT_EQ(exam::OpenQuestionBank(2), 2);
+            EXPECT_EQ(exam::OpenQuestionBank(2).error, 2);
             continue;
         }
-        ASSERT_EQ(exam::OpenQuestionBank(2), 0);
+        ASSERT_EQ(exam::OpenQuestionBank(2).error, 0);
         exam::LoadQuestionBank(1, Identity());
         EXPECT_TRUE(exam::IsRightAnswer(1, static_cast<std::int16_t>(c.taken + 1)));
-        EXPECT_EQ(exam::CloseQuestionBank(), 0);
+        EXPECT_EQ(exam::CloseQuestionBank().error, 0);
         EXPECT_EQ(NotedLines(backend), c.noted);
     }
 }
@@ -95,10 +95,10 @@ TEST_F(LessonFilesTest, JournalFromDosDiskGetsTheLine) {
     exam::CandidateRecord candidate;
     candidate.surname.Assign("Ivanov");
     candidate.className.Assign("9a");
-    ASSERT_EQ(exam::OpenJournal(), 0);
-    ASSERT_EQ(exam::WriteJournalHead(candidate, 3), 0);
-    ASSERT_EQ(exam::WriteJournalTail(7, 3), 0);
-    ASSERT_EQ(exam::CloseJournal(), 0);
+    ASSERT_EQ(exam::PrepareJournal().error, 0);
+    exam::ComposeJournalHead(candidate, 3);
+    ASSERT_EQ(exam::WriteJournalTail(7, 3).error, 0);
+    ASSERT_EQ(exam::CloseJournal().error, 0);
     const std::string journal = ReadFile("BALL.TXT");
     EXPECT_EQ(journal.substr(0, 5), "old\r\n");
     EXPECT_NE(journal.find("Ivanov"), std::string::npos);
@@ -128,7 +128,7 @@ TEST_F(LessonFilesTest, NoRegularFileIsRefusedAtOnceWithFiveAndAReason) {
             ::alarm(5);
             test_support::ResetEverything();
             tui::UseBackend(backend);
-            const std::uint16_t outcome = exam::OpenQuestionBank(2);
+            const std::uint16_t outcome = exam::OpenQuestionBank(2).error;
             if (outcome == 0) exam::LoadQuestionBank(10, Identity());
             const std::string noted = NotedLines(backend);
             [[maybe_unused]] const ssize_t n = ::write(out, noted.data(), noted.size());
@@ -147,7 +147,7 @@ TEST_F(LessonFilesTest, BreakKeyEndsAReadThatTakesLong) {
     ASSERT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
     ::close(fd);
     backend.BreakKey();
-    ASSERT_EQ(exam::OpenQuestionBank(2), 0);
+    ASSERT_EQ(exam::OpenQuestionBank(2).error, 0);
     try {
         exam::LoadQuestionBank(10, Identity());
         ADD_FAILURE() << "the whole file was read";

@@ -63,9 +63,9 @@ protected:
     // Writes vopros2.txt, opens and loads `count` questions in `order`.
     void Load(const std::string& bytes, std::int16_t count, const exam::OrderTable& order = Identity()) {
         test_support::WriteFile("vopros2.txt", bytes);
-        ASSERT_EQ(exam::OpenQuestionBank(2), 0);
+        ASSERT_EQ(exam::OpenQuestionBank(2).error, 0);
         exam::LoadQuestionBank(count, order);
-        EXPECT_EQ(exam::CloseQuestionBank(), 0);
+        EXPECT_EQ(exam::CloseQuestionBank().error, 0);
     }
 
     test_support::TempFolder folder_;
@@ -200,7 +200,7 @@ TEST_F(QuestionBankTest, RefusesQuestionsTheTableCannotHold) {
         test_support::ResetEverything();
         tui::UseBackend(backend);
         test_support::WriteFile("vopros2.txt", c.file);
-        ASSERT_EQ(exam::OpenQuestionBank(2), 0);
+        ASSERT_EQ(exam::OpenQuestionBank(2).error, 0);
         try {
             exam::LoadQuestionBank(c.count, Identity());
             ADD_FAILURE() << "the loader accepted the file";
@@ -216,15 +216,15 @@ TEST_F(QuestionBankTest, RefusesQuestionsTheTableCannotHold) {
 }
 
 TEST_F(QuestionBankTest, OpenReportsMissingAndUnusableFiles) {
-    EXPECT_EQ(exam::OpenQuestionBank(4), 2) << "no vopros4.txt";
+    EXPECT_EQ(exam::OpenQuestionBank(4).error, 2) << "no vopros4.txt";
     ASSERT_EQ(::mkdir("vopros5.txt", 0755), 0);
-    EXPECT_EQ(exam::OpenQuestionBank(5), 5) << "a directory is no question file";
+    EXPECT_EQ(exam::OpenQuestionBank(5).error, 5) << "a directory is no question file";
     test_support::WriteFile("vopros6.txt", "#1\r\n");
     ASSERT_EQ(::chmod("vopros6.txt", 0), 0);
     // Root reads any file, so the unreadable case runs as an ordinary user.
     const test_support::ChildEnd end = test_support::WaitForChild(test_support::StartChild([] {
         if (::geteuid() == 0 && ::setuid(65534) != 0) return 99;
-        return static_cast<int>(exam::OpenQuestionBank(6));
+        return static_cast<int>(exam::OpenQuestionBank(6).error);
     }));
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.status, 5) << "a file that may not be read";
@@ -235,40 +235,52 @@ TEST_F(QuestionBankTest, OpenReportsMissingAndUnusableFiles) {
 void LinkWithATooLongName(const char* name) { ASSERT_EQ(::symlink(std::string(300, 'x').c_str(), name), 0); }
 
 // A question file the system refuses to open: the error number comes with
-// the system's answer it was made from, for the error line to name; a later
-// open that succeeds keeps none.
-TEST_F(QuestionBankTest, AFailedOpenKeepsTheSystemsAnswerForTheErrorLine) {
+// the system's answer it was made from, for the error line to name, and
+// the name the file stands under in the folder; an open that succeeds
+// gives no error, and so does its close.
+TEST_F(QuestionBankTest, AFailedOpenCarriesTheSystemsAnswerAndTheFilesName) {
     struct OpenCase {
         const char* name;
         void (*arrange)();  // makes vopros3.txt, or not
         std::uint16_t number;
         int systemError;
+        const char* file;
     };
     const std::vector<OpenCase> cases = {
-        {"NameTooLong", [] { LinkWithATooLongName("vopros3.txt"); }, 162, ENAMETOOLONG},
-        {"Missing", [] {}, 2, ENOENT},
-        {"LinkLeadingRoundToItself", [] { ASSERT_EQ(::symlink("vopros3.txt", "vopros3.txt"), 0); }, 3, ELOOP},
-        {"Directory", [] { ASSERT_EQ(::mkdir("vopros3.txt", 0755), 0); }, 5, EPERM},
-        {"Opened", [] { test_support::WriteFile("vopros3.txt", "#1\r\n"); }, 0, 0},
+        {"NameTooLong", [] { LinkWithATooLongName("vopros3.txt"); }, 162, ENAMETOOLONG, "vopros3.txt"},
+        {"Missing", [] {}, 2, ENOENT, "vopros3.txt"},
+        {"LinkLeadingRoundToItself", [] { ASSERT_EQ(::symlink("vopros3.txt", "vopros3.txt"), 0); }, 3, ELOOP,
+         "vopros3.txt"},
+        {"Directory", [] { ASSERT_EQ(::mkdir("vopros3.txt", 0755), 0); }, 5, EPERM, "vopros3.txt"},
+        {"DirectoryFromADosDisk", [] { ASSERT_EQ(::mkdir("VOPROS3.TXT", 0755), 0); }, 5, EPERM, "VOPROS3.TXT"},
+        {"Opened", [] { test_support::WriteFile("vopros3.txt", "#1\r\n"); }, 0, 0, ""},
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ::unlink("vopros3.txt");
-        ::rmdir("vopros3.txt");
+        for (const char* name : {"vopros3.txt", "VOPROS3.TXT"}) {
+            ::unlink(name);
+            ::rmdir(name);
+        }
         c.arrange();
-        EXPECT_EQ(exam::OpenQuestionBank(3), c.number);
-        EXPECT_EQ(exam::QuestionBankSystemError(), c.systemError);
+        const exam::FileOutcome opened = exam::OpenQuestionBank(3);
+        EXPECT_EQ(opened.error, c.number);
+        EXPECT_EQ(opened.systemError, c.systemError);
+        EXPECT_EQ(opened.cause, exam::FileCause::System);
+        if (opened.Failed()) {
+            EXPECT_EQ(opened.file.View(), c.file);
+        }
     }
-    EXPECT_EQ(exam::CloseQuestionBank(), 0);
-    EXPECT_EQ(exam::QuestionBankSystemError(), 0);
+    const exam::FileOutcome closed = exam::CloseQuestionBank();
+    EXPECT_EQ(closed.error, 0);
+    EXPECT_EQ(closed.systemError, 0);
 }
 
 TEST_F(QuestionBankTest, FileNameCarriesTheSectionNumber) {
     test_support::WriteFile("vopros7.txt", Bytes("X", CRLF, "#3", CRLF));
-    ASSERT_EQ(exam::OpenQuestionBank(7), 0);
+    ASSERT_EQ(exam::OpenQuestionBank(7).error, 0);
     exam::LoadQuestionBank(1, Identity());
     EXPECT_EQ(SlotLines(1), (Lines{"X", "#3"}));
-    EXPECT_EQ(exam::CloseQuestionBank(), 0);
+    EXPECT_EQ(exam::CloseQuestionBank().error, 0);
 }
 
 }  // namespace
@@ -287,7 +299,7 @@ TEST(SampleBanksTest, EverySampleBankLoadsWithOneRightAnswerAQuestion) {
         const test_support::TempFolder folder;
         const std::string name = "vopros" + std::to_string(section) + ".txt";
         test_support::WriteFile(name, test_support::ReadFile(std::string(SampleBanksDir) + "/" + name));
-        ASSERT_EQ(exam::OpenQuestionBank(section), 0);
+        ASSERT_EQ(exam::OpenQuestionBank(section).error, 0);
         const auto count = questions[static_cast<std::size_t>(section - 1)];
         try {
             exam::LoadQuestionBank(count, Identity());
@@ -298,7 +310,7 @@ TEST(SampleBanksTest, EverySampleBankLoadsWithOneRightAnswerAQuestion) {
             EXPECT_EQ(RightAnswers(slot).size(), 1u) << "question " << slot;
             EXPECT_GT(exam::QuestionBank.LineCount[static_cast<std::size_t>(slot)], 2) << "question " << slot;
         }
-        EXPECT_EQ(exam::CloseQuestionBank(), 0);
+        EXPECT_EQ(exam::CloseQuestionBank().error, 0);
     }
     test_support::ResetEverything();
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +18,10 @@
 #include <regex>
 
 #include "core/checksum.h"
+#include "core/error_numbers.h"
+#include "core/error_places.h"
+#include "core/file_failure_line.h"
+#include "core/system_error_words.h"
 #include "core/exam_clock.h"
 #include "core/exam_state.h"
 #include "core/question_bank.h"
@@ -295,6 +301,87 @@ TEST_F(DriverTest, AFailedFileStopsTheRunAndReleasesTheClock) {
             EXPECT_EQ(ReadFile("ball.txt"), oldJournal) << "the journal is left as it was";
         } else {
             EXPECT_FALSE(test_support::Exists("ball.txt"));
+        }
+        ExpectMachineTickAttached();
+    }
+}
+
+// Every file step of the run is tested the same way: its outcome carries
+// the error number, the system's answer and the file's name to one check,
+// which stops the run at the step's place with the whole line for them.
+struct StepFailure {
+    const char* name;
+    std::function<void()> arrange;     // in the run's folder, before the run (vopros2.txt is there)
+    std::function<void()> duringTest;  // while the first question is asked
+    std::uint16_t number;
+    tui::ErrorPlace place;
+    int systemError;                   // the answer the line names, 0 for none
+    const char* file;
+    const char* otherLine = nullptr;   // where the line is not the number's (a lock held)
+};
+
+TEST_F(DriverTest, EveryFileStepStopsThroughOneCheckWithTheSystemsAnswer) {
+    const std::string longName(300, 'x');
+    const std::vector<StepFailure> cases = {
+        {"BankOpenNameTooLong",
+         [&] {
+             ::unlink("vopros2.txt");
+             ASSERT_EQ(::symlink(longName.c_str(), "vopros2.txt"), 0);
+         },
+         [] {}, exam::HardwareFailure, exam::places::BankOpen, ENAMETOOLONG, "vopros2.txt"},
+        {"BankOpenFromADosDisk",
+         [] {
+             ::unlink("vopros2.txt");
+             ASSERT_EQ(::mkdir("VOPROS2.TXT", 0755), 0);
+         },
+         [] {}, exam::AccessDenied, exam::places::BankOpen, 0, "VOPROS2.TXT"},
+        {"JournalOpenNameTooLong", [&] { ASSERT_EQ(::symlink(longName.c_str(), "ball.txt"), 0); }, [] {},
+         exam::HardwareFailure, exam::places::JournalOpen, ENAMETOOLONG, "ball.txt"},
+        {"JournalOpenFromADosDisk", [] { ASSERT_EQ(::mkdir("BALL.TXT", 0755), 0); }, [] {}, exam::AccessDenied,
+         exam::places::JournalOpen, 0, "BALL.TXT"},
+        {"TailJournalDeleted", [] { WriteFile("ball.txt", ""); }, [] { ::unlink("ball.txt"); }, exam::FileNotFound,
+         exam::places::JournalTail, 0, "ball.txt"},
+        // Without a pending folder (a file stands under its name) the line
+        // goes straight in: a full disk refuses it at the tail.
+        {"TailDiskFull",
+         [] {
+             WriteFile("ball.d", "");
+             ASSERT_EQ(::symlink("/dev/full", "ball.txt"), 0);
+         },
+         [] {}, exam::DiskFull, exam::places::JournalTail, 0, "ball.txt"},
+        {"TailLockHeldElsewhere",
+         [] {
+             WriteFile("ball.d", "");
+             WriteFile("ball.txt", "");
+         },
+         [] {}, exam::HardwareFailure, exam::places::JournalTail, 0, "ball.txt", "занят другой программой"},
+    };
+    for (const StepFailure& c : cases) {
+        SCOPED_TRACE(c.name);
+        test_support::ResetEverything();
+        tui::UseBackend(backend);
+        const test_support::TempFolder run;
+        WriteFile("vopros2.txt", Bank(10));
+        c.arrange();
+        std::optional<test_support::LockHolder> holder;
+        if (c.otherLine != nullptr) holder.emplace("ball.txt");
+        stand_in::Script script = RightForFirst(2, 10);
+        script.whileAsked = [&c](std::int16_t slot, int) {
+            if (slot == 1) c.duringTest();
+        };
+        const auto end = Run(script);
+        EXPECT_EQ(end.status, c.number);
+        EXPECT_EQ(end.report, tui::FormatRunError(c.number, c.place));
+        const std::string line =
+            exam::FileErrorLine(c.number, c.place, c.file, run.Path(), false, c.systemError) + "\n";
+        if (c.otherLine != nullptr) {
+            EXPECT_TRUE(end.message.starts_with(std::string(c.file) + ": журнал в папке " + run.Path())) << end.message;
+            EXPECT_NE(end.message.find(c.otherLine), std::string::npos) << end.message;
+        } else {
+            EXPECT_TRUE(end.message.ends_with(line)) << end.message << "\nwanted at its end: " << line;
+        }
+        if (c.systemError != 0) {
+            EXPECT_NE(end.message.find(exam::SystemErrorText(c.systemError)), std::string::npos) << end.message;
         }
         ExpectMachineTickAttached();
     }

@@ -88,7 +88,7 @@ LoaderVerdict Load(const std::string& file, int asked) {
     exam::OrderTable order{};
     for (std::size_t i = 1; i <= exam::MaxQuestions; ++i) order[i] = static_cast<std::int16_t>(i);
     LoaderVerdict verdict;
-    EXPECT_EQ(exam::OpenQuestionBank(2), 0);
+    EXPECT_EQ(exam::OpenQuestionBank(2).error, 0);
     try {
         exam::LoadQuestionBank(static_cast<std::int16_t>(asked), order);
     } catch (const scripted::ProgramEnded& end) {
@@ -105,7 +105,7 @@ LoaderVerdict Load(const std::string& file, int asked) {
             lines.emplace_back(exam::QuestionBank.QuestionText[static_cast<std::size_t>(line)][static_cast<std::size_t>(slot)]);
         verdict.texts.push_back(std::move(lines));
     }
-    exam::CloseQuestionBank();
+    exam::CloseQuestionBank().error;
     test_support::ResetEverything();
     return verdict;
 }

@@ -64,7 +64,7 @@ TEST_F(AnswersRecordTest, TheReaderTakesBackWhatTheProgramWrites) {
         exam::Candidate.className.Assign(Cp("10Б"));
         exam::QuestionCount = 10;
         for (std::size_t i = 1; i <= 10; ++i) exam::Order[i] = order[i - 1];
-        ASSERT_EQ(exam::OpenQuestionBank(2), 0);
+        ASSERT_EQ(exam::OpenQuestionBank(2).error, 0);
         exam::LoadQuestionBank(10, exam::Order);
         // Slots 1 to 8 answered: the right answer in the odd ones; 9 and 10 not reached.
         for (std::int16_t slot = 1; slot <= 8; ++slot) {

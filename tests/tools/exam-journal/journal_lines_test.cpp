@@ -49,10 +49,10 @@ protected:
             exam::CandidateRecord candidate;
             candidate.surname.Assign(To866(test.surname));
             candidate.className.Assign(To866(test.className));
-            EXPECT_EQ(exam::OpenJournal(), 0);
-            EXPECT_EQ(exam::WriteJournalHead(candidate, test.section), 0);
-            EXPECT_EQ(exam::WriteJournalTail(test.correct, test.grade), 0);
-            EXPECT_EQ(exam::CloseJournal(), 0);
+            EXPECT_EQ(exam::PrepareJournal().error, 0);
+            exam::ComposeJournalHead(candidate, test.section);
+            EXPECT_EQ(exam::WriteJournalTail(test.correct, test.grade).error, 0);
+            EXPECT_EQ(exam::CloseJournal().error, 0);
         }
         return test_support::ReadFile("ball.txt");
     }
