@@ -6,21 +6,21 @@
 
 #include <cstdint>
 
-#include "tui/program_exit.h"
+#include "core/run_error.h"
 
 namespace exam::places {
 
 inline constexpr std::uint16_t BankSegment = 0x0001;
 inline constexpr std::uint16_t JournalSegment = 0x0002;
 
-inline constexpr tui::ErrorPlace BankOpen{BankSegment, 0x0010};     // opening vopros<N>.txt
-inline constexpr tui::ErrorPlace BankRead{BankSegment, 0x0020};     // reading a line of it
-inline constexpr tui::ErrorPlace BankRefused{BankSegment, 0x0030};  // a question the test cannot hold
-inline constexpr tui::ErrorPlace BankClose{BankSegment, 0x0040};    // closing it
+inline constexpr ErrorPlace BankOpen{BankSegment, 0x0010};     // opening vopros<N>.txt
+inline constexpr ErrorPlace BankRead{BankSegment, 0x0020};     // reading a line of it
+inline constexpr ErrorPlace BankRefused{BankSegment, 0x0030};  // a question the test cannot hold
+inline constexpr ErrorPlace BankClose{BankSegment, 0x0040};    // closing it
 
-inline constexpr tui::ErrorPlace JournalOpen{JournalSegment, 0x0010};   // checking ball.txt and preparing the test's line at the start
+inline constexpr ErrorPlace JournalOpen{JournalSegment, 0x0010};   // checking ball.txt and preparing the test's line at the start
 // 0002:0020 is never reported: the line's first half is composed in memory.
-inline constexpr tui::ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, the line in and on disk
-inline constexpr tui::ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
+inline constexpr ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, the line in and on disk
+inline constexpr ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
 
 }  // namespace exam::places

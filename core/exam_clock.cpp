@@ -12,7 +12,7 @@ constexpr std::uint16_t LastTickOfSecond = 16;   // 17 ticks a counted second
 constexpr std::uint16_t LastSecondOfMinute = 59;  // 60 counted seconds a minute
 
 // Puts the saved handler back if the clock is attached; also on the
-// program's ways out (RunError, Break).
+// program's ways out (the run-time error report, the break key).
 void ReleaseClock() noexcept {
     if (!ExamClock.Attached) return;
     ExamClock.Attached = false;

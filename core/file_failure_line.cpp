@@ -14,6 +14,7 @@
 #include "core/shown_text.h"
 #include "core/system_error_words.h"
 #include "core/version.h"
+#include "tui/program_exit.h"
 
 namespace exam {
 
@@ -122,7 +123,7 @@ constexpr std::string_view PendingFolderText =
 
 constexpr std::string_view UnknownFolder = "(текущая папка удалена или недоступна)";
 
-FileKind KindOfPlace(tui::ErrorPlace place) {
+FileKind KindOfPlace(ErrorPlace place) {
     if (place.segment == places::BankSegment) return FileKind::Bank;
     const bool append = place.offset == places::JournalTail.offset || place.offset == places::JournalClose.offset;
     return append ? FileKind::JournalRecording : FileKind::Journal;
@@ -198,9 +199,9 @@ std::string CurrentFolder() {
 
 // The report of `number` at `place` with `text` filled in for `file` in the
 // current folder.
-[[noreturn]] void StopWithLine(std::uint16_t number, tui::ErrorPlace place, std::string_view text,
+[[noreturn]] void StopWithLine(std::uint16_t number, ErrorPlace place, std::string_view text,
                                std::string_view file, int systemError = 0) {
-    tui::RunError(number, place, WithSystemError(Filled(text, file, CurrentFolder()), number, systemError));
+    RunError(number, place, WithSystemError(Filled(text, file, CurrentFolder()), number, systemError));
 }
 
 }  // namespace
@@ -210,14 +211,14 @@ std::string SystemAnswer(std::uint16_t number, int systemError) {
     return "ответ системы: " + SystemErrorText(systemError);
 }
 
-std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
+std::string FileErrorLine(std::uint16_t number, ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall, int systemError) {
     const FileKind kind = KindOfPlace(place);
     return WithSystemError(Filled(ForKind(TextFor(number, kind, protectedInstall), kind), file, folder), number,
                            systemError);
 }
 
-void StopOnFileError(const FileOutcome& outcome, tui::ErrorPlace place) {
+void StopOnFileError(const FileOutcome& outcome, ErrorPlace place) {
     const std::uint16_t number = outcome.error;
     const FileKind kind = KindOfPlace(place);
     if (outcome.cause == FileCause::LockHeld) StopWithLine(number, place, BusyJournalText, outcome.file);

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "core/file_outcome.h"
-#include "tui/program_exit.h"
+#include "core/run_error.h"
 
 namespace exam {
 
@@ -20,7 +20,7 @@ namespace exam {
 // terminal (control characters, bytes that are not UTF-8) are shown as '?'.
 // The system's answer `systemError` (an errno, 0 when not known) is named in
 // Russian where the number's line does not say it (see SystemAnswer).
-std::string FileErrorLine(std::uint16_t number, tui::ErrorPlace place, std::string_view file,
+std::string FileErrorLine(std::uint16_t number, ErrorPlace place, std::string_view file,
                           std::string_view folder, bool protectedInstall = false, int systemError = 0);
 
 // "ответ системы: …", the Russian words for `systemError`, where the line of
@@ -34,7 +34,7 @@ std::string SystemAnswer(std::uint16_t number, int systemError);
 // program held the journal's lock too long (LockHeld), the line that says
 // so and that the result is not recorded. A file that kept being replaced
 // under its name (KeptReplaced) gets a note that says so first.
-[[noreturn]] void StopOnFileError(const FileOutcome& outcome, tui::ErrorPlace place);
+[[noreturn]] void StopOnFileError(const FileOutcome& outcome, ErrorPlace place);
 
 // Why a line did not go in when the file kept being replaced under its name.
 inline constexpr std::string_view KeptReplacedWords = "файл снова и снова заменяли другим, пока в него шла строка";

@@ -72,8 +72,10 @@ FileOutcome LessonAppend::Named(FileOutcome outcome) const { return OfFile(outco
 // OpenLessonFile). The descriptor, or -1 with errno set.
 int LessonAppend::OpenFile(int flags) {
     const OpenedLessonFile opened = OpenLessonFile(file_.name, file_.kind, flags, file_.noteRefusals);
+    const int err = errno;  // the open's answer, whatever keeping the refusal does
     openedName_ = opened.name;
     refusal_ = opened.refusal;
+    errno = err;
     return opened.fd;
 }
 

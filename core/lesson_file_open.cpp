@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <string>
 
 #include "core/journal_format.h"
 #include "core/lab_group.h"
@@ -33,17 +34,13 @@ using tui::FileId;
 // never that file.
 std::optional<FileId> QuestionsOpened;
 
-// The reason of the last refusal, a line for standard error.
-tui::Text<384> RefusalLine;
-
 // Closes `fd` (if open), keeps `line` as the reason (noted for standard
 // error when `note`), and gives the refusal: -1 with errno set as for a file
 // that may not be used.
 OpenedLessonFile RefusedWith(OpenedLessonFile file, std::string_view line, bool note) {
     if (file.fd >= 0) ::close(file.fd);
-    RefusalLine.Assign(line);
-    if (note) tui::NoteOnLeaving(RefusalLine);
-    file.refusal = RefusalLine;
+    file.refusal = line;
+    if (note) tui::NoteOnLeaving(file.refusal);
     file.fd = -1;
     errno = EPERM;
     return file;
@@ -51,11 +48,7 @@ OpenedLessonFile RefusedWith(OpenedLessonFile file, std::string_view line, bool 
 
 // The same with `reason` after the file's name.
 OpenedLessonFile Refused(OpenedLessonFile file, std::string_view reason, bool note) {
-    tui::Text<384> line;
-    line.Append(file.name);
-    line.Append(": ");
-    line.Append(reason);
-    return RefusedWith(file, line, note);
+    return RefusedWith(file, std::string(file.name.View()) + ": " + std::string(reason), note);
 }
 
 // Closes the folder on every way out of OpenLessonFile.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/lesson_name_match.h"
@@ -17,7 +18,7 @@ enum class LessonFile : std::uint8_t { Questions, Journal, Answers };
 struct OpenedLessonFile {
     int fd = -1;          // or -1 with errno set
     LessonFileName name;  // the name it stands under in the folder (BALL.TXT from a DOS disk as well)
-    std::string_view refusal;  // why it was refused, for standard error; empty if it was not (valid until the next open)
+    std::string refusal;  // why it was refused, for standard error; empty if it was not
 };
 
 // Finds `wanted` in the folder the program was started in (as FindLessonFile

@@ -7,14 +7,15 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/error_numbers.h"
 #include "core/error_places.h"
 #include "core/file_failure_line.h"
 #include "core/lesson_file_open.h"
+#include "core/run_error.h"
 #include "tui/console.h"
-#include "tui/program_exit.h"
 
 namespace exam {
 
@@ -49,9 +50,6 @@ BlockLine ReadBlockLine() {
     return File.blocks.Kind();
 }
 
-// The line on standard error for a refused file: the name, where, and why.
-using RefusalLine = tui::Text<384>;
-
 constexpr std::string_view EndsInsideQuestion = "файл заканчивается посреди вопроса";
 constexpr std::string_view EndsInsideQuestionLineFeeds =
     "файл заканчивается посреди вопроса: строки разделены только LF — так сохраняют редакторы Linux; "
@@ -69,15 +67,14 @@ static_assert(MaxTextLines % 10 != 1 || MaxTextLines % 100 == 11, "«строк�
 // Stops the program before any question is asked: the file cannot be used as
 // it stands. The line on standard error tells the teacher where to look.
 [[noreturn]] void RefuseBlock(std::int16_t question, std::uint32_t line, std::string_view problem) {
-    RefusalLine message;
-    message.Append(File.name);
-    message.Append(": вопрос ");
-    message.Append(tui::Decimal(question));
-    message.Append(", строка ");
-    message.Append(tui::Decimal(line));
-    message.Append(": ");
-    message.Append(problem);
-    tui::RunError(MalformedBank, places::BankRefused, message);
+    std::string message(File.name.View());
+    message += ": вопрос ";
+    message += tui::Decimal(question).View();
+    message += ", строка ";
+    message += tui::Decimal(line).View();
+    message += ": ";
+    message += problem;
+    RunError(MalformedBank, places::BankRefused, message);
 }
 
 // Reads the question-th block of the file into `slot`.

@@ -40,7 +40,7 @@ static_assert(TimeLimitFor(10) == 15 && TimeLimitFor(20) == 30);
 
 // A failed file step stops the program at its place, with the line its
 // outcome makes (the file, what happened, the system's answer).
-void Check(const FileOutcome& outcome, tui::ErrorPlace place) {
+void Check(const FileOutcome& outcome, ErrorPlace place) {
     if (!outcome.Failed()) return;
     GiveUpLabGroup();
     StopOnFileError(outcome, place);

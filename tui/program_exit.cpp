@@ -1,13 +1,11 @@
 #include "tui/program_exit.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "tui/backend.h"
 #include "tui/console.h"
 #include "tui/console_state.h"
-#include "base/text.h"
 
 namespace tui {
 
@@ -15,11 +13,12 @@ namespace {
 
 ReleaseHook releaseHook = nullptr;
 
-Text<1024> leavingNotes;
+// Written once, on the way out: every line whole, however many there are.
+std::string leavingNotes;
 
 // The noted lines, then `message` on a line of its own.
 std::string StandardErrorLines(std::string_view message) {
-    std::string lines(leavingNotes.View());
+    std::string lines(leavingNotes);
     lines += message;
     if (!lines.empty() && lines.back() != '\n') lines += '\n';
     return lines;
@@ -39,26 +38,18 @@ void SetReleaseHook(ReleaseHook hook) { releaseHook = hook; }
 void NoteOnLeaving(std::string_view line) {
     std::string whole(line);
     whole += '\n';
-    if (leavingNotes.View().find(whole) == std::string_view::npos) leavingNotes.Append(whole);
+    if (leavingNotes.find(whole) == std::string::npos) leavingNotes += whole;
 }
 
-void ClearLeavingNotes() { leavingNotes.Clear(); }
+void ClearLeavingNotes() { leavingNotes.clear(); }
 
 void ReleaseTickHandler() noexcept {
     if (releaseHook) releaseHook();
 }
 
-std::string FormatRunError(std::uint16_t code, ErrorPlace place) {
-    std::array<char, 64> text{};
-    const int n = std::snprintf(text.data(), text.size(), "Runtime error %03u at %04X:%04X!\n",
-                                static_cast<unsigned>(code), static_cast<unsigned>(place.segment),
-                                static_cast<unsigned>(place.offset));
-    return std::string(text.data(), static_cast<std::size_t>(n));
-}
-
-void RunError(std::uint16_t code, ErrorPlace place, std::string_view message) {
+void LeaveWithReport(int status, std::string_view report, std::string_view message) {
     ReleaseTickHandler();
-    Leave(code, FormatRunError(code, place), message);
+    Leave(status, report, message);
 }
 
 void Break() {

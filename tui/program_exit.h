@@ -1,23 +1,16 @@
-// The program's ways out: the normal end, the run-time error report of a
-// failed file operation, and the break key. Each gives the terminal back
-// before the process ends; the report and the break, which may come while a
-// tick handler of the program's is attached, first release it (through the
-// release hook).
+// The program's ways out: the normal end, the end with a report (the
+// run-time error report of a failed file operation, core/run_error.h), and
+// the break key. Each gives the terminal back before the process ends; the
+// report and the break, which may come while a tick handler of the
+// program's is attached, first release it (through the release hook).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tui {
 
-// The place named in a run-time error report, shown as SSSS:OOOO.
-struct ErrorPlace {
-    std::uint16_t segment = 0;
-    std::uint16_t offset = 0;
-};
-
-// Called first by RunError and Break. The exam clock registers one that
+// Called first by LeaveWithReport and Break. The exam clock registers one that
 // attaches the saved tick handler again.
 using ReleaseHook = void (*)() noexcept;
 void SetReleaseHook(ReleaseHook hook);
@@ -30,12 +23,10 @@ void NoteOnLeaving(std::string_view line);
 // Forgets the noted lines, as at program start (for tests).
 void ClearLeavingNotes();
 
-// "Runtime error 002 at 0001:0010!" and a line end.
-std::string FormatRunError(std::uint16_t code, ErrorPlace place);
-
-// Ends the program with status `code` after writing the report on standard
-// output; `message`, if any, goes to standard error as one more line.
-[[noreturn]] void RunError(std::uint16_t code, ErrorPlace place, std::string_view message = {});
+// Ends the program with `status` once the tick handler is released and the
+// terminal given back: `report` on standard output, the noted lines and
+// `message`, if any, as one more line on standard error.
+[[noreturn]] void LeaveWithReport(int status, std::string_view report, std::string_view message = {});
 
 // The break key: waiting keys are dropped, "^C" and a line end are written at
 // the cursor, and the program ends with status 255.

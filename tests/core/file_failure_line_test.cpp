@@ -32,7 +32,7 @@ constexpr std::string_view Folder = "/home/u/lesson";
 struct ErrorCase {
     const char* name;
     std::uint16_t number;
-    tui::ErrorPlace place;
+    exam::ErrorPlace place;
     const char* file;
     std::vector<std::string> parts;  // what the line must say, besides the file and the folder
 };
@@ -83,7 +83,7 @@ struct SystemAnswerCase {
     std::uint16_t number;
     int systemError;
     std::string ending;  // of the line; empty: the line without the system's answer
-    tui::ErrorPlace place = places::BankRead;
+    exam::ErrorPlace place = places::BankRead;
     const char* file = "vopros1.txt";
 };
 
@@ -157,7 +157,7 @@ TEST(FileErrorLine, EveryNumberOfTheTableHasItsOwnLine) {
     std::vector<std::uint16_t> numbers = {exam::WriteFault, exam::ReadFault};
     for (const exam::ErrnoNumber& entry : exam::ErrnoNumbers) numbers.push_back(entry.number);
     for (const std::uint16_t number : numbers) {
-        for (const tui::ErrorPlace place : {places::BankOpen, places::JournalTail}) {
+        for (const exam::ErrorPlace place : {places::BankOpen, places::JournalTail}) {
             SCOPED_TRACE(std::to_string(number) + " at segment " + std::to_string(place.segment));
             EXPECT_NE(FileErrorLine(number, place, "f", "d"), systemError);
         }
@@ -174,7 +174,7 @@ TEST(FileErrorLine, EveryErrorAtTheAppendSaysTheResultIsNotRecorded) {
     for (const std::uint16_t number : numbers) {
         for (const bool protectedInstall : {false, true}) {
             SCOPED_TRACE(std::to_string(number) + (protectedInstall ? ", protected" : ""));
-            for (const tui::ErrorPlace place : {places::JournalTail, places::JournalClose}) {
+            for (const exam::ErrorPlace place : {places::JournalTail, places::JournalClose}) {
                 const std::string line = FileErrorLine(number, place, "ball.txt", Folder, protectedInstall);
                 EXPECT_NE(line.find("результат теста не записан"), std::string::npos) << line;
                 EXPECT_TRUE(line.starts_with("ball.txt: ")) << line;
@@ -204,7 +204,7 @@ TEST(FileErrorLine, TheCommandToCopyRunsAsPrintedInAnyFolder) {
     const std::vector<std::string> folders = {"/home/u/lesson", "/home/u/урок 7а", "/home/u/it's $HOME",
                                               "/home/u/a;b`c`", "/home/u/*"};
     for (const std::string& folder : folders) {
-        for (const tui::ErrorPlace place : {places::BankOpen, places::JournalTail}) {
+        for (const exam::ErrorPlace place : {places::BankOpen, places::JournalTail}) {
             SCOPED_TRACE(folder + " at segment " + std::to_string(place.segment));
             const std::string line = FileErrorLine(exam::AccessDenied, place, "ball.txt", folder, true);
             const std::size_t start = line.find("exam-lesson ");
@@ -254,7 +254,7 @@ TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
     ASSERT_EQ(missingJournal.error, exam::FileNotFound);
     struct StopCase {
         const exam::FileOutcome& outcome;
-        tui::ErrorPlace place;
+        exam::ErrorPlace place;
         std::string file;
     };
     for (const StopCase& c : {StopCase{missingBank, places::BankOpen, "vopros4.txt"},
@@ -265,7 +265,7 @@ TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
             ADD_FAILURE() << "StopOnFileError returned";
         } catch (const scripted::ProgramEnded& end) {
             EXPECT_EQ(end.status, 2);
-            EXPECT_EQ(end.report, tui::FormatRunError(exam::FileNotFound, c.place));
+            EXPECT_EQ(end.report, exam::FormatRunError(exam::FileNotFound, c.place));
             EXPECT_EQ(end.message, FileErrorLine(exam::FileNotFound, c.place, c.file, folder.Path()) + "\n");
         }
     }

@@ -314,7 +314,7 @@ struct StepFailure {
     std::function<void()> arrange;     // in the run's folder, before the run (vopros2.txt is there)
     std::function<void()> duringTest;  // while the first question is asked
     std::uint16_t number;
-    tui::ErrorPlace place;
+    exam::ErrorPlace place;
     int systemError;                   // the answer the line names, 0 for none
     const char* file;
     const char* otherLine = nullptr;   // where the line is not the number's (a lock held)
@@ -371,7 +371,7 @@ TEST_F(DriverTest, EveryFileStepStopsThroughOneCheckWithTheSystemsAnswer) {
         };
         const auto end = Run(script);
         EXPECT_EQ(end.status, c.number);
-        EXPECT_EQ(end.report, tui::FormatRunError(c.number, c.place));
+        EXPECT_EQ(end.report, exam::FormatRunError(c.number, c.place));
         const std::string line =
             exam::FileErrorLine(c.number, c.place, c.file, run.Path(), false, c.systemError) + "\n";
         if (c.otherLine != nullptr) {

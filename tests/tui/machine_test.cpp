@@ -1,5 +1,8 @@
 #include "tests/tui/console_fixture.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using MouseDriver = ConsoleTest;
@@ -113,27 +116,15 @@ TEST_F(Timer, TimeOfDayComesFromTheBackEnd) {
     EXPECT_EQ(t.hundredths, 99);
 }
 
-TEST_F(WaysOut, RunErrorReportFormat) {
-    const struct {
-        std::uint16_t code;
-        tui::ErrorPlace place;
-        std::string_view text;
-    } cases[] = {
-        {2, {0x0001, 0x0010}, "Runtime error 002 at 0001:0010!\n"},
-        {101, {0x0002, 0x00A0}, "Runtime error 101 at 0002:00A0!\n"},
-        {162, {0xBEEF, 0xFFFF}, "Runtime error 162 at BEEF:FFFF!\n"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(tui::FormatRunError(c.code, c.place), c.text);
-}
-
-TEST_F(WaysOut, RunErrorReleasesTheTickHandlerFirstAndLeavesWithTheNumber) {
+// The end with a report (the run-time error report's way out).
+TEST_F(WaysOut, LeavingWithAReportReleasesTheTickHandlerFirstAndLeavesWithTheStatus) {
     static bool released = false;
     released = false;
     tui::SetReleaseHook([]() noexcept { released = true; });
     tui::MoveCursor(4, 4);
     tui::WriteText("kept");
     try {
-        tui::RunError(5, {0x0002, 0x0010}, "ball.txt: нет доступа");
+        tui::LeaveWithReport(5, "Runtime error 005 at 0002:0010!\n", "ball.txt: нет доступа");
     } catch (const scripted::ProgramEnded& end) {
         EXPECT_EQ(end.status, 5);
         EXPECT_EQ(end.report, "Runtime error 005 at 0002:0010!\n");
@@ -141,6 +132,32 @@ TEST_F(WaysOut, RunErrorReleasesTheTickHandlerFirstAndLeavesWithTheNumber) {
     }
     EXPECT_TRUE(released);
     EXPECT_EQ(RowText(4, 4, 7), "kept");  // the screen is not cleared
+}
+
+// The lines noted for standard error are written once, on the way out:
+// however many and however long (a refusal naming a folder in Cyrillic),
+// each comes whole, none is cut inside a character and none is dropped,
+// in the order noted, each once; the message comes last.
+TEST_F(WaysOut, EveryNotedLineLeavesWholeHoweverLong) {
+    std::vector<std::string> notes;
+    for (int n = 1; n <= 12; ++n) {
+        std::string note = "урок " + std::to_string(n) + ": папка /home/учитель/";
+        for (int k = 0; k < 20; ++k) note += "Информатика";
+        note += " — не папка урока";
+        notes.push_back(note);
+    }
+    std::string wanted;
+    for (const std::string& note : notes) {
+        tui::NoteOnLeaving(note);
+        tui::NoteOnLeaving(note);  // noted twice, written once
+        wanted += note + "\n";
+    }
+    ASSERT_GT(wanted.size(), 4096U);
+    try {
+        tui::LeaveWithReport(2, "Runtime error 002 at 0001:0010!\n", "vopros2.txt: файла вопросов нет");
+    } catch (const scripted::ProgramEnded& end) {
+        EXPECT_EQ(end.message, wanted + "vopros2.txt: файла вопросов нет\n");
+    }
 }
 
 TEST_F(WaysOut, TheNormalEndShowsTheLastFrame) {

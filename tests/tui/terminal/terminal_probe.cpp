@@ -30,6 +30,6 @@ int main(int argc, char** argv) {
     for (;;) {
         const std::uint8_t key = tui::ReadKey();
         if (key == 'q') tui::EndProgram(0);
-        if (key == 'r') tui::RunError(2, {0x0001, 0x0010}, "probe: no such file");
+        if (key == 'r') tui::LeaveWithReport(2, "Runtime error 002 at 0001:0010!\n", "probe: no such file");
     }
 }
