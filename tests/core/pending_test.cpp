@@ -300,7 +300,7 @@ TEST(PendingMergeTest, TheNextHolderFinishesWhatACrashedOneLeft) {
         exam::MergeIntent intent;
         intent.state = c.state;
         intent.token = "t";
-        intent.journal = {true, journal.st_dev, journal.st_ino, journal.st_size, c.leadPlanned.empty() ? 0 : 2};
+        intent.journal = {true, {journal.st_dev, journal.st_ino}, journal.st_size, c.leadPlanned.empty() ? 0 : 2};
         intent.names = {Id(1) + ".txt", Id(2) + ".txt"};
         ASSERT_EQ(exam::WriteIntent(lesson.Pending(), intent, 0640), 0);
         // The crashed holder's bytes, into the same file.
@@ -332,7 +332,7 @@ TEST(PendingMergeTest, AnIntentForAnotherJournalIsStale) {
     ASSERT_EQ(lesson.Commit(Id(1), JournalLine("A", 1)), 0);
     exam::MergeIntent intent;
     intent.token = "t";
-    intent.journal = {true, 1, 1, 0, 0};
+    intent.journal = {true, {1, 1}, 0, 0};
     intent.names = {Id(1) + ".txt"};
     ASSERT_EQ(exam::WriteIntent(lesson.Pending(), intent, 0640), 0);
     const exam::MergeOutcome outcome = lesson.Merge();
@@ -423,7 +423,7 @@ TEST(PendingViewTest, EachResultCountsOnceInEveryStateOfAMerge) {
             exam::MergeIntent intent;
             intent.state = c.state;
             intent.token = "t";
-            intent.journal = {true, journal.st_dev, c.staleInode ? journal.st_ino + 1 : journal.st_ino,
+            intent.journal = {true, {journal.st_dev, c.staleInode ? journal.st_ino + 1 : journal.st_ino},
                               static_cast<off_t>(before.size()), 0};
             intent.names = {Id(1) + ".txt", Id(2) + ".txt"};
             ASSERT_EQ(exam::WriteIntent(lesson.Pending(), intent, 0640), 0);
@@ -460,7 +460,7 @@ TEST(PendingMergeTest, AnAppendOnlyJournalRollsForwardOnly) {
         ASSERT_EQ(::stat("ball.txt", &journal), 0);
         exam::MergeIntent intent;
         intent.token = "t";
-        intent.journal = {true, journal.st_dev, journal.st_ino, journal.st_size, 0};
+        intent.journal = {true, {journal.st_dev, journal.st_ino}, journal.st_size, 0};
         intent.names = {Id(1) + ".txt"};
         ASSERT_EQ(exam::WriteIntent(lesson.Pending(), intent, 0640), 0);
         const int fd = ::open("ball.txt", O_WRONLY | O_APPEND);
@@ -489,7 +489,7 @@ TEST(PendingMergeTest, AnAppendOnlyJournalRollsForwardOnly) {
         // the result pending, and the view still counts it once.
         ASSERT_EQ(lesson.Commit(Id(4), JournalLine("D", 4)), 0);
         ASSERT_EQ(::stat("ball.txt", &journal), 0);
-        intent.journal = {true, journal.st_dev, journal.st_ino, journal.st_size, 0};
+        intent.journal = {true, {journal.st_dev, journal.st_ino}, journal.st_size, 0};
         intent.names = {Id(4) + ".txt"};
         ASSERT_EQ(exam::WriteIntent(lesson.Pending(), intent, 0640), 0);
         const std::string shown = ReadFile("ball.txt");

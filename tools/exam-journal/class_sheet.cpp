@@ -23,13 +23,14 @@ std::string AnswerCell(const RecordedAnswer& answer) {
 
 void WriteClassSheetCsv(const std::vector<AnsweredExam>& exams, std::ostream& out) {
     struct Row {
-        std::u32string className, surname;
+        ClassKey className;
+        std::u32string surname;
         const AnsweredExam* exam;
     };
     std::vector<Row> rows;
     std::size_t questions = 0;
     for (const AnsweredExam& exam : exams) {
-        rows.push_back({Folded(exam.className), Folded(exam.surname), &exam});
+        rows.push_back({ClassKey(exam.className), Folded(exam.surname), &exam});
         for (std::size_t i = 0; i < exam.count; ++i) questions = std::max<std::size_t>(questions, exam.answers[i].block);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

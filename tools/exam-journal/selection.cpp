@@ -44,6 +44,17 @@ std::u32string Folded(std::string_view utf8) {
     return folded;
 }
 
+ClassKey::ClassKey(std::string_view className) {
+    const std::u32string folded = Folded(className);
+    std::size_t digits = 0;
+    while (digits < folded.size() && digits < 6 && folded[digits] >= U'0' && folded[digits] <= U'9') ++digits;
+    if (digits > 0) {
+        number = 0;
+        for (std::size_t i = 0; i < digits; ++i) number = number * 10 + static_cast<long>(folded[i] - U'0');
+    }
+    rest = folded.substr(digits);
+}
+
 bool Selected(const ExamHead& result, const Selection& selection) {
     if (!selection.sections.empty() &&
         std::find(selection.sections.begin(), selection.sections.end(), result.section) == selection.sections.end())

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tools/exam-journal/journal_lines.h"
@@ -22,6 +23,19 @@ struct Selection {
 // A UTF-8 text in a form for comparing: lower case, Ё as Е, spaces at the
 // ends dropped and runs of spaces made one.
 std::u32string Folded(std::string_view utf8);
+
+// A class name's place in school order, the order every report lists
+// classes in: by the number it starts with (9А before 10А), then the rest
+// folded; names without a number in front come first.
+struct ClassKey {
+    long number = -1;  // -1: no number in front
+    std::u32string rest;
+
+    explicit ClassKey(std::string_view className);
+    friend bool operator<(const ClassKey& a, const ClassKey& b) {
+        return std::tie(a.number, a.rest) < std::tie(b.number, b.rest);
+    }
+};
 
 // Whether the selection takes the test: a journal's result or a test of the answers record.
 bool Selected(const ExamHead& test, const Selection& selection);

@@ -14,26 +14,6 @@ namespace examjournal {
 
 namespace {
 
-// Classes in school order: by the number they start with, then the rest.
-struct ClassKey {
-    long number = -1;  // -1: no number in front
-    std::u32string rest;
-
-    explicit ClassKey(std::string_view className) {
-        const std::u32string folded = Folded(className);
-        std::size_t digits = 0;
-        while (digits < folded.size() && digits < 6 && folded[digits] >= U'0' && folded[digits] <= U'9') ++digits;
-        if (digits > 0) {
-            number = 0;
-            for (std::size_t i = 0; i < digits; ++i) number = number * 10 + static_cast<long>(folded[i] - U'0');
-        }
-        rest = folded.substr(digits);
-    }
-    friend bool operator<(const ClassKey& a, const ClassKey& b) {
-        return std::tie(a.number, a.rest) < std::tie(b.number, b.rest);
-    }
-};
-
 // Numbers for the distinct classes or surnames of the results, in their
 // order (school order for classes, folded text for surnames); each spelling
 // is folded once, however many results share it.

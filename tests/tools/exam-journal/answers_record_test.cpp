@@ -456,7 +456,8 @@ TEST_F(AnswersRecordTest, TheAnalysisWrittenToFilesIsConfirmedALineEach) {
     }
 }
 
-// The class sheet: a row per test, sorted by class and surname, a column
+// The class sheet: a row per test, sorted by class in school order (9А
+// before 10А) and surname, a column
 // per question of the file in the file's order whatever order it was asked
 // in, each cell right, wrong with the option chosen, or not reached.
 TEST_F(AnswersRecordTest, TheClassSheetHasARowPerTestAndAColumnPerQuestion) {
@@ -468,6 +469,7 @@ TEST_F(AnswersRecordTest, TheClassSheetHasARowPerTestAndAColumnPerQuestion) {
     record += line("Петров", "9Б", " 3:3+ 1:4- 2:- 4:1+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:-", "25.12.2026 10:15:00");
     record += line("Андреев", "9Б", " 10:5+ 9:4+ 8:3+ 7:2+ 6:1+ 5:5+ 4:4+ 3:1- 2:2+ 1:1+", "25.12.2026 10:20:30");
     record += line("Яковлев", "9А", " 1:1+ 2:5- 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+", "26.12.2026 09:00:00");
+    record += line("Борисов", "10А", " 1:1+ 2:2+ 3:3+ 4:4+ 5:5+ 6:1+ 7:2+ 8:3+ 9:4+ 10:5+", "26.12.2026 09:30:00");
     WriteFile("otvety.txt", record);
     const auto all = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--sheet", "-"});
     ASSERT_EQ(all.status, 0) << all.err;
@@ -479,7 +481,9 @@ TEST_F(AnswersRecordTest, TheClassSheetHasARowPerTestAndAColumnPerQuestion) {
                            "Андреев;9Б;2;25.12.2026 10:20;9;10;верно;верно;неверно: 1;верно;верно;верно;верно;верно;"
                            "верно;верно\r\n"
                            "Петров;9Б;2;25.12.2026 10:15;7;10;неверно: 4;не дошёл;верно;верно;верно;верно;верно;верно;"
-                           "верно;не дошёл\r\n");
+                           "верно;не дошёл\r\n"
+                           "Борисов;10А;2;26.12.2026 09:30;10;10;верно;верно;верно;верно;верно;верно;верно;верно;верно;"
+                           "верно\r\n");
 
     // One class, into a file: the one line of the other forms.
     const auto one = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--sheet", "9b.csv", "--class", "9б"});

@@ -136,7 +136,7 @@ TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
     ASSERT_EQ(::stat("ball.txt", &before), 0);
     exam::MergeIntent intent;
     intent.token = "7";
-    intent.journal = {true, before.st_dev, before.st_ino, before.st_size, 0};
+    intent.journal = {true, {before.st_dev, before.st_ino}, before.st_size, 0};
     intent.names = {IdNumber(1) + ".txt", IdNumber(2) + ".txt"};
     {
         const tools::Descriptor folder(::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -141,7 +141,7 @@ TEST_F(PendingResultsTest, AMergeLeftUnfinishedCountsEachLineOnce) {
     ASSERT_EQ(::stat("ball.txt", &journal), 0);
     exam::MergeIntent intent;
     intent.token = "1";
-    intent.journal = {true, journal.st_dev, journal.st_ino, journal.st_size, 0};
+    intent.journal = {true, {journal.st_dev, journal.st_ino}, journal.st_size, 0};
     intent.names = {IdNumber(1) + ".txt", IdNumber(2) + ".txt"};
     {
         const tools::Descriptor folder(::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
