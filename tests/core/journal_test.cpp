@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@
 #include "core/error_places.h"
 #include "core/exam_state.h"
 #include "core/file_failure_line.h"
+#include "core/lesson_append.h"
 #include "core/pending.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
@@ -468,6 +470,49 @@ TEST_F(JournalTest, WithoutAPendingFolderALockLetGoDuringTheWaitTakesTheLine) {
     ASSERT_EQ(all.size(), 6 + 64U) << all;
     EXPECT_EQ(all.substr(0, 6), "old\r\n\x1A") << "the journal's bytes stay as they were";
     EXPECT_EQ(all.substr(6 + 13, 7), "Sidorov");
+}
+
+// A journal that another program keeps saving anew under its name while the
+// line waits for the lock: each file opened for the line is no longer the
+// one under the name once its lock comes. After a few opens by name the
+// append gives up with error 162, the cause kept for the error line, and
+// no file that stood under the name took the line.
+namespace saved_anew {
+int held = -1;    // the test's own lock on the file now under the name
+int times = 0;
+
+int LockedCopy(const std::string& name) {
+    WriteFile(name, "old\r\n");
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+    return fd;
+}
+
+// The pause between two tries of the lock: a new copy, locked, is saved
+// over the journal, and the file waited for is let go.
+void SaveAnew(unsigned) {
+    const int fresh = LockedCopy("ball.new");
+    ::rename("ball.new", "ball.txt");
+    ::close(held);
+    held = fresh;
+    ++times;
+}
+}  // namespace saved_anew
+
+TEST_F(JournalTest, AJournalSavedAnewOverAndOverGivesUpWithTheCauseKept) {
+    saved_anew::held = saved_anew::LockedCopy("ball.txt");
+    saved_anew::times = 0;
+    ASSERT_GE(saved_anew::held, 0);
+    exam::LessonAppend journal({exam::JournalName, exam::LessonFile::Journal, ": без блокировки", false, saved_anew::SaveAnew});
+    const std::string line = "Sidorov  8  тема: 1\r\n";
+    const exam::FileOutcome appended = journal.Append(line);
+    EXPECT_EQ(appended.error, exam::HardwareFailure);
+    EXPECT_EQ(appended.cause, exam::FileCause::KeptReplaced);
+    EXPECT_EQ(appended.file.View(), "ball.txt");
+    EXPECT_EQ(saved_anew::times, 5) << "one open by name for each round";
+    journal.Reset();
+    ::close(saved_anew::held);
+    EXPECT_EQ(ReadFile("ball.txt"), "old\r\n");
 }
 
 TEST_F(JournalTest, AJournalThatCannotBeSynchronisedStillTakesTheExam) {

@@ -105,7 +105,7 @@ LoaderVerdict Load(const std::string& file, int asked) {
             lines.emplace_back(exam::QuestionBank.QuestionText[static_cast<std::size_t>(line)][static_cast<std::size_t>(slot)]);
         verdict.texts.push_back(std::move(lines));
     }
-    exam::CloseQuestionBank().error;
+    exam::CloseQuestionBank();
     test_support::ResetEverything();
     return verdict;
 }
