@@ -33,11 +33,11 @@ bool Descriptor::Close() {
     return ::close(fd) == 0;
 }
 
-int ReadToEnd(int fd, std::string& bytes, std::size_t largest) {
+FileError ReadToEnd(int fd, std::string& bytes, std::size_t largest) {
     std::array<char, 65536> block{};
     for (;;) {
         const ssize_t got = tui::RetryInterrupted([&] { return ::read(fd, block.data(), block.size()); });
-        if (got == 0) return 0;
+        if (got == 0) return {};
         if (got < 0) return errno;
         // Looked at while reading too: a file may grow meanwhile.
         if (static_cast<std::size_t>(got) > largest - std::min(largest, bytes.size())) return FileTooLarge;
@@ -63,21 +63,22 @@ FileRead ReadWholeFile(const std::string& path, std::size_t largest) {
         result.error = FileTooLarge;
     else
         result.error = ReadToEnd(file.Get(), result.bytes, largest);
-    if (result.error != 0) result.bytes.clear();
+    if (result.error) result.bytes.clear();
     return result;
 }
 
-std::string FileErrorText(int error) {
-    switch (error) {
-        case NotRegularFile: return NotRegularFileText("устройство, канал или сокет");
-        case FileTooLarge: return "файл слишком большой";
-        default: return exam::SystemErrorText(error);
+std::string FileErrorText(FileError error) {
+    switch (error.Reason()) {
+        case FileError::Refusal::NotRegularFile: return NotRegularFileText("устройство, канал или сокет");
+        case FileError::Refusal::TooLarge: return "файл слишком большой";
+        case FileError::Refusal::None: break;
     }
+    return exam::SystemErrorText(error.SystemError());
 }
 
-std::string WriteErrorText(int error) {
+std::string WriteErrorText(FileError error) {
     const std::string words = FileErrorText(error);
-    switch (error) {
+    switch (error.SystemError()) {
         case ENOSPC: return words + " — освободите место на диске и повторите";
         case EDQUOT: return words + " — удалите ненужные файлы или попросите администратора увеличить квоту";
         case EFBIG:

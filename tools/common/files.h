@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "tools/common/file_error.h"
+
 namespace tools {
 
 // Closes a descriptor when it goes out of scope.
@@ -28,10 +30,6 @@ private:
     int fd_;
 };
 
-// Reasons of the tools' own to leave a file unread, beside errno values.
-inline constexpr int NotRegularFile = -1;  // a device, FIFO or socket
-inline constexpr int FileTooLarge = -2;    // over the size the reader was given
-
 inline constexpr std::size_t AnySize = static_cast<std::size_t>(-1);
 
 // Question files are small: a file larger than this is some other file, and
@@ -45,16 +43,16 @@ inline constexpr std::size_t LargestJournal = 64 * 1024 * 1024;
 
 struct FileRead {
     std::string bytes;
-    int error = 0;  // errno, EISDIR for a directory, NotRegularFile or FileTooLarge
+    FileError error;  // EISDIR for a directory, NotRegularFile, FileTooLarge
 };
 
 // Reads a regular file of at most `largest` bytes whole. It never waits for
 // a FIFO's writer nor reads a device without end.
 FileRead ReadWholeFile(const std::string& path, std::size_t largest = AnySize);
 
-// Everything from the descriptor's current offset to the end; errno,
-// FileTooLarge past `largest` bytes in all, or 0.
-int ReadToEnd(int fd, std::string& bytes, std::size_t largest = AnySize);
+// Everything from the descriptor's current offset to the end; FileTooLarge
+// past `largest` bytes in all.
+FileError ReadToEnd(int fd, std::string& bytes, std::size_t largest = AnySize);
 
 // The path of `name` in the folder, the one way every tool joins them:
 // "ball.txt" in "." is "ball.txt", in "lesson" and "lesson/" "lesson/ball.txt".
@@ -69,14 +67,14 @@ std::string FolderOf(std::string_view path);
 // A folder as the teacher knows it: "." is the current folder's full path.
 std::string ShownFolder(const std::string& folder);
 
-// A Russian explanation of an errno from reading or writing a file, or of
-// NotRegularFile and FileTooLarge.
-std::string FileErrorText(int error);
+// A Russian explanation of what went wrong reading or writing a file: an
+// errno, or NotRegularFile and FileTooLarge.
+std::string FileErrorText(FileError error);
 
 // The same for a file that could not be written, with what to do where the
 // cause is the room for it: a full disk, a quota, or a limit on the size of
 // one file (ulimit -f), which no freed space mends.
-std::string WriteErrorText(int error);
+std::string WriteErrorText(FileError error);
 
 // The tools' one wording for a name that is not a regular file where one is
 // wanted, "это не обычный файл", with what it is instead when the message

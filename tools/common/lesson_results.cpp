@@ -51,7 +51,7 @@ std::string_view LeadFor(std::string_view bytes) {
     return bytes.back() == '\r' ? std::string_view("\n") : exam::JournalLineEnd;
 }
 
-int ReadWhole(int fd, std::string& bytes, std::size_t largest) {
+FileError ReadWhole(int fd, std::string& bytes, std::size_t largest) {
     bytes.clear();
     if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
     return ReadToEnd(fd, bytes, largest);
@@ -142,8 +142,8 @@ exam::MergeOutcome MergeLocked(const LessonMerge& files, int journal) {
 MergeAttempt MergeFirst(const std::string& journal, std::chrono::milliseconds wait) {
     MergeAttempt attempt;
     const LessonMerge files = OpenLessonMerge(journal);
-    if (files.pending.Get() < 0 && files.error == 0) return attempt;
-    if (files.error != 0) {
+    if (files.pending.Get() < 0 && !files.error) return attempt;
+    if (files.error) {
         attempt.result = MergeAttempt::Result::NotAllowed;
         attempt.error = files.error;
         return attempt;
@@ -155,7 +155,7 @@ MergeAttempt MergeFirst(const std::string& journal, std::chrono::milliseconds wa
     }
     attempt.outcome = MergeLocked(files);
     attempt.error = attempt.outcome.error;
-    attempt.result = attempt.error == 0 ? MergeAttempt::Result::Merged : MergeAttempt::Result::Failed;
+    attempt.result = !attempt.error ? MergeAttempt::Result::Merged : MergeAttempt::Result::Failed;
     return attempt;  // the lock goes with the descriptor
 }
 
@@ -171,7 +171,7 @@ LessonView ReadLessonView(int fd, const std::string& name, exam::ViewOf of, std:
     }
     exam::PendingView read = exam::ReadPendingView(fd, pending.Get(), of, largest);
     if (read.error != 0) {
-        view.error = read.error == EFBIG ? FileTooLarge : read.error;
+        view.error = read.error == EFBIG ? FileTooLarge : FileError(read.error);
         return view;
     }
     view.bytes = std::move(read.bytes);

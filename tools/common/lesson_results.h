@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/pending.h"
+#include "tools/common/file_error.h"
 #include "tools/common/files.h"
 
 namespace tools {
@@ -41,7 +42,7 @@ struct LessonMerge {
     Descriptor answers{-1};  // -1: the lesson keeps no answers record
     std::string journalName;
     mode_t intentMode = 0640;
-    int error = 0;  // why the lesson's files cannot be merged by this user (0: they can)
+    FileError error;  // why the lesson's files cannot be merged by this user (none: they can)
 };
 
 // Opens the lesson journal `journal` and what goes with it for the merge.
@@ -62,7 +63,7 @@ exam::MergeOutcome MergeLocked(const LessonMerge& files, int journal = -1);
 struct MergeAttempt {
     enum class Result { Nothing, Merged, Busy, NoLocks, NotAllowed, Failed };
     Result result = Result::Nothing;  // Nothing: no pending folder
-    int error = 0;
+    FileError error;
     exam::MergeOutcome outcome;
 };
 
@@ -75,7 +76,7 @@ MergeAttempt MergeFirst(const std::string& journal, std::chrono::milliseconds wa
 // answers record's with exam::ViewOf::Answers), starting a line of their
 // own as the merge would put them.
 struct LessonView {
-    int error = 0;            // 0, or the errno (FileTooLarge past `largest`)
+    FileError error;          // FileTooLarge past `largest`
     std::string bytes;
     std::size_t pending = 0;  // lines from pending results at the end of `bytes`
     std::vector<std::string> damaged;  // pending files of another shape, never counted

@@ -56,7 +56,7 @@ int TakeNameIfFree(int folder, const std::string& temporary, const std::string& 
     return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
-FileWrite Failure(int error, WriteStep step) { return {WriteOutcome::Failed, error, step, 0}; }
+FileWrite Failure(FileError error, WriteStep step) { return {WriteOutcome::Failed, error, step, 0}; }
 
 }  // namespace
 

@@ -52,7 +52,7 @@ enum class WriteStep { Create, Protect, Write, Name };
 
 struct FileWrite {
     WriteOutcome outcome = WriteOutcome::Failed;
-    int error = 0;                       // errno when Failed
+    FileError error{};                   // when Failed
     WriteStep step = WriteStep::Create;  // when Failed
     uid_t owner = 0;                     // whose file stands at the name, when OtherUsersFile
 };

@@ -16,16 +16,24 @@
 
 namespace tools {
 
-// A text built at compile time from the program's constants: a message's words.
+// A text built at compile time from the program's constants: a message's
+// words. Every one is built whole: one that would not fit does not compile,
+// so none is ever cut, inside a UTF-8 character or at all.
 using BuiltText = tui::Text<256>;
 
+// Appends `piece` to `text` at compile time; a piece that does not fit stops
+// the compilation instead of being cut.
+template <std::size_t Capacity>
+consteval void AppendWhole(tui::Text<Capacity>& text, std::string_view piece) {
+    if (piece.size() > Capacity - text.Size()) throw "the built text is longer than its capacity";
+    text.Append(piece);
+}
+
 // The pieces one after another: texts, numbers written with tui::Decimal.
-// Built at compile time, whole: a text longer than `Capacity` does not compile.
 template <std::size_t Capacity = BuiltText::MaxSize(), typename... Pieces>
 consteval tui::Text<Capacity> Joined(const Pieces&... pieces) {
-    if ((std::string_view(pieces).size() + ... + 0) > Capacity) throw "the joined text is longer than its capacity";
     tui::Text<Capacity> text;
-    (text.Append(std::string_view(pieces)), ...);
+    (AppendWhole(text, std::string_view(pieces)), ...);
     return text;
 }
 
@@ -40,7 +48,7 @@ enum class SectionsBy { Number, FileName };
 
 // The sections whose test asks `count` questions, in order: "1 и 6", or
 // "vopros1.txt и vopros6.txt"; three or more as "1, 2 и 6".
-constexpr BuiltText SectionsAsking(std::int16_t count, SectionsBy by) {
+consteval BuiltText SectionsAsking(std::int16_t count, SectionsBy by) {
     std::size_t listed = 0;
     std::size_t total = 0;
     for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section)
@@ -48,12 +56,12 @@ constexpr BuiltText SectionsAsking(std::int16_t count, SectionsBy by) {
     BuiltText text;
     for (std::size_t section = 1; section <= static_cast<std::size_t>(exam::SectionCount); ++section) {
         if (exam::SectionQuestionCount[section] != count) continue;
-        if (listed > 0) text.Append(listed + 1 == total ? " и " : ", ");
+        if (listed > 0) AppendWhole(text, listed + 1 == total ? " и " : ", ");
         ++listed;
         if (by == SectionsBy::Number)
-            text.Append(tui::Decimal(section));
+            AppendWhole(text, tui::Decimal(section));
         else
-            text.Append(exam::QuestionFileName(section));
+            AppendWhole(text, exam::QuestionFileName(section));
     }
     return text;
 }

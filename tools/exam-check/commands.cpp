@@ -47,7 +47,7 @@ std::string Utf16Message(const std::string& path) {
 
 // Why a file cannot be read, and what to do. A protected lesson's file is
 // not to be opened to all: that would show students the answers.
-std::string ReadFailure(const std::string& path, int error) {
+std::string ReadFailure(const std::string& path, tools::FileError error) {
     if (error == EACCES)
         if (const std::optional<std::string> group = ProtectedLessonGroup(path))
             return FileErrorText(error) + "; это файл защищённого урока (группа " + *group +
@@ -70,7 +70,7 @@ struct Outcome {
 Outcome CheckOne(const std::string& path, const CheckRequest& request, std::ostream& out, std::ostream& err,
                  bool sayHowManyAsked = true) {
     const FileRead file = ReadQuestionFile(path);
-    if (file.error != 0) {
+    if (file.error) {
         err << path << ": не удаётся прочитать: " << ReadFailure(path, file.error) << "\n";
         return {StatusUnreadable, 1};
     }
@@ -324,7 +324,7 @@ std::string DefaultOutput(const ConvertRequest& request) {
 
 int RunConvert(const ConvertRequest& request, std::ostream& out, std::ostream& err) {
     const FileRead file = ReadQuestionFile(request.input);
-    if (file.error != 0) {
+    if (file.error) {
         err << request.input << ": не удаётся прочитать: " << ReadFailure(request.input, file.error) << "\n";
         return StatusUnreadable;
     }

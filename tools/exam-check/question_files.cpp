@@ -13,11 +13,16 @@ namespace examcheck {
 
 FileRead ReadQuestionFile(const std::string& path) { return tools::ReadWholeFile(path, LargestQuestionFile); }
 
-std::string ReadErrorText(int error) {
-    switch (error) {
-        case tools::FileTooLarge:
+std::string ReadErrorText(tools::FileError error) {
+    switch (error.Reason()) {
+        case tools::FileError::Refusal::TooLarge:
             return "файл больше " + std::to_string(LargestQuestionFile / (1024 * 1024)) +
                    " МБ, а файлы вопросов не бывают такими большими; проверьте, тот ли это файл";
+        case tools::FileError::Refusal::NotRegularFile:
+            return FileErrorText(error) + "; файл вопросов должен быть обычным файлом";
+        case tools::FileError::Refusal::None: break;
+    }
+    switch (error.SystemError()) {
         case ENOENT: return FileErrorText(error) + "; проверьте имя файла и папку";
         case EACCES:
         case EPERM:
@@ -25,7 +30,6 @@ std::string ReadErrorText(int error) {
                    "; проверяйте под той учётной записью, под которой готовили урок (право чтения для всех открыло "
                    "бы ответы ученикам)";
         case EISDIR: return FileErrorText(error) + "; файлу вопросов нужно имя, которое не занято папкой";
-        case tools::NotRegularFile: return FileErrorText(error) + "; файл вопросов должен быть обычным файлом";
         default: break;
     }
     return FileErrorText(error);

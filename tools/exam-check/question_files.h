@@ -24,7 +24,7 @@ using tools::LargestQuestionFile;
 FileRead ReadQuestionFile(const std::string& path);
 
 // Why a question file could not be read, in Russian.
-std::string ReadErrorText(int error);
+std::string ReadErrorText(tools::FileError error);
 
 bool IsDirectory(const std::string& path);
 bool Exists(const std::string& path);

@@ -111,11 +111,11 @@ int LockJournalFile(const JournalFile& file, Lock lock) {
     }
 }
 
-int ReadJournalFile(const JournalFile& file, std::string& bytes) {
+tools::FileError ReadJournalFile(const JournalFile& file, std::string& bytes) {
     bytes.clear();
     if (::lseek(file.fd.Get(), 0, SEEK_SET) != 0) return errno;
-    const int error = tools::ReadToEnd(file.fd.Get(), bytes);
-    if (error == 0 && bytes.size() > tools::LargestJournal) return EFBIG;
+    const tools::FileError error = tools::ReadToEnd(file.fd.Get(), bytes);
+    if (!error && bytes.size() > tools::LargestJournal) return EFBIG;
     return error;
 }
 

@@ -58,8 +58,9 @@ JournalFile OpenJournalFile(const std::string& name, bool forArchive);
 // patience; another errno when the file system refuses locks.
 int LockJournalFile(const JournalFile& file, Lock lock);
 
-// All of the file from its start; 0, or the errno.
-int ReadJournalFile(const JournalFile& file, std::string& bytes);
+// All of the file from its start; EFBIG when it grew past
+// tools::LargestJournal since it was opened.
+tools::FileError ReadJournalFile(const JournalFile& file, std::string& bytes);
 
 // Every line of the file from its start, as ForEachStoredLine gives them,
 // read a piece at a time; 0, or the errno.

@@ -55,7 +55,7 @@ std::optional<std::string> RecordedBytes(const std::string& name, exam::ViewOf o
     const JournalFile file = OpenJournalFile(name, false);
     if (!file.problem.empty()) return std::nullopt;
     tools::LessonView view = tools::ReadLessonView(file.fd.Get(), name, of, tools::LargestJournal);
-    if (view.error != 0) return std::nullopt;
+    if (view.error) return std::nullopt;
     return std::move(view.bytes);
 }
 

@@ -40,12 +40,12 @@ std::string ReadWhole(const std::string& name, exam::ViewOf of, std::string& byt
     struct stat folder {};
     if (pending.empty() || ::stat(pending.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
         LockJournalFile(file, Lock::Shared);
-        if (const int error = ReadJournalFile(file, bytes); error != 0)
+        if (const tools::FileError error = ReadJournalFile(file, bytes))
             return "не удаётся прочитать: " + FileErrorText(error);
         return {};
     }
     tools::LessonView view = tools::ReadLessonFile(file.fd.Get(), name, of, tools::LargestJournal);
-    if (view.error != 0) return "не удаётся прочитать: " + FileErrorText(view.error);
+    if (view.error) return "не удаётся прочитать: " + FileErrorText(view.error);
     bytes = std::move(view.bytes);
     damaged = std::move(view.damaged);
     return {};
@@ -163,7 +163,7 @@ QuestionFileSource QuestionFilesIn(const std::string& folder) {
     return [folder](int section, std::string& name, std::string& bytes) {
         name = LessonFileIn(folder, exam::QuestionFileName(static_cast<std::size_t>(section)));
         tools::FileRead file = tools::ReadWholeFile(name, tools::LargestQuestionFile);
-        if (file.error != 0) return false;
+        if (file.error) return false;
         bytes = std::move(file.bytes);
         return true;
     };

@@ -13,7 +13,7 @@
 namespace {
 
 struct WordsCase {
-    int err;
+    tools::FileError err;  // an errno, or one of the tools' own reasons
     std::string words;
 };
 
@@ -36,7 +36,7 @@ TEST(FileErrorText, TheAnswersAFileMeetsHaveTheirRussianWords) {
         {4000, "системная ошибка 4000"},  // none the system has: its number
     };
     for (const WordsCase& c : cases) {
-        SCOPED_TRACE(c.err);
+        SCOPED_TRACE(c.words);
         EXPECT_EQ(tools::FileErrorText(c.err), c.words);
     }
 }
@@ -52,7 +52,7 @@ TEST(FileErrorText, AWriteThatFoundNoRoomSaysWhichRoom) {
         {EACCES, "нет права доступа"},
     };
     for (const WordsCase& c : cases) {
-        SCOPED_TRACE(c.err);
+        SCOPED_TRACE(c.words);
         EXPECT_EQ(tools::WriteErrorText(c.err), c.words);
     }
 }

@@ -421,6 +421,10 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
     WriteFile("vopros2.txt", "#1\r\n");
     fs::create_directory("elsewhere");
     WriteFile("elsewhere/VOPROS2.TXT", "#2\r\n");
+    fs::create_directory("odd");
+    ASSERT_EQ(::mkfifo("odd/vopros5.txt", 0644), 0);  // no writer: a blocking open would hang
+    WriteFile("odd/vopros6.txt", "");
+    fs::resize_file("odd/vopros6.txt", 17 * 1024 * 1024);  // sparse: no disk taken
     const std::vector<RefusalCase> cases = {
         {"NoSuchGroup", Ask("lesson", {}, Plain, "no-such-group-here"),
          "в системе нет группы no-such-group-here"},
@@ -429,6 +433,10 @@ TEST_F(LessonTest, RefusalsSayWhyAndChangeNothing) {
         {"TwoFilesForOneSection", Ask("lesson", {"vopros2.txt", "elsewhere/VOPROS2.TXT"}),
          "оба vopros2.txt"},
         {"MissingFile", Ask("lesson", {"vopros4.txt"}), "vopros4.txt: не удаётся прочитать: нет такого файла"},
+        {"Fifo", Ask("lesson", {"odd/vopros5.txt"}),
+         "exam-lesson: odd/vopros5.txt: не удаётся прочитать: это не обычный файл, а устройство, канал или сокет\n"},
+        {"TooLarge", Ask("lesson", {"odd/vopros6.txt"}),
+         "exam-lesson: odd/vopros6.txt: больше 16 МБ — это не файл вопросов\n"},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
