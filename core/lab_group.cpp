@@ -6,16 +6,14 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "core/lesson_protection.h"
 #include "tui/program_exit.h"
 #include "base/system_calls.h"
 #include "base/text.h"
@@ -35,15 +33,6 @@ struct LabGroupState {
 LabGroupState Group;
 
 tui::Text<512> Refusal;
-
-bool UserIsMember(gid_t group) {
-    if (::getgid() == group) return true;
-    std::array<gid_t, 256> groups{};
-    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    for (int i = 0; i < count; ++i)
-        if (groups[static_cast<std::size_t>(i)] == group) return true;
-    return false;
-}
 
 // Changing only the effective group: to the real group it cannot fail, and
 // if it ever did the program must not go on with the lab group in force.
@@ -66,20 +55,6 @@ std::string_view Refuse(std::string_view name, std::string_view why) {
     return Refusal;
 }
 
-// A teacher: root, or a member of the lab group (its own group or one of its
-// groups in the group database).
-bool TeacherAccount(uid_t owner) {
-    if (owner == 0) return true;
-    const passwd* account = ::getpwuid(owner);
-    if (account == nullptr) return false;
-    if (account->pw_gid == Group.lab) return true;
-    const struct group* lab = ::getgrgid(Group.lab);
-    if (lab == nullptr) return false;
-    for (char* const* member = lab->gr_mem; *member != nullptr; ++member)
-        if (std::strcmp(*member, account->pw_name) == 0) return true;
-    return false;
-}
-
 constexpr std::string_view MadeByExamLesson = ": тест нужно запускать в папке урока, которую учитель готовит командой exam-lesson";
 
 }  // namespace
@@ -93,7 +68,7 @@ void LeaveLabGroup() {
         ::_exit(1);
     }
     // Root could open every file without the group: there is nothing to guard.
-    Group = {real, effective, true, ::getuid() != 0 && !UserIsMember(effective), true};
+    Group = {real, effective, true, ::getuid() != 0 && !SessionInGroup(effective), true};
     // Changing the effective group leaves the process undumpable unless the
     // system says otherwise (fs.suid_dumpable = 1, for debugging): then the
     // student could read the answers out of its memory, and it must not open
@@ -113,51 +88,64 @@ int OpenLessonFolder() {
 
 namespace {
 
-// The checks of a folder students must not have put anything into: the
-// lab group, owned by root or a teacher (not the user), not writable by
-// others; `what` names it ("текущая папка", "папка результатов ball.d"),
-// `remedy` says who makes it.
-std::string_view FolderRefusal(int folder, std::string_view what, std::string_view owner, std::string_view remedy,
-                               mode_t groupNeeds) {
+// How a folder is named in its refusal: `what` names it ("текущая папка",
+// "папка результатов ball.d"), `owner` its owner, `remedy` says who makes it.
+struct FolderWords {
+    std::string_view what;
+    std::string_view owner;
+    std::string_view remedy;
+};
+
+constexpr FolderWords LessonFolderWords{"текущая папка", "владелец текущей папки", MadeByExamLesson};
+constexpr FolderWords PendingFolderWords{"папка результатов ball.d", "владелец папки результатов ball.d",
+                                         ": её готовит учитель командой exam-lesson для этой папки урока"};
+
+// A folder that cannot be looked at is refused as one that is not there.
+struct stat FolderInfo(int folder) {
     struct stat info {};
-    const auto refuse = [&](std::string_view why) {
-        Refusal.Assign(what);
-        Refusal.Append(why);
-        Refusal.Append(remedy);
-        return std::string_view(Refusal);
-    };
-    if (::fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return refuse(" недоступна");
-    if (info.st_gid != Group.lab) {
-        Refusal.Assign(what);
-        Refusal.Append(" не принадлежит группе ");
-        AppendGroupName(Group.lab);
-        Refusal.Append(remedy);
-        return Refusal;
-    }
-    if (info.st_uid == ::getuid()) return refuse(" — ваша собственная, а не папка урока");
-    if ((info.st_mode & S_IWOTH) != 0) return refuse(" открыта для записи всем");
-    if ((info.st_mode & groupNeeds) != groupNeeds) return refuse(" закрыта для группы программы");
-    if (!TeacherAccount(info.st_uid)) {
-        Refusal.Assign(owner);
-        Refusal.Append(" не состоит в группе ");
-        AppendGroupName(Group.lab);
-        Refusal.Append(remedy);
-        return Refusal;
-    }
-    return {};
+    if (::fstat(folder, &info) != 0) info.st_mode = 0;
+    return info;
 }
 
 }  // namespace
 
+std::string_view FolderRefusalOf(const struct stat& info, LessonPlace place, gid_t lab, uid_t user) {
+    const FolderWords words = place == LessonPlace::LessonFolder ? LessonFolderWords : PendingFolderWords;
+    const auto refuse = [&](std::string_view why) {
+        Refusal.Assign(words.what);
+        Refusal.Append(why);
+        Refusal.Append(words.remedy);
+        return std::string_view(Refusal);
+    };
+    // "<who> не принадлежит группе exam…", "<who> не состоит в группе exam…"
+    const auto outsideGroup = [&](std::string_view who, std::string_view how) {
+        Refusal.Assign(who);
+        Refusal.Append(how);
+        AppendGroupName(lab);
+        Refusal.Append(words.remedy);
+        return std::string_view(Refusal);
+    };
+    // What students could have put into a folder is all the program asks
+    // about it; that they can enter it or list it is the teacher's to hear
+    // from exam-check.
+    const Faults faults = ProtectionFaults(info, place, lab, user);
+    if (faults.Has(Fault::NotAFolder)) return refuse(" недоступна");
+    if (faults.Has(Fault::NotTheLabGroup)) return outsideGroup(words.what, " не принадлежит группе ");
+    if (faults.Has(Fault::TheStudentsOwn)) return refuse(" — ваша собственная, а не папка урока");
+    if (faults.Has(Fault::WritableByAll)) return refuse(" открыта для записи всем");
+    if (faults.Has(Fault::ClosedToTheGroup)) return refuse(" закрыта для группы программы");
+    if (faults.Has(Fault::OwnerNotATeacher)) return outsideGroup(words.owner, " не состоит в группе ");
+    return {};
+}
+
 std::string_view LessonFolderRefusal(int folder) {
     if (!LessonFilesChecked()) return {};
-    return FolderRefusal(folder, "текущая папка", "владелец текущей папки", MadeByExamLesson, 0);
+    return FolderRefusalOf(FolderInfo(folder), LessonPlace::LessonFolder, Group.lab, ::getuid());
 }
 
 std::string_view PendingFolderRefusal(int folder) {
     if (!LessonFilesChecked()) return {};
-    return FolderRefusal(folder, "папка результатов ball.d", "владелец папки результатов ball.d",
-                         ": её готовит учитель командой exam-lesson для этой папки урока", S_IRWXG);
+    return FolderRefusalOf(FolderInfo(folder), LessonPlace::PendingFolder, Group.lab, ::getuid());
 }
 
 LabGroupTaken::LabGroupTaken() : taken_(Group.held) {
@@ -183,19 +171,28 @@ int OpenWithLabGroup(int folder, const char* name, int flags) {
     return fd;
 }
 
-std::string_view LabFileRefusal(int fd, std::string_view name) {
-    if (!LessonFilesChecked()) return {};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) return Refuse(name, "не удалось узнать, чей это файл");
-    if (info.st_gid != Group.lab) {
+std::string_view LabFileRefusalOf(const struct stat& info, std::string_view name, LessonPlace place, gid_t lab,
+                                  uid_t user) {
+    // What the group may do with the file its open has found already; that
+    // others may read it is the teacher's to hear from exam-check.
+    const Faults faults = ProtectionFaults(info, place, lab, user);
+    if (faults.Has(Fault::NotTheLabGroup)) {
         Refuse(name, "файл не группы ");
-        AppendGroupName(Group.lab);
+        AppendGroupName(lab);
         Refusal.Append(": урок готовит учитель командой exam-lesson");
         return Refusal;
     }
-    if ((info.st_mode & S_IWOTH) != 0) return Refuse(name, "этот файл могут менять все; урок готовит учитель командой exam-lesson");
-    if (info.st_uid == ::getuid()) return Refuse(name, "это ваш собственный файл, а не файл урока");
+    if (faults.Has(Fault::WritableByAll))
+        return Refuse(name, "этот файл могут менять все; урок готовит учитель командой exam-lesson");
+    if (faults.Has(Fault::TheStudentsOwn)) return Refuse(name, "это ваш собственный файл, а не файл урока");
     return {};
+}
+
+std::string_view LabFileRefusal(int fd, std::string_view name, LessonPlace place) {
+    if (!LessonFilesChecked()) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return Refuse(name, "не удалось узнать, чей это файл");
+    return LabFileRefusalOf(info, name, place, Group.lab, ::getuid());
 }
 
 bool ProtectedInstall() {

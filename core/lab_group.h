@@ -13,7 +13,12 @@
 // plain open, and no file is checked.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <string_view>
+
+#include "core/lesson_protection.h"
 
 namespace exam {
 
@@ -51,6 +56,12 @@ std::string_view LessonFolderRefusal(int folder);
 // test's result file there with the group, and no student can reach them.
 std::string_view PendingFolderRefusal(int folder);
 
+// The refusal of LessonFolderRefusal (`place` LessonFolder) or
+// PendingFolderRefusal (PendingFolder) for a folder `info` of the lab group
+// `lab` to the user `user`, where files are checked: the rules of
+// core/lesson_protection.h the program holds a folder to, in its words.
+std::string_view FolderRefusalOf(const struct stat& info, LessonPlace place, gid_t lab, uid_t user);
+
 // The lab group as the effective group while the object lives, where it is
 // held: around the steps that create, rename and remove files in the
 // pending folder (the commit of a result and its merge), which the folder's
@@ -73,12 +84,17 @@ private:
 // to waiting I/O afterwards. The descriptor, or -1 with errno set.
 int OpenWithLabGroup(int folder, const char* name, int flags);
 
-// Why an opened lesson file may not be used, in a line for standard error
-// (UTF-8, beginning with `name`); empty when it may, and always empty when
-// files are not checked. The file must be of the lab group, not the user's
-// own, and others must not be able to write it, so that a student cannot
-// hand the program files of their own making.
-std::string_view LabFileRefusal(int fd, std::string_view name);
+// Why an opened lesson file (the lesson's `place`) may not be used, in a
+// line for standard error (UTF-8, beginning with `name`); empty when it
+// may, and always empty when files are not checked. The file must be of the
+// lab group, not the user's own, and others must not be able to write it,
+// so that a student cannot hand the program files of their own making.
+std::string_view LabFileRefusal(int fd, std::string_view name, LessonPlace place);
+
+// The same for a file `info`, with the lab group `lab` and the user `user`,
+// where files are checked.
+std::string_view LabFileRefusalOf(const struct stat& info, std::string_view name, LessonPlace place, gid_t lab,
+                                  uid_t user);
 
 // Whether this is a protected install: the program was started setgid to a
 // group other than the user's own, or its file is setgid so (run where the

@@ -67,6 +67,11 @@ private:
     int fd_;
 };
 
+constexpr LessonPlace PlaceOf(LessonFile kind) {
+    if (kind == LessonFile::Questions) return LessonPlace::QuestionFile;
+    return kind == LessonFile::Journal ? LessonPlace::Journal : LessonPlace::AnswersRecord;
+}
+
 constexpr std::string_view NotARegularFile = "не обычный файл (папка, канал или устройство)";
 constexpr std::string_view ALink = "символьная ссылка, а файлы урока лежат в папке урока сами; урок готовит учитель командой exam-lesson";
 constexpr std::string_view TheJournal = "это журнал урока, а не файл вопросов";
@@ -104,7 +109,7 @@ OpenedLessonFile OpenLessonFile(std::string_view wanted, LessonFile kind, int fl
     const bool deviceAllowed = kind != LessonFile::Questions && !LessonFilesChecked();
     if (!S_ISREG(info.st_mode) && !(deviceAllowed && S_ISCHR(info.st_mode)))
         return Refused(file, NotARegularFile, noteRefusal);
-    if (const std::string_view refusal = LabFileRefusal(file.fd, file.name); !refusal.empty())
+    if (const std::string_view refusal = LabFileRefusal(file.fd, file.name, PlaceOf(kind)); !refusal.empty())
         return RefusedWith(file, refusal, noteRefusal);
     if (kind == LessonFile::Journal) {
         if (QuestionsOpened == FileId::Of(info)) return Refused(file, TheQuestions, noteRefusal);

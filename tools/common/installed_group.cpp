@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "core/lesson_protection.h"
 #include "core/version.h"
 #include "tools/common/files.h"
 
@@ -33,12 +33,7 @@ std::optional<gid_t> SetgidExamGroup() {
     return std::nullopt;
 }
 
-bool InGroup(gid_t group) {
-    if (::getegid() == group || ::getgid() == group) return true;
-    std::array<gid_t, 1024> groups{};
-    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    return std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.begin() + std::max(count, 0);
-}
+bool InGroup(gid_t group) { return ::getegid() == group || exam::SessionInGroup(group); }
 
 std::string GroupName(gid_t gid) {
     if (const group* entry = ::getgrgid(gid)) return entry->gr_name;

@@ -4,8 +4,6 @@
 #include "tools/exam-check/lesson_check.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +29,9 @@
 #include "tools/common/plural.h"
 #include "tools/common/students_read.h"
 #include "tools/exam-check/commands.h"
+#include "tools/exam-check/lesson_findings.h"
 #include "tools/exam-check/names.h"
+#include "tools/exam-check/protection_check.h"
 #include "tools/exam-check/question_files.h"
 #include "tools/exam-check/status_files.h"
 
@@ -39,26 +39,7 @@ namespace examcheck {
 
 namespace {
 
-std::string Octal(mode_t mode) {
-    std::string text;
-    mode &= 07777;
-    for (int shift = mode > 0777 ? 9 : 6; shift >= 0; shift -= 3) text += static_cast<char>('0' + ((mode >> shift) & 7));
-    return "0" + text;
-}
-
 using tools::GroupName;
-
-// Findings of one folder, counted for its summary.
-struct Findings {
-    std::ostream& out;
-    int errors = 0;
-
-    void Error(const std::string& path, const std::string& text) {
-        out << path << ": " << text << "\n";
-        ++errors;
-    }
-    void Note(const std::string& path, const std::string& text) { out << path << ": замечание: " << text << "\n"; }
-};
 
 // A lesson file's lines, counted as exam-journal counts them: end-of-file
 // marks and empty lines are none, and a mark in an unended last line ends
@@ -256,30 +237,6 @@ void CheckJournalWriters(const std::string& folder, const struct stat& place, co
     if (info.st_mode & (S_IWOTH | S_IWGRP)) CheckPendingWriters(folder, journal, info, findings);
 }
 
-// A protected lesson file: of the lab group, which must read it (and write
-// it, for the journal), and that others may not change; question files that
-// others may read give the answers away.
-void CheckProtectedFile(const std::string& path, const struct stat& info, gid_t lab, bool journal,
-                        Findings& findings) {
-    const mode_t wanted = journal ? exam::LessonJournalMode : exam::LessonQuestionMode;
-    const std::string mend = "исправьте командой «chgrp " + GroupName(lab) + " " + ShellWord(path) +
-                             " && chmod " + Octal(wanted).substr(1) + " " + ShellWord(path) + "»";
-    const std::string refused = " — программа его не откроет, и тест не начнётся (ошибка 5); ";
-    if (info.st_gid != lab)
-        findings.Error(path, "файл не группы " + GroupName(lab) + " (а группы " +
-                                 GroupName(info.st_gid) + ")" + refused + mend);
-    else if ((info.st_mode & S_IRGRP) == 0 || (journal && (info.st_mode & S_IWGRP) == 0))
-        findings.Error(path, "у группы " + GroupName(lab) +
-                                 (journal ? " нет права на чтение и запись этого файла" : " нет права на чтение этого файла") +
-                                 " (права " + Octal(info.st_mode) + ")" + refused + mend);
-    else if (info.st_mode & S_IWOTH)
-        findings.Error(path, "файл могут менять все (права " + Octal(info.st_mode) + ")" + refused + mend);
-    else if (info.st_mode & S_IROTH)
-        findings.Error(path, std::string(journal ? "журнал с оценками" : "файл и правильные ответы в нём") +
-                                 " может прочитать любой ученик (права " + Octal(info.st_mode) +
-                                 ") — защищённый урок их не скрывает; " + mend);
-}
-
 // A folder of the lab group is a protected lesson: exam-lesson made it so.
 std::optional<gid_t> LabGroupOf(const struct stat& place) {
     const std::optional<gid_t> lab = tools::InstalledLabGroup();
@@ -296,66 +253,6 @@ std::string EmptyLessonFile(const std::string& path, std::optional<gid_t> lab) {
     if (!lab) return "touch " + name;
     return "touch " + name + " && chgrp " + GroupName(*lab) + " " + name + " && chmod " +
            Octal(exam::LessonJournalMode).substr(1) + " " + name;
-}
-
-// A teacher's account: root, or a member of the lab group (its own group or
-// one of its groups in the group database), as the program wants the owner
-// of a lesson's folders.
-bool TeacherAccount(uid_t owner, gid_t lab) {
-    if (owner == 0) return true;
-    const passwd* account = ::getpwuid(owner);
-    if (account == nullptr) return false;
-    if (account->pw_gid == lab) return true;
-    const group* entry = ::getgrgid(lab);
-    if (entry == nullptr) return false;
-    for (char* const* member = entry->gr_mem; *member != nullptr; ++member)
-        if (std::string_view(*member) == account->pw_name) return true;
-    return false;
-}
-
-// The folder of pending results of a protected lesson: the program, with
-// the lab group, creates and renames the tests' result files in it, so the
-// group must be able to write it and no student may: the program refuses
-// it otherwise, at the start of every test (error 3), as it refuses a
-// missing one. Students should not even list it.
-void CheckPendingFolder(const std::string& folder, gid_t lab, Findings& findings) {
-    const std::string pending = InFolder(folder, exam::PendingFolderName);
-    const std::string group = GroupName(lab);
-    const std::string mode = Octal(exam::LessonPendingFolderMode).substr(1);
-    const std::string protect = "chgrp " + group + " " + ShellWord(pending) + " && chmod " + mode + " " + ShellWord(pending);
-    const std::string refused = " — программа её не примет, и тест не начнётся (ошибка 3); ";
-    struct stat info {};
-    if (::lstat(pending.c_str(), &info) != 0) {
-        if (errno == ENOENT)
-            findings.Error(pending, "папки результатов нет — тест не начнётся (ошибка 3); создайте её командой «mkdir " +
-                                        ShellWord(pending) + " && " + protect + "»");
-        else
-            findings.Error(pending, "не удаётся проверить папку результатов: " + tools::FileErrorText(errno));
-        return;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        findings.Error(pending, "это не папка, а файл или символьная ссылка — тест не начнётся (ошибка 3); удалите его "
-                                "и создайте папку результатов командой «mkdir " + ShellWord(pending) + " && " +
-                                protect + "»");
-        return;
-    }
-    const std::string rights = " (группа " + GroupName(info.st_gid) + ", права " + Octal(info.st_mode) + ")";
-    if (info.st_gid != lab || (info.st_mode & S_IRWXG) != S_IRWXG)
-        findings.Error(pending, "у группы " + group + " нет права создавать файлы в папке результатов" + rights +
-                                    refused + "исправьте командой «" + protect + "»");
-    else if (info.st_mode & S_IWOTH)
-        findings.Error(pending, "в папку результатов могут писать все" + rights + refused + "исправьте командой «" +
-                                    protect + "»");
-    else if (!TeacherAccount(info.st_uid, lab))
-        findings.Error(pending, "владелец папки результатов (" + tools::UserName(info.st_uid) +
-                                    ") не состоит в группе " + group + refused +
-                                    "передайте её себе командой «sudo chown " + tools::UserName(::getuid()) + " " +
-                                    ShellWord(pending) + "»");
-    else if (info.st_mode & S_IRWXO)
-        findings.Note(pending, "ученики могут войти в папку результатов или увидеть список её файлов" + rights +
-                                   "; закройте её командой «chmod " + mode + " " + ShellWord(pending) + "»");
-    else
-        findings.out << pending << ": папка результатов на месте\n";
 }
 
 // Every other file of a protected lesson that others may read, and every
@@ -381,18 +278,7 @@ void CheckOtherFiles(const std::string& folder, const std::vector<std::string>& 
 }
 
 void CheckProtectedFolder(const std::string& folder, const struct stat& place, gid_t lab, Findings& findings) {
-    const std::string mend =
-        "исправьте командой «chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder) + "»";
-    if (place.st_mode & S_IWOTH)
-        findings.Error(ShownFolder(folder), "папку урока могут менять все (права " + Octal(place.st_mode) +
-                                   "), и ученики могут подменить файлы урока; " + mend);
-    else if ((place.st_mode & S_IXOTH) == 0)
-        findings.Error(ShownFolder(folder), "ученики не могут войти в папку урока (права " + Octal(place.st_mode) +
-                                   "), и тест не начнётся; " + mend);
-    else if ((place.st_mode & S_ISGID) == 0)
-        findings.Note(ShownFolder(folder), "у папки урока нет бита setgid (права " + Octal(place.st_mode) +
-                                  "), и новые файлы в ней получат не группу " + GroupName(lab) + "; " +
-                                  mend);
+    CheckLessonFolderItself(folder, place, lab, findings);
     if (place.st_mode & S_IXOTH) CheckPassage(folder, std::nullopt, findings);
     std::ostream quiet(nullptr);  // the names were noted with the check of each file
     // The files the program takes have their own findings; every other one
@@ -418,23 +304,14 @@ void CheckAnswersRecord(const std::string& folder, const struct stat& place, Fin
     const std::string record = LessonFilePath(folder, exam::AnswersName, findings.out);
     struct stat info {};
     if (::lstat(record.c_str(), &info) != 0) return;
-    const std::string lost = " — ответы тестов не будут сохраняться (результаты в журнал записываются); ";
+    const std::string lost(RecordLost);
     if (!S_ISREG(info.st_mode)) {
         findings.Note(record, tools::NotRegularFileText() + lost + "удалите его и создайте пустой файл: " +
                                   EmptyLessonFile(record, LabGroupOf(place)));
         return;
     }
     if (const std::optional<gid_t> lab = LabGroupOf(place)) {
-        const std::string mend = "исправьте командой «chgrp " + GroupName(*lab) + " " + ShellWord(record) +
-                                 " && chmod 660 " + ShellWord(record) + "»";
-        if (info.st_mode & S_IROTH)
-            findings.Error(record, "запись ответов, где видны верные варианты, может прочитать любой ученик (права " +
-                                       Octal(info.st_mode) + "); " + mend);
-        else if (info.st_gid != *lab || (info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) ||
-                 (info.st_mode & S_IWOTH))
-            findings.Note(record, "запись ответов не группы " + GroupName(*lab) + " с правами 0660 (группа " +
-                                      GroupName(info.st_gid) + ", права " + Octal(info.st_mode) + ")" + lost + mend);
-        else
+        if (CheckProtectedRecord(record, info, *lab, findings))
             findings.out << record << ": запись ответов на месте" << JournalContents(record, true) << "\n";
         return;
     }
@@ -510,11 +387,9 @@ FolderVerdict CheckLessonFolder(const std::string& folder, std::ostream& out, st
         findings.Note(pending, tools::Counted(stale, tools::nouns::File) +
                                    " состояния тестов, которые уже не идут (время теста вышло, а результата нет): "
                                    "их показывает «exam-journal --now», удаляет «exam-journal --archive»");
+    // A folder of another group beside a setgid exam: one the program does not take.
     if (const std::optional<gid_t> lab = tools::SetgidExamGroup(); lab && !LabGroupOf(place))
-        findings.Error(ShownFolder(folder), "exam здесь установлен с группой " + GroupName(*lab) +
-                                                " (защищённая установка), а эта папка не подготовлена для неё "
-                                                "(например, скопирована командой cp): у учеников тест не начнётся "
-                                                "(ошибка 5); подготовьте её командой «" + PrepareCommand(folder) + "»");
+        CheckLessonFolderItself(folder, place, *lab, findings);
     FolderVerdict verdict;
     if (const std::optional<gid_t> lab = LabGroupOf(place)) {
         CheckProtectedFolder(folder, place, *lab, findings);

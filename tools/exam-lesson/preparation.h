@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/lesson_modes.h"
+#include "core/lesson_protection.h"
 #include "tools/exam-lesson/lesson.h"
 
 namespace examlesson {
@@ -29,6 +30,15 @@ inline constexpr mode_t JournalMode = exam::LessonJournalMode;
 inline constexpr mode_t FolderMode = exam::LessonFolderMode;
 inline constexpr mode_t ListableFolderMode = exam::ListableLessonFolderMode;
 inline constexpr mode_t PendingFolderMode = exam::LessonPendingFolderMode;
+
+// What exam-lesson gives its folders and files breaks none of the rules the
+// program and exam-check hold a protected lesson to.
+static_assert(exam::ModeFaults(FolderMode, exam::LessonPlace::LessonFolder).None());
+static_assert(exam::ModeFaults(ListableFolderMode, exam::LessonPlace::LessonFolder).None());
+static_assert(exam::ModeFaults(PendingFolderMode, exam::LessonPlace::PendingFolder).None());
+static_assert(exam::ModeFaults(QuestionMode, exam::LessonPlace::QuestionFile).None());
+static_assert(exam::ModeFaults(JournalMode, exam::LessonPlace::Journal).None());
+static_assert(exam::ModeFaults(JournalMode, exam::LessonPlace::AnswersRecord).None());
 
 std::string LowerCase(std::string_view name);
 
