@@ -204,6 +204,15 @@ std::string CurrentFolder() {
     RunError(number, place, WithSystemError(Filled(text, file, CurrentFolder()), number, systemError));
 }
 
+// The lesson's folder of pending results missing or not to be used: `why`
+// says what is wrong, the line gives the command that prepares it.
+[[noreturn]] void StopOnPendingFolder(std::uint16_t number, ErrorPlace place, std::string_view why) {
+    std::string text(PendingFolderText);
+    text.replace(text.find("{pending}"), 9, PendingFolderName);
+    text.replace(text.find("{why}"), 5, why);
+    StopWithLine(number, place, text, PendingFolderName);
+}
+
 }  // namespace
 
 std::string SystemAnswer(std::uint16_t number, int systemError) {
@@ -221,20 +230,21 @@ std::string FileErrorLine(std::uint16_t number, ErrorPlace place, std::string_vi
 void StopOnFileError(const FileOutcome& outcome, ErrorPlace place) {
     const std::uint16_t number = outcome.error;
     const FileKind kind = KindOfPlace(place);
-    if (outcome.cause == FileCause::LockHeld) StopWithLine(number, place, BusyJournalText, outcome.file);
-    if (outcome.cause == FileCause::KeptReplaced)
-        tui::NoteOnLeaving(std::string(outcome.file.View()) + ": " + std::string(KeptReplacedWords));
+    switch (outcome.cause) {
+        case FileCause::LockHeld:
+            StopWithLine(number, place, BusyJournalText, outcome.file);
+        case FileCause::PendingFolderRefused:
+            StopOnPendingFolder(number, place, outcome.detail);
+        case FileCause::KeptReplaced:
+            tui::NoteOnLeaving(std::string(outcome.file.View()) + ": " + std::string(KeptReplacedWords));
+            break;
+        case FileCause::System:
+            break;
+    }
     if (number == AccessDenied && OutsideALessonFolder())
         StopWithLine(number, place, ForKind(OutsideLessonText, kind), outcome.file);
     StopWithLine(number, place, ForKind(TextFor(number, kind, ProtectedInstall()), kind), outcome.file,
                  outcome.systemError);
-}
-
-void StopOnPendingFolder(std::string_view why) {
-    std::string text(PendingFolderText);
-    text.replace(text.find("{pending}"), 9, PendingFolderName);
-    text.replace(text.find("{why}"), 5, why);
-    StopWithLine(PathNotFound, places::JournalOpen, text, PendingFolderName);
 }
 
 }  // namespace exam

@@ -32,17 +32,14 @@ std::string SystemAnswer(std::uint16_t number, int systemError);
 // Stops the program with the report of the outcome's error at `place` and
 // its line, for the file it names in the current folder: where another
 // program held the journal's lock too long (LockHeld), the line that says
-// so and that the result is not recorded. A file that kept being replaced
-// under its name (KeptReplaced) gets a note that says so first.
+// so and that the result is not recorded; where the lesson's folder of
+// pending results is missing or may not be used (PendingFolderRefused), the
+// line that says why (`detail`) with the command that prepares it. A file
+// that kept being replaced under its name (KeptReplaced) gets a note that
+// says so first.
 [[noreturn]] void StopOnFileError(const FileOutcome& outcome, ErrorPlace place);
 
 // Why a line did not go in when the file kept being replaced under its name.
 inline constexpr std::string_view KeptReplacedWords = "файл снова и снова заменяли другим, пока в него шла строка";
-
-// Stops the program with error 3 at the journal's open and the line that
-// the lesson's folder of pending results is missing or may not be used
-// (`why`, from PendingFolderRefusal or the system's answer), with the
-// command that prepares it.
-[[noreturn]] void StopOnPendingFolder(std::string_view why);
 
 }  // namespace exam

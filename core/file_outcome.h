@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/error_numbers.h"
@@ -19,6 +20,7 @@ enum class FileCause : std::uint8_t {
     System,        // the system's answer `systemError` (0 where none is known: a short write)
     LockHeld,      // another program held the file's lock all the patience long
     KeptReplaced,  // the file kept being replaced under its name while the line went in
+    PendingFolderRefused,  // the lesson's folder of pending results is missing or may not be used: `detail` says why
 };
 
 struct FileOutcome {
@@ -26,12 +28,13 @@ struct FileOutcome {
     int systemError = 0;      // the errno the error came from; 0 when none or not known
     FileCause cause = FileCause::System;
     LessonFileName file;      // the name the file was opened under in the folder (BALL.TXT from a DOS disk too)
+    std::string detail;       // for PendingFolderRefused, why
 
-    constexpr bool Failed() const { return error != 0; }
+    bool Failed() const { return error != 0; }
 };
 
 // Error `number`, from the system's answer `err` (0: none known) or `cause`.
-constexpr FileOutcome Failure(std::uint16_t number, int err = 0, FileCause cause = FileCause::System) {
+inline FileOutcome Failure(std::uint16_t number, int err = 0, FileCause cause = FileCause::System) {
     FileOutcome outcome;
     outcome.error = number;
     outcome.systemError = err;
@@ -40,10 +43,10 @@ constexpr FileOutcome Failure(std::uint16_t number, int err = 0, FileCause cause
 }
 
 // A system call's failure with `err`.
-constexpr FileOutcome SystemFailure(int err, Transfer transfer) { return Failure(ErrorNumber(err, transfer), err); }
+inline FileOutcome SystemFailure(int err, Transfer transfer) { return Failure(ErrorNumber(err, transfer), err); }
 
 // `outcome` for the file that stands under `name` in the folder.
-constexpr FileOutcome OfFile(FileOutcome outcome, std::string_view name) {
+inline FileOutcome OfFile(FileOutcome outcome, std::string_view name) {
     outcome.file.Assign(name);
     return outcome;
 }

@@ -40,7 +40,7 @@ using tui::SameFile;
 FileOutcome Failed(int err) { return SystemFailure(err, Transfer::Write); }
 
 // The file kept being replaced under its name (NameRounds opens by name).
-constexpr FileOutcome KeptReplaced = Failure(HardwareFailure, 0, FileCause::KeptReplaced);
+FileOutcome KeptReplaced() { return Failure(HardwareFailure, 0, FileCause::KeptReplaced); }
 
 bool RegularFile(int fd, off_t& size) {
     struct stat info {};
@@ -148,7 +148,7 @@ FileOutcome LessonAppend::OpenAndLock() {
         if (SameFile(locked, named)) return {};
         CloseFile();
     }
-    return KeptReplaced;
+    return KeptReplaced();
 }
 
 // What goes in front of the line so that it starts a line of its own: a
@@ -335,7 +335,7 @@ FileOutcome LessonAppend::Close() {
         }
     }
     CloseFile();
-    return Named(KeptReplaced);
+    return Named(KeptReplaced());
 }
 
 void LessonAppend::Reset() {

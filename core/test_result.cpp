@@ -7,9 +7,9 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "core/error_numbers.h"
-#include "core/file_failure_line.h"
 #include "core/lab_group.h"
 #include "core/lesson_file_lookup.h"
 #include "core/lesson_file_open.h"
@@ -42,6 +42,14 @@ void CloseDescriptor(int& fd) {
 }
 
 FileOutcome Failed(int err) { return SystemFailure(err, Transfer::Write); }
+
+// A checked lesson whose ball.d is missing or may not be used: error 3,
+// with `why` for the line that gives the command which prepares it.
+FileOutcome PendingFolderRefused(std::string why) {
+    FileOutcome outcome = Failure(PathNotFound, 0, FileCause::PendingFolderRefused);
+    outcome.detail = std::move(why);
+    return outcome;
+}
 
 // ball.d of the lesson folder, made where the folder is a plain one and has
 // none: with the folder's own permission bits, so that whoever may write
@@ -115,15 +123,16 @@ FileOutcome StartTestResult() {
     if (Result.pending < 0) {
         const int err = errno;
         if (checked) {
-            GiveUpLabGroup();
-            StopOnPendingFolder(err == ENOENT ? std::string("её нет") : SystemErrorText(err));
+            ResetTestResult();
+            return PendingFolderRefused(err == ENOENT ? std::string("её нет") : SystemErrorText(err));
         }
         ResetTestResult();
         return {};  // a plain folder that gets no ball.d: the old way
     }
     if (const std::string_view refusal = PendingFolderRefusal(Result.pending); !refusal.empty()) {
-        GiveUpLabGroup();
-        StopOnPendingFolder(refusal);
+        FileOutcome refused = PendingFolderRefused(std::string(refusal));
+        ResetTestResult();
+        return refused;
     }
     Result.id = MakePendingId();
     {

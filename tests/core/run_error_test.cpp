@@ -54,7 +54,8 @@ TEST(RunError, ReleasesTheTickHandlerFirstAndLeavesWithTheNumber) {
 
 // What an error came from besides the system's answer reaches standard
 // error: a lock another program held too long has its own line, a file
-// that kept being replaced under its name a note before the number's line.
+// that kept being replaced under its name a note before the number's line,
+// a refused folder of pending results the line that says why.
 TEST(RunError, TheOutcomesCauseIsSaidOnStandardError) {
     test_support::ResetEverything();
     scripted::ScriptedBackend backend;
@@ -64,6 +65,9 @@ TEST(RunError, TheOutcomesCauseIsSaidOnStandardError) {
         const char* name;
         exam::FileCause cause;
         std::string message;
+        std::uint16_t number = exam::HardwareFailure;
+        exam::ErrorPlace place = places::JournalTail;
+        std::string detail = "";
     };
     const std::string systemLine =
         exam::FileErrorLine(exam::HardwareFailure, places::JournalTail, "BALL.TXT", folder.Path()) + "\n";
@@ -75,17 +79,23 @@ TEST(RunError, TheOutcomesCauseIsSaidOnStandardError) {
          "BALL.TXT: журнал в папке " + folder.Path() +
              " занят другой программой, результат теста не записан — закройте программу, которая держит журнал, "
              "и пройдите тест снова\n"},
+        {"PendingFolderRefused", exam::FileCause::PendingFolderRefused,
+         "ball.d: папки результатов в папке " + folder.Path() +
+             " нет или её нельзя взять (её нет), поэтому тест не начат — учитель готовит папку урока командой "
+             "exam-lesson " + folder.Path() + "\n",
+         exam::PathNotFound, places::JournalOpen, "её нет"},
     };
     for (const CauseCase& c : cases) {
         SCOPED_TRACE(c.name);
         tui::ClearLeavingNotes();
         try {
-            exam::StopOnFileError(exam::OfFile(exam::Failure(exam::HardwareFailure, 0, c.cause), "BALL.TXT"),
-                                  places::JournalTail);
+            exam::FileOutcome outcome = exam::OfFile(exam::Failure(c.number, 0, c.cause), "BALL.TXT");
+            outcome.detail = c.detail;
+            exam::StopOnFileError(outcome, c.place);
             ADD_FAILURE() << "StopOnFileError returned";
         } catch (const scripted::ProgramEnded& end) {
-            EXPECT_EQ(end.status, exam::HardwareFailure);
-            EXPECT_EQ(end.report, "Runtime error 162 at 0002:0030!\n");
+            EXPECT_EQ(end.status, c.number);
+            EXPECT_EQ(end.report, exam::FormatRunError(c.number, c.place));
             EXPECT_EQ(end.message, c.message);
         }
     }

@@ -470,6 +470,7 @@ struct LessonFolderCase {
     std::string prepare;  // a shell command run as root in the lesson folder; @ the student's name
     std::string place;    // the report's place
     std::string reason;   // in the line on standard error
+    int status = 5;       // the error number
 };
 
 void PrintTo(const LessonFolderCase& c, std::ostream* out) { *out << c.name; }
@@ -487,8 +488,8 @@ TEST_P(LessonFolderTest, OnlyALessonFolderAndItsOwnFilesAreTaken) {
     ASSERT_TRUE(seat.Identify("Иванов", "7а"));
     seat.Press(SectionButton(2));
     ASSERT_TRUE(seat.Run().WaitForEnd()) << "the test started:\n" << seat.Pane().Capture();
-    EXPECT_EQ(seat.Run().Status(), 5);
-    EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 005 at " + c.place + "!\n");
+    EXPECT_EQ(seat.Run().Status(), c.status);
+    EXPECT_EQ(seat.Run().StandardOutput(), "Runtime error 00" + std::to_string(c.status) + " at " + c.place + "!\n");
     EXPECT_NE(seat.Run().StandardError().find(c.reason), std::string::npos) << seat.Run().StandardError();
     EXPECT_TRUE(seat.Run().TerminalRestored());
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore);
@@ -507,7 +508,13 @@ INSTANTIATE_TEST_SUITE_P(
         LessonFolderCase{"JournalIsALink", "mv ball.txt b && ln -s b ball.txt", "0002:0010",
                          "ball.txt: символьная ссылка"},
         LessonFolderCase{"QuestionFileIsTheJournal", "rm vopros2.txt && ln ball.txt vopros2.txt", "0001:0010",
-                         "vopros2.txt: это журнал урока, а не файл вопросов"}),
+                         "vopros2.txt: это журнал урока, а не файл вопросов"},
+        // The folder of pending results: the journal's open stops with
+        // the command that prepares it, and says why.
+        LessonFolderCase{"NoPendingFolder", "rm -r ball.d", "0002:0010",
+                         "нельзя взять (её нет), поэтому тест не начат", 3},
+        LessonFolderCase{"PendingFolderWritableByAll", "chmod o+w ball.d", "0002:0010",
+                         "нельзя взять (папка результатов ball.d открыта для записи всем", 3}),
     [](const ::testing::TestParamInfo<LessonFolderCase>& info) { return std::string(info.param.name); });
 
 // The state letter of a process (R, S, T for stopped ...), or 0 when it is gone.

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <string>
 
 #include "tui/program_exit.h"
 #include "base/text.h"
@@ -83,10 +84,9 @@ bool SetSignalHandler(int signal, void (*handler)(int), int flags) {
     action.sa_flags = flags;
     if (::sigaction(signal, &action, nullptr) == 0) return true;
     if (!setupNotes.handlerRefusedBefore.empty()) {
-        Text<256> note;
-        note.Append(setupNotes.handlerRefusedBefore);
-        note.Append(Decimal(signal));
-        note.Append(setupNotes.handlerRefusedAfter);
+        std::string note(setupNotes.handlerRefusedBefore);
+        note += Decimal(signal).View();
+        note += setupNotes.handlerRefusedAfter;
         NoteOnLeaving(note);
     }
     return false;
