@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "core/lesson_protection.h"
 #include "tui/program_exit.h"
@@ -32,7 +33,8 @@ struct LabGroupState {
 
 LabGroupState Group;
 
-tui::Text<512> Refusal;
+// The last refusal's line, whole (a group's name may be long, and not ASCII).
+std::string Refusal;
 
 // Changing only the effective group: to the real group it cannot fail, and
 // if it ever did the program must not go on with the lab group in force.
@@ -42,16 +44,16 @@ void SetEffectiveGroup(gid_t group) {
 
 void AppendGroupName(gid_t gid) {
     if (const group* entry = ::getgrgid(gid)) {
-        Refusal.Append(entry->gr_name);
+        Refusal += entry->gr_name;
         return;
     }
-    Refusal.Append(tui::Decimal(gid));
+    Refusal += tui::Decimal(gid).View();
 }
 
 std::string_view Refuse(std::string_view name, std::string_view why) {
-    Refusal.Assign(name);
-    Refusal.Append(": ");
-    Refusal.Append(why);
+    Refusal = name;
+    Refusal += ": ";
+    Refusal += why;
     return Refusal;
 }
 
@@ -112,17 +114,17 @@ struct stat FolderInfo(int folder) {
 std::string_view FolderRefusalOf(const struct stat& info, LessonPlace place, gid_t lab, uid_t user) {
     const FolderWords words = place == LessonPlace::LessonFolder ? LessonFolderWords : PendingFolderWords;
     const auto refuse = [&](std::string_view why) {
-        Refusal.Assign(words.what);
-        Refusal.Append(why);
-        Refusal.Append(words.remedy);
+        Refusal = words.what;
+        Refusal += why;
+        Refusal += words.remedy;
         return std::string_view(Refusal);
     };
     // "<who> не принадлежит группе exam…", "<who> не состоит в группе exam…"
     const auto outsideGroup = [&](std::string_view who, std::string_view how) {
-        Refusal.Assign(who);
-        Refusal.Append(how);
+        Refusal = who;
+        Refusal += how;
         AppendGroupName(lab);
-        Refusal.Append(words.remedy);
+        Refusal += words.remedy;
         return std::string_view(Refusal);
     };
     // What students could have put into a folder is all the program asks
@@ -179,7 +181,7 @@ std::string_view LabFileRefusalOf(const struct stat& info, std::string_view name
     if (faults.Has(Fault::NotTheLabGroup)) {
         Refuse(name, "файл не группы ");
         AppendGroupName(lab);
-        Refusal.Append(": урок готовит учитель командой exam-lesson");
+        Refusal += ": урок готовит учитель командой exam-lesson";
         return Refusal;
     }
     if (faults.Has(Fault::WritableByAll))
