@@ -31,10 +31,6 @@ using test_support::WriteFile;
 
 const std::string Forged(tui::Cp866("              Иванов      9А  тема: 2  правильно  10 ,,балл: 5").view());
 
-void Become(uid_t user) {
-    if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(98);
-}
-
 exam::CandidateRecord Candidate(const std::string& surname) {
     exam::CandidateRecord candidate;
     candidate.surname.Assign(surname);
@@ -46,17 +42,6 @@ exam::CandidateRecord Candidate(const std::string& surname) {
 int Finish() {
     if (const auto e = exam::WriteJournalTail(3, 2).error) return static_cast<int>(e);
     return static_cast<int>(exam::CloseJournal().error);
-}
-
-std::vector<std::string> Lines(const std::string& journal) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < journal.size();) {
-        const std::size_t end = journal.find("\r\n", at);
-        lines.push_back(journal.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        if (end == std::string::npos) break;
-        at = end + 2;
-    }
-    return lines;
 }
 
 TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
@@ -80,7 +65,7 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
     ASSERT_EQ(::pipe(ready.data()), 0);
     ASSERT_EQ(::pipe(go.data()), 0);
     const pid_t student = test_support::StartChild([&] {
-        Become(65534);
+        test_support::BecomeUser(65534, 65534);
         if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
         exam::ComposeJournalHead(Candidate(Forged), 2);
         char byte = 'r';
@@ -90,7 +75,7 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the student's test did not begin";
     ASSERT_EQ(test_support::RunInChild([](int) {
-                  Become(65534);
+                  test_support::BecomeUser(65534, 65534);
                   test_support::FillTheFileSystem();
                   return 0;
               }).status,
@@ -102,14 +87,14 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.path().filename().string().starts_with("filler")) std::filesystem::remove(entry.path());
     EXPECT_EQ(test_support::RunInChild([](int) {
-                  Become(65533);
+                  test_support::BecomeUser(65533, 65533);
                   if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
                   exam::ComposeJournalHead(Candidate("Petrov"), 2);
                   return Finish();
               }).status,
               0);
 
-    const std::vector<std::string> lines = Lines(ReadFile("ball.txt"));
+    const std::vector<std::string> lines = test_support::CrLfLines(ReadFile("ball.txt"));
     int honest = 0;
     int classmate = 0;
     for (const std::string& line : lines) {

@@ -32,10 +32,6 @@ constexpr uid_t Classmate = 65533;
 constexpr uid_t Filler = 65534;
 constexpr int Classmates = 3;
 
-void Become(uid_t user) {
-    if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(98);
-}
-
 TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root: a file system of its own and other users";
     test_support::ResetEverything();
@@ -56,7 +52,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     std::vector<pid_t> seats;
     for (int seat = 1; seat <= Classmates; ++seat) {
         seats.push_back(test_support::StartChild([&, seat] {
-            Become(Classmate);
+            test_support::BecomeUser(Classmate, Classmate);
             exam::CandidateRecord candidate;
             candidate.surname.Assign("Seat" + std::to_string(seat));
             candidate.className.Assign("9");
@@ -73,7 +69,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
         ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "a classmate could not start";
     }
     ASSERT_EQ(test_support::RunInChild([](int) {
-                  Become(Filler);
+                  test_support::BecomeUser(Filler, Filler);
                   test_support::FillTheFileSystem();
                   return 0;
               }).status,
@@ -84,7 +80,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
 
     // A test that starts now is told at its start.
     const test_support::ChildEnd late = test_support::RunInChild([](int) {
-        Become(Classmate);
+        test_support::BecomeUser(Classmate, Classmate);
         return static_cast<int>(exam::PrepareJournal().error);
     });
     EXPECT_EQ(late.status, 101) << "a test began on a full disk";

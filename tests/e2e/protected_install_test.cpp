@@ -31,8 +31,7 @@
 #include <sstream>
 
 #include "tests/e2e/answer_key.h"
-#include "tests/e2e/classroom.h"
-#include "tests/e2e/exam_fixture.h"
+#include "tests/e2e/protected_install.h"
 #include "tests/support/teacher_merge.h"
 #include "tests/support/child_process.h"
 #include "tests/support/system_call_tracer.h"
@@ -40,11 +39,6 @@
 
 namespace e2e {
 namespace {
-
-inline const fs::path LessonProgram = EXAM_LESSON_PATH;
-inline const fs::path JournalProgram = EXAM_JOURNAL_TOOL_PATH;
-inline const fs::path CheckProgram = EXAM_CHECK_TOOL_PATH;
-constexpr int QuestionCount = 10;  // section 2
 
 std::string StatusLine(pid_t pid, std::string_view field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -100,128 +94,6 @@ bool PtraceRestrictedBySystem() {
     int scope = 0;
     return (in >> scope) && scope != 0;
 }
-
-class ProtectedInstallTest : public ExamFixture {
-protected:
-    void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "needs root: it makes a group and two users";
-        ExamFixture::SetUp();
-        if (IsSkipped()) return;
-        classroom_ = std::make_unique<Classroom>();
-        ASSERT_TRUE(classroom_->Ready()) << "groupadd or useradd failed";
-        // Everything the student runs or reads lies under the test's folder.
-        fs::create_directories(Root() / "samples");
-        for (const char* name : {"vopros2.txt", "vopros3.txt"}) fs::copy_file(SampleBanks / name, Root() / "samples" / name);
-        Install(Root() / "setgid" / "exam", "root:" + classroom_->Group(), "2755");
-        Install(Root() / "plain" / "exam", "root:root", "0755");
-        // The build folder may be closed to other users: the tool goes beside the programs.
-        fs::create_directories(Root() / "bin");
-        fs::copy_file(LessonProgram, Root() / "bin" / "exam-lesson");
-        fs::copy_file(JournalProgram, Root() / "bin" / "exam-journal");
-        fs::copy_file(CheckProgram, Root() / "bin" / "exam-check");
-        // The tools know the lab group by the setgid exam beside them.
-        Install(Root() / "bin" / "exam", "root:" + classroom_->Group(), "2755");
-        fs::create_directories(Root() / "school");
-        ::chown((Root() / "school").c_str(), classroom_->Teacher().uid, classroom_->Teacher().gid);
-        ASSERT_NO_FATAL_FAILURE(MakeLesson("lesson", {"vopros2.txt", "vopros3.txt"}));
-    }
-
-    fs::path Root() const { return Work().parent_path(); }
-    fs::path School() const { return Root() / "school"; }
-    fs::path Lesson() const { return School() / "lesson"; }
-
-    // A lesson folder of the teacher's under the school, made as the guide
-    // shows, with copies of the samples `files`.
-    void MakeLesson(const std::string& name, std::initializer_list<const char*> files = {"vopros2.txt"}) const {
-        std::string command = ShellQuoted((Root() / "bin" / "exam-lesson").string()) + " --group " +
-                              classroom_->Group() + " " + ShellQuoted((School() / name).string());
-        for (const char* file : files) command += " " + ShellQuoted((Root() / "samples" / file).string());
-        std::string said;
-        ASSERT_EQ(Classroom::As(classroom_->Teacher(), command, &said), 0) << said;
-    }
-
-    // Every lesson's journal, by its folder's name.
-    std::map<std::string, std::string> Journals() const {
-        std::map<std::string, std::string> journals;
-        for (const auto& entry : fs::directory_iterator(School()))
-            if (fs::exists(entry.path() / "ball.txt"))
-                journals[entry.path().filename().string()] = ReadBytes(entry.path() / "ball.txt");
-        return journals;
-    }
-
-    static void Install(const fs::path& program, const std::string& owner, const std::string& mode) {
-        fs::create_directories(program.parent_path());
-        fs::copy_file(ProgramPath, program);
-        RunShell("chown " + owner + " " + ShellQuoted(program.string()) + " && chmod " + mode + " " +
-                 ShellQuoted(program.string()));
-    }
-
-    // A script that becomes `program` run as the student: the process id the
-    // harness records stays the program's.
-    fs::path AsStudent(const fs::path& program) const { return AsStudent(program, classroom_->Student()); }
-    // With `--no-new-privs` the system does not apply the setgid bit, as
-    // under a debugger.
-    fs::path AsStudent(const fs::path& program, const Account& student, const std::string& options = "") const {
-        const fs::path launcher = Root() / ("as-" + student.name + "-" + program.parent_path().filename().string() +
-                                            (options.empty() ? "" : "-limited"));
-        WriteBytes(launcher, "#!/bin/sh\nexec setpriv --reuid=" + std::to_string(student.uid) + " --regid=" +
-                                 std::to_string(student.gid) + " --init-groups " + options + " " +
-                                 ShellQuoted(program.string()) + "\n");
-        fs::permissions(launcher, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read |
-                                      fs::perms::group_exec | fs::perms::others_exec);
-        return launcher;
-    }
-
-    // A seat of the student's in `folder`, with the program `program`; each
-    // seat keeps its records apart.
-    ExamSeat& StudentSeat(const fs::path& program, const fs::path& folder) {
-        seat_.reset();
-        seat_ = std::make_unique<ExamSeat>(AsStudent(program), folder, Records() / std::to_string(++seats_),
-                                           Hand::Mouse);
-        EXPECT_TRUE(seat_->Run().Started()) << "tmux did not start a session";
-        return *seat_;
-    }
-
-    // Answers all ten questions right, checking `atQuestion` at the first.
-    template <typename Check>
-    void AnswerAllRight(ExamSeat& seat, const fs::path& bankFile, Check atQuestion) {
-        const auto bank = ReadQuestionBank(bankFile, QuestionCount);
-        ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
-        for (int number = 1; number <= QuestionCount; ++number) {
-            SCOPED_TRACE("question " + std::to_string(number));
-            ASSERT_TRUE(seat.WaitForQuestion(number, QuestionCount));
-            if (number == 1) atQuestion();
-            const auto found = FindQuestion(bank, ShownQuestionLines(seat.Screen()));
-            ASSERT_TRUE(found) << seat.Screen();
-            seat.Press(AnswerButton(bank[*found].rightAnswer));
-            ASSERT_TRUE(seat.WaitForConfirmation(bank[*found].rightAnswer));
-            seat.Press(YesButton);
-        }
-        ASSERT_TRUE(seat.WaitForResult());
-    }
-
-    void Leave(ExamSeat& seat) {
-        seat.Pane().SendKey("Q");
-        seat.Pane().SendKey("Q");
-        ASSERT_TRUE(seat.Run().WaitForEnd());
-    }
-
-    // The student, Иванов of 7а, takes section 2 of the lesson through the
-    // setgid program, answers every question right and leaves with status
-    // 0; seat_ holds the ended run.
-    void TakeSectionTwoAllRightAndLeave() {
-        ExamSeat& seat = StudentSeat(Root() / "setgid" / "exam", Lesson());
-        ASSERT_TRUE(seat.Identify("Иванов", "7а"));
-        seat.Press(SectionButton(2));
-        ASSERT_NO_FATAL_FAILURE(AnswerAllRight(seat, Root() / "samples" / "vopros2.txt", [] {}));
-        ASSERT_NO_FATAL_FAILURE(Leave(seat));
-        EXPECT_EQ(seat.Run().Status(), 0);
-    }
-
-    std::unique_ptr<Classroom> classroom_;
-    std::unique_ptr<ExamSeat> seat_;  // ended before the classroom goes
-    int seats_ = 0;
-};
 
 TEST_F(ProtectedInstallTest, StudentCanNeitherReadTheQuestionsNorTouchTheJournal) {
     const Account& student = classroom_->Student();
@@ -517,29 +389,6 @@ INSTANTIATE_TEST_SUITE_P(
                          "нельзя взять (папка результатов ball.d открыта для записи всем", 3}),
     [](const ::testing::TestParamInfo<LessonFolderCase>& info) { return std::string(info.param.name); });
 
-// The state letter of a process (R, S, T for stopped ...), or 0 when it is gone.
-char ProcessState(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
-}
-
-// Stops `pid` the moment one of its flock() calls has taken a lock, as a
-// student who watches /proc/locks stops their own program: traced by root
-// (which a student cannot do, but the stop is the same), let go with
-// SIGSTOP pending. Gives true once the process is stopped holding it.
-bool StopOnceItHoldsALock(pid_t pid) {
-    if (!test_support::Seize(pid)) return false;
-    const test_support::Followed followed =
-        test_support::FollowSystemCalls(pid, [&](const test_support::SystemCall& call) {
-            if (call.entering || call.number != SYS_flock || call.result != 0) return test_support::Next::Go;
-            ::kill(pid, SIGSTOP);
-            return test_support::Next::LetGo;
-        });
-    return followed.letGo;
-}
-
 // A student stops their own exam while it holds whatever of the journal it
 // can hold (its exclusive lock, its own result committed, the merge about to
 // run); meanwhile two classmates finish their tests and the teacher
@@ -553,53 +402,21 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
     const Account& first = classroom_->AddClassmate();
     const Account& second = classroom_->AddClassmate();
     ASSERT_FALSE(first.name.empty() || second.name.empty()) << "useradd failed";
-    const fs::path program = Root() / "setgid" / "exam";
-    const auto bank = ReadQuestionBank(Root() / "samples" / "vopros2.txt", QuestionCount);
-    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
-    // The right answer of question `number`, up to its confirmation.
-    const auto answer = [&](ExamSeat& seat, int number) {
-        SCOPED_TRACE("question " + std::to_string(number));
-        ASSERT_TRUE(seat.WaitForQuestion(number, QuestionCount));
-        const auto found = FindQuestion(bank, ShownQuestionLines(seat.Screen()));
-        ASSERT_TRUE(found) << seat.Screen();
-        seat.Press(AnswerButton(bank[*found].rightAnswer));
-        ASSERT_TRUE(seat.WaitForConfirmation(bank[*found].rightAnswer));
-    };
-    const auto seatOf = [&](const Account& who, const char* surname) {
-        auto seat = std::make_unique<ExamSeat>(AsStudent(program, who), Lesson(), Records() / who.name, Hand::Mouse);
-        EXPECT_TRUE(seat->Run().Started());
-        EXPECT_TRUE(seat->Identify(surname, "7а"));
-        seat->Press(SectionButton(2));
-        return seat;
-    };
     constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     constexpr auto FirstLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     constexpr auto SecondLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
 
     // The three tests side by side, each up to the confirmation of its last
     // answer.
-    auto stopperSeat = seatOf(stopper, "Петров");
-    auto firstSeat = seatOf(first, "Сидоров");
-    auto secondSeat = seatOf(second, "Иванов");
-    const std::array<ExamSeat*, 3> seats = {stopperSeat.get(), firstSeat.get(), secondSeat.get()};
-    for (int number = 1; number <= QuestionCount; ++number)
-        for (ExamSeat* seat : seats) {
-            ASSERT_NO_FATAL_FAILURE(answer(*seat, number));
-            if (number < QuestionCount) seat->Press(YesButton);
-        }
+    auto stopperSeat = SeatInSectionTwo(stopper, Lesson(), "Петров");
+    auto firstSeat = SeatInSectionTwo(first, Lesson(), "Сидоров");
+    auto secondSeat = SeatInSectionTwo(second, Lesson(), "Иванов");
+    ASSERT_NO_FATAL_FAILURE(AnswerUpToTheLastConfirmation({stopperSeat.get(), firstSeat.get(), secondSeat.get()}));
 
     // The student's own program stopped as it holds the journal's lock.
     const auto pid = stopperSeat->Run().Pid();
     ASSERT_TRUE(pid);
-    auto stopped = std::async(std::launch::async, [&] { return StopOnceItHoldsALock(*pid); });
-    std::this_thread::sleep_for(200ms);  // the tracer is in place
-    stopperSeat->Press(YesButton);
-    if (stopped.wait_for(20s) != std::future_status::ready) {
-        ::kill(*pid, SIGKILL);
-        FAIL() << "the program took no lock";
-    }
-    ASSERT_TRUE(stopped.get()) << "could not trace the program (ptrace refused to root?)";
-    ASSERT_TRUE(WaitUntil([&] { return ProcessState(*pid) == 'T'; }, 5s)) << ProcessState(*pid);
+    ASSERT_TRUE(ConfirmAndSignalAfter(*stopperSeat, SIGSTOP, TookALock)) << "stopped as it takes a lock";
     {
         std::ifstream locks("/proc/locks");
         const std::string table((std::istreambuf_iterator<char>(locks)), std::istreambuf_iterator<char>());
@@ -754,13 +571,6 @@ TEST_F(ProtectedInstallTest, UnprotectedInstallStillBehavesAsBefore) {
 }
 
 }  // namespace
-// Where a descriptor of process `pid` leads, from /proc.
-std::string DescriptorPath(pid_t pid, std::uint64_t fd) {
-    std::error_code failed;
-    const fs::path link = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), failed);
-    return failed ? std::string() : link.string();
-}
-
 // One step of the end of a test, as its system calls show it: the program
 // is stopped with SIGSTOP right after the call that `at` picks. `committed`:
 // its own result is in ball.d by then; `locked`: it holds the journal's lock.
@@ -808,28 +618,6 @@ const std::array<EndStep, 7> EndSteps = {{
      }},
 }};
 
-// Stops `pid` with SIGSTOP right after the step's call; true once it is let
-// go with the stop pending.
-bool StopAtStep(pid_t pid, const EndStep& step) {
-    if (!test_support::Seize(pid)) return false;
-    int renames = 0;
-    bool locked = false;
-    std::array<std::uint64_t, 6> args{};  // of the call being made: the return does not tell them
-    const test_support::Followed followed =
-        test_support::FollowSystemCalls(pid, [&](const test_support::SystemCall& call) {
-            if (call.entering) {
-                args = call.args;
-                return test_support::Next::Go;
-            }
-            test_support::SystemCall made = call;
-            made.args = args;
-            if (!step.at(pid, made, renames, locked)) return test_support::Next::Go;
-            ::kill(pid, SIGSTOP);
-            return test_support::Next::LetGo;
-        });
-    return followed.letGo;
-}
-
 // A student's own exam stopped at each step of its end, from writing its
 // result to removing what it merged, while two classmates finish and the
 // teacher reads the journal and archives it: both classmates' results are
@@ -844,9 +632,6 @@ TEST_P(EndStepTest, AStudentsExamStoppedThereHoldsUpNobody) {
     const Account& first = classroom_->AddClassmate();
     const Account& second = classroom_->AddClassmate();
     ASSERT_FALSE(first.name.empty() || second.name.empty()) << "useradd failed";
-    const fs::path program = Root() / "setgid" / "exam";
-    const auto bank = ReadQuestionBank(Root() / "samples" / "vopros2.txt", QuestionCount);
-    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
     constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     constexpr auto FirstLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     constexpr auto SecondLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
@@ -860,39 +645,19 @@ TEST_P(EndStepTest, AStudentsExamStoppedThereHoldsUpNobody) {
         const std::string name = "step" + std::to_string(index);
         ASSERT_NO_FATAL_FAILURE(MakeLesson(name));
         const fs::path lesson = School() / name;
-        const auto seatOf = [&](const Account& who, const char* surname) {
-            auto seat = std::make_unique<ExamSeat>(AsStudent(program, who), lesson, Records() / (name + who.name),
-                                                   Hand::Mouse);
-            EXPECT_TRUE(seat->Run().Started());
-            EXPECT_TRUE(seat->Identify(surname, "7а"));
-            seat->Press(SectionButton(2));
-            return seat;
-        };
-        auto stopperSeat = seatOf(stopper, "Петров");
-        auto firstSeat = seatOf(first, "Сидоров");
-        auto secondSeat = seatOf(second, "Иванов");
-        for (int number = 1; number <= QuestionCount; ++number)
-            for (ExamSeat* seat : {stopperSeat.get(), firstSeat.get(), secondSeat.get()}) {
-                SCOPED_TRACE("question " + std::to_string(number));
-                ASSERT_TRUE(seat->WaitForQuestion(number, QuestionCount));
-                const auto found = FindQuestion(bank, ShownQuestionLines(seat->Screen()));
-                ASSERT_TRUE(found) << seat->Screen();
-                seat->Press(AnswerButton(bank[*found].rightAnswer));
-                ASSERT_TRUE(seat->WaitForConfirmation(bank[*found].rightAnswer));
-                if (number < QuestionCount) seat->Press(YesButton);
-            }
+        auto stopperSeat = SeatInSectionTwo(stopper, lesson, "Петров");
+        auto firstSeat = SeatInSectionTwo(first, lesson, "Сидоров");
+        auto secondSeat = SeatInSectionTwo(second, lesson, "Иванов");
+        ASSERT_NO_FATAL_FAILURE(
+            AnswerUpToTheLastConfirmation({stopperSeat.get(), firstSeat.get(), secondSeat.get()}));
 
         const auto pid = stopperSeat->Run().Pid();
         ASSERT_TRUE(pid);
-        auto stopped = std::async(std::launch::async, [&] { return StopAtStep(*pid, step); });
-        std::this_thread::sleep_for(200ms);  // the tracer is in place
-        stopperSeat->Press(YesButton);
-        if (stopped.wait_for(20s) != std::future_status::ready) {
-            ::kill(*pid, SIGKILL);
-            FAIL() << "the program never came to the step";
-        }
-        ASSERT_TRUE(stopped.get()) << "could not trace the program";
-        ASSERT_TRUE(WaitUntil([&] { return ProcessState(*pid) == 'T'; }, 5s)) << ProcessState(*pid);
+        int renames = 0;
+        bool locked = false;
+        ASSERT_TRUE(ConfirmAndSignalAfter(*stopperSeat, SIGSTOP, [&](pid_t traced, const test_support::SystemCall& call) {
+            return step.at(traced, call, renames, locked);
+        })) << "stopped at the step";
 
         // The classmates' results are shown at once, and the teacher's table
         // has them at once.

@@ -36,7 +36,7 @@ AttributeFolder::AttributeFolder(fs::path folder, int megabytes) : folder_(std::
     const fs::perms mode = fs::status(folder_).permissions();
     const fs::path image = folder_.string() + ".ext4";
     const std::string quotedImage = ShellQuoted(image.string());
-    const ToolRun made = RunShellLine("truncate -s " + size + quotedImage + " && mkfs.ext4 -q -F " + quotedImage +
+    const ToolRun made = RunShellLine("truncate -s " + size + quotedImage + " && mkfs.ext4 -q -F -b 4096 " + quotedImage +
                                       " 2>&1 && mount -o loop " + quotedImage + " " + ShellQuoted(folder_.string()) +
                                       " 2>&1");
     if (made.status != 0) {

@@ -21,7 +21,9 @@ class AttributeFolder {
 public:
     explicit AttributeFolder(std::filesystem::path folder);
     // The same, always on a small ext4 file system of its own (root only):
-    // a disk of `megabytes` that a test may fill.
+    // a disk of `megabytes` that a test may fill, with blocks of 4 KiB, a
+    // memory page, as the disks of a lab have (a write then fills a
+    // block's end before it needs a new block).
     AttributeFolder(std::filesystem::path folder, int megabytes);
     ~AttributeFolder();
     AttributeFolder(const AttributeFolder&) = delete;

@@ -1,6 +1,7 @@
 #include "tests/support/child_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -80,6 +81,11 @@ ChildEnd RunInChild(const std::function<int(int out)>& body) {
     ChildEnd end = WaitForChild(child);
     end.written = std::move(written);
     return end;
+}
+
+void BecomeUser(uid_t user, gid_t group) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0)
+        ::_exit(98);
 }
 
 ToolRun RunTool(const std::string& program, const std::vector<std::string>& args,

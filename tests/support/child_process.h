@@ -42,6 +42,11 @@ ChildOnTerminal StartChildOnTerminal(const std::function<int()>& body, int colum
 // of a pipe whose bytes come back in `written`.
 ChildEnd RunInChild(const std::function<int(int out)>& body);
 
+// In a child of a test run as root: becomes the user `user` of the group
+// `group` for good, with no other groups, as a student or another user
+// logged in; ends the child with status 98 where it cannot.
+void BecomeUser(uid_t user, gid_t group);
+
 struct ToolRun {
     int status = -1;  // the exit status; 128 + N when killed by signal N
     std::string out;

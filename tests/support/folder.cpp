@@ -68,4 +68,15 @@ std::string ListFolder(const std::filesystem::path& folder) {
     return list;
 }
 
+std::vector<std::string> CrLfLines(std::string_view text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.emplace_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+        if (end == std::string_view::npos) break;
+        at = end + 2;
+    }
+    return lines;
+}
+
 }  // namespace test_support

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace test_support {
 
@@ -60,6 +61,10 @@ bool Exists(const std::string& name);
 // Names of the entries of a folder (the current one by default), sorted,
 // each followed by a space.
 std::string ListFolder(const std::filesystem::path& folder = ".");
+
+// The lines of a text whose lines end CR LF, as a journal's do, without
+// their ends; the last one as it ends (a line cut short has none).
+std::vector<std::string> CrLfLines(std::string_view text);
 
 // Joins byte pieces (CP866 texts and control bytes) into one fixture.
 template <typename... Pieces>
