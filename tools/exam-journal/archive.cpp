@@ -25,6 +25,7 @@
 #include "core/shell_word.h"
 #include "core/lesson_name_match.h"
 #include "tools/exam-journal/answers_lines.h"
+#include "tools/exam-journal/commands.h"
 #include "tools/exam-journal/journal_file.h"
 #include "tools/exam-journal/journal_lines.h"
 #include "tools/exam-journal/journal_record.h"
@@ -40,9 +41,6 @@ namespace {
 
 using tools::Descriptor;
 using tools::FileErrorText;
-
-constexpr int StatusDone = 0;
-constexpr int StatusFailed = 2;
 
 // The archive file, opened for appending: a new one, closed to students as
 // every file a tool makes (0640 of the lab group in a protected lesson,
@@ -115,6 +113,44 @@ void UndoArchive(const ArchiveFile& archive, const std::string& name) {
     tui::RetryInterrupted([&] { return ::ftruncate(archive.fd, archive.sizeBefore); });
     ::fsync(archive.fd);
 }
+
+// What the archive has done so far, taken back in the reverse order unless
+// it went through: each step that changed something says how to undo it,
+// and a failure (or any way out before Commit) undoes them all.
+class Rollback {
+public:
+    Rollback() = default;
+    Rollback(const Rollback&) = delete;
+    Rollback& operator=(const Rollback&) = delete;
+    ~Rollback() { Undo(); }
+
+    // The step just done, and how it is taken back.
+    void Done(std::function<void()> undo) { steps_.push_back(std::move(undo)); }
+    // The archive went through: nothing is taken back.
+    void Commit() { steps_.clear(); }
+    // Takes back every step done so far, the last first (once).
+    void Undo() {
+        while (!steps_.empty()) {
+            const std::function<void()> undo = std::move(steps_.back());
+            steps_.pop_back();
+            undo();
+        }
+    }
+
+private:
+    std::vector<std::function<void()>> steps_;
+};
+
+// The day the archive is made, for its name.
+std::tm Today() {
+    std::tm day{};
+    const std::time_t now = std::time(nullptr);
+    ::localtime_r(&now, &day);
+    return day;
+}
+
+// 0, or why the file's bytes may not have reached the disk.
+int SyncError(int fd) { return ::fsync(fd) == 0 ? 0 : errno; }
 
 // Whether the open file has the append-only attribute (chattr +a, which
 // only an administrator can take off): lines can be added to it, but it
@@ -221,6 +257,7 @@ struct Moved {
     ArchiveFile archive;
     std::optional<Descriptor> archiveFile;  // closes the archive
     std::optional<std::string> view;        // the lines to move when they are not the file's own
+    bool keptInArchive = false;             // emptied, and its lines could not be put back: its archive stays
 };
 
 // Opens `moved.name` for the archive; empty, or a Russian reason.
@@ -281,7 +318,8 @@ std::pair<std::string, std::string> WriteArchive(Moved& moved, const std::tm& da
 // disk. False when that failed: the lines are then in the archive alone.
 bool CopyBack(const Moved& moved) {
     const int fd = moved.file.fd.Get();
-    off_t from = moved.archive.sizeBefore + (moved.archive.endsInsideLine ? 2 : 0);
+    off_t from = moved.archive.sizeBefore +
+                 (moved.archive.endsInsideLine ? static_cast<off_t>(exam::JournalLineEnd.size()) : 0);
     off_t to = 0;  // the descriptor's own offset stands where the reading of the file ended
     std::array<char, 65536> piece{};
     for (;;) {
@@ -378,7 +416,15 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
                         std::ostream& out, std::ostream& err) {
     const std::string& journal = moved.name;
     const std::string held = LockProblem(EWOULDBLOCK, moved.file.info);
+    // What the steps below make, declared before what takes it back.
+    std::optional<Moved> record;
+    const int lessonFolder = lesson.lesson.Get();
+    const std::string journalName(tools::BaseName(journal));
+    const std::string hiddenJournal = "." + journalName + ".new" + std::to_string(::getpid());
+    std::string hiddenRecord;
+    Rollback rollback;
     const auto fail = [&](const std::string& file, const std::string& why) {
+        rollback.Undo();
         err << journal << ": " << held << "\n" << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
         return StatusFailed;
     };
@@ -399,11 +445,11 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
 
     // The record, with the answers of the same pending results: those still
     // pending in its own view (one merged meanwhile is in its bytes already).
-    std::optional<Moved> record;
     const std::string recordName = RecordOfJournal(journal);
     struct stat recordInfo {};
     if (!recordName.empty() && ::lstat(recordName.c_str(), &recordInfo) == 0) {
-        record.emplace(Moved{recordName, {}, {}, {}, {}, {}, {}});
+        record.emplace();
+        record->name = recordName;
         if (const std::string problem = OpenMoved(*record); !problem.empty())
             return fail(recordName, problem + "; запись ответов переносится вместе с журналом");
         exam::PendingView recordView = exam::ReadPendingView(record->file.fd.Get(), lesson.pending.Get(),
@@ -417,70 +463,51 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
         if (const std::string problem = CountLines(*record, IsRecordLine); !problem.empty()) return fail(recordName, problem);
     }
 
-    std::tm day{};
-    const std::time_t now = std::time(nullptr);
-    ::localtime_r(&now, &day);
+    const std::tm day = Today();
     const bool journalMoves = moved.lines.stored > 0;
     const bool recordMoves = record && record->lines.stored > 0;
     if (journalMoves) {
         if (const auto [file, problem] = WriteArchive(moved, day); !problem.empty()) return fail(file, problem);
+        rollback.Done([&] { UndoArchive(moved.archive, moved.archiveName); });
     }
-    const auto undoJournal = [&] {
-        if (journalMoves) UndoArchive(moved.archive, moved.archiveName);
-    };
     if (recordMoves) {
-        if (const auto [file, problem] = WriteArchive(*record, day); !problem.empty()) {
-            undoJournal();
-            return fail(file, problem);
-        }
+        if (const auto [file, problem] = WriteArchive(*record, day); !problem.empty()) return fail(file, problem);
+        rollback.Done([&] { UndoArchive(record->archive, record->archiveName); });
     }
-    const auto undoAll = [&] {
-        undoJournal();
-        if (recordMoves) UndoArchive(record->archive, record->archiveName);
-    };
 
     // The fresh files are made first, then take the old ones' names one
     // right after the other.
-    const std::string journalName(tools::BaseName(journal));
-    const std::string hiddenJournal = "." + journalName + ".new" + std::to_string(::getpid());
-    const Descriptor freshJournal(FreshFile(lesson.lesson.Get(), hiddenJournal, moved.file.info));
-    if (freshJournal.Get() < 0) {
-        const int error = errno;
-        undoAll();
-        return fail(folder, "не удаётся создать новый журнал: " + FileErrorText(error));
-    }
-    std::string hiddenRecord;
+    const Descriptor freshJournal(FreshFile(lessonFolder, hiddenJournal, moved.file.info));
+    if (freshJournal.Get() < 0) return fail(folder, "не удаётся создать новый журнал: " + FileErrorText(errno));
+    rollback.Done([&] { ::unlinkat(lessonFolder, hiddenJournal.c_str(), 0); });
     std::optional<Descriptor> freshRecord;
     if (record) {
         hiddenRecord = "." + std::string(tools::BaseName(recordName)) + ".new" + std::to_string(::getpid());
-        freshRecord.emplace(FreshFile(lesson.lesson.Get(), hiddenRecord, record->file.info));
-        if (freshRecord->Get() < 0) {
-            const int error = errno;
-            ::unlinkat(lesson.lesson.Get(), hiddenJournal.c_str(), 0);
-            undoAll();
-            return fail(folder, "не удаётся создать новую запись ответов: " + FileErrorText(error));
-        }
+        freshRecord.emplace(FreshFile(lessonFolder, hiddenRecord, record->file.info));
+        if (freshRecord->Get() < 0)
+            return fail(folder, "не удаётся создать новую запись ответов: " + FileErrorText(errno));
+        rollback.Done([&] { ::unlinkat(lessonFolder, hiddenRecord.c_str(), 0); });
     }
-    if (::renameat(lesson.lesson.Get(), hiddenJournal.c_str(), lesson.lesson.Get(), journalName.c_str()) != 0) {
+    if (::renameat(lessonFolder, hiddenJournal.c_str(), lessonFolder, journalName.c_str()) != 0) {
         const int error = errno;
-        ::unlinkat(lesson.lesson.Get(), hiddenJournal.c_str(), 0);
-        if (record) ::unlinkat(lesson.lesson.Get(), hiddenRecord.c_str(), 0);
-        undoAll();
         return fail(journal, "не удаётся заменить журнал новым: " +
                                  (AppendOnly(moved.file.fd.Get()) ? AppendOnlyProblem(journal) : FileErrorText(error)));
     }
+    // The journal is the fresh one now: nothing is taken back from here on.
+    rollback.Commit();
     bool recordReplaced = !record;
     if (record) {
         const std::string name(tools::BaseName(recordName));
-        recordReplaced = ::renameat(lesson.lesson.Get(), hiddenRecord.c_str(), lesson.lesson.Get(), name.c_str()) == 0;
+        recordReplaced = ::renameat(lessonFolder, hiddenRecord.c_str(), lessonFolder, name.c_str()) == 0;
         if (!recordReplaced) {
             // Its lines are in its archive and stay in it as well.
-            err << recordName << ": не удаётся заменить запись ответов новой: " << FileErrorText(errno)
+            const int error = errno;
+            ::unlinkat(lessonFolder, hiddenRecord.c_str(), 0);
+            err << recordName << ": не удаётся заменить запись ответов новой: " << FileErrorText(error)
                 << "; её строки уже в архиве " << record->archiveName << " и остались в ней\n";
-            ::unlinkat(lesson.lesson.Get(), hiddenRecord.c_str(), 0);
         }
     }
-    ::fsync(lesson.lesson.Get());
+    ::fsync(lessonFolder);
     // The pending results moved, and the intent of the merge the holder
     // began: it named the old journal, and no one finishes it now.
     for (const exam::PendingResult* result : results) ::unlinkat(lesson.pending.Get(), result->name.c_str(), 0);
@@ -507,34 +534,30 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
     return recordReplaced ? StatusDone : StatusFailed;
 }
 
-}  // namespace
+// Empties the file in place once its lines are in its archive; 0 or the errno.
+int Empty(const Moved& moved) { return tui::RetryInterrupted([&] { return ::ftruncate(moved.file.fd.Get(), 0); }) == 0 ? 0 : errno; }
 
-int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& err) {
+// Says that a file emptied may not be empty on disk yet (its lines are in the archive).
+void ReportUnsynced(const std::string& name, std::string_view what, int error, std::ostream& err) {
+    if (error == 0) return;
+    err << name << ": очистка " << what << " могла не дойти до диска (" << FileErrorText(error)
+        << "); строки уже в архиве\n";
+}
+
+// The journal (and its record) under the exclusive lock: the pending
+// results merged into it first, its lines and the record's moved into the
+// day's archives and on disk, then both emptied in place, so that they stay
+// the files the programs open, with owner and mode. Each step done is taken
+// back when a later one fails: nothing changes but all of it.
+int ArchiveLocked(Moved& moved, const std::optional<Lesson>& lesson, std::ostream& out, std::ostream& err) {
+    const std::string& journal = moved.name;
+    std::optional<Moved> record;  // before what takes back its steps
+    Rollback rollback;
     const auto fail = [&](const std::string& file, const std::string& why) {
+        rollback.Undo();
         err << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
         return StatusFailed;
     };
-    Moved moved{journal, {}, {}, {}, {}, {}, {}};
-    if (const std::string problem = OpenMoved(moved); !problem.empty()) return fail(journal, problem);
-
-    // A lesson's journal has the pending results beside it: they move too.
-    std::optional<Lesson> lesson;
-    if (const std::string pending = tools::PendingFolderOf(journal); !pending.empty()) {
-        struct stat folder {};
-        if (::lstat(pending.c_str(), &folder) == 0) {
-            lesson.emplace(Lesson{tools::OpenLessonMerge(journal), pending});
-            if (lesson->merge.error != 0) return fail(journal, PendingProblem(*lesson));
-        }
-    }
-    // A holder of the exclusive lock merges pending results, which stay in
-    // ball.d until they are in the journal: the archive goes ahead around
-    // it. One with the shared lock appends its line straight into the
-    // journal it opened: going ahead would lose that line, so it is waited
-    // for and named as before.
-    const int lockError = LockJournalFile(moved.file, Lock::Exclusive);
-    if (lockError == EWOULDBLOCK && lesson && std::ranges::none_of(LockHolders(moved.file.info), &LockHolder::shared))
-        return ArchiveAroundHolder(moved, lesson->merge, lesson->pendingPath, out, err);
-    if (lockError != 0) return fail(journal, LockProblem(lockError, moved.file.info));
     // From here on no program writes the journal or the record until the
     // descriptor is closed. The pending results go into them first.
     if (lesson) {
@@ -558,54 +581,41 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
     // The journal's answers record (an archive's is the archive made with
     // it) moves with it, under its own lock taken after the journal's (the
     // program never holds both), or nothing moves.
-    std::optional<Moved> record;
     const std::string recordName = RecordOfJournal(journal);
     struct stat recordInfo {};
     if (!recordName.empty() && ::lstat(recordName.c_str(), &recordInfo) == 0) {
-        record.emplace(Moved{recordName, {}, {}, {}, {}, {}, {}});
+        record.emplace();
+        record->name = recordName;
         if (const std::string problem = OpenAndCount(*record, IsRecordLine); !problem.empty())
             return fail(recordName, problem + "; запись ответов переносится вместе с журналом");
         if (record->lines.stored == 0) record.reset();
     }
 
-    std::tm day{};
-    const std::time_t now = std::time(nullptr);
-    ::localtime_r(&now, &day);
+    const std::tm day = Today();
     if (const auto [file, problem] = WriteArchive(moved, day); !problem.empty()) return fail(file, problem);
+    rollback.Done([&] { UndoArchive(moved.archive, moved.archiveName); });
     if (record) {
-        if (const auto [file, problem] = WriteArchive(*record, day); !problem.empty()) {
-            UndoArchive(moved.archive, moved.archiveName);
-            return fail(file, problem);
-        }
-    }
-    // The archives hold the lines on disk: now the files are emptied in
-    // place, so they stay the files the programs open, with owner and mode.
-    // The record first: were the journal then to refuse (an append-only
-    // one), the record gets its lines back.
-    const auto undoAll = [&] {
-        UndoArchive(moved.archive, moved.archiveName);
-        if (record) UndoArchive(record->archive, record->archiveName);
-    };
-    if (record && tui::RetryInterrupted([&] { return ::ftruncate(record->file.fd.Get(), 0); }) != 0) {
-        const int truncateError = errno;
-        undoAll();
-        return fail(recordName, EmptyingProblem(record->file.fd.Get(), recordName, truncateError));
-    }
-    if (tui::RetryInterrupted([&] { return ::ftruncate(moved.file.fd.Get(), 0); }) != 0) {
-        const int truncateError = errno;
-        const std::string problem = EmptyingProblem(moved.file.fd.Get(), journal, truncateError);
-        UndoArchive(moved.archive, moved.archiveName);
-        if (record && !CopyBack(*record)) {
+        if (const auto [file, problem] = WriteArchive(*record, day); !problem.empty()) return fail(file, problem);
+        rollback.Done([&] {
+            if (!record->keptInArchive) UndoArchive(record->archive, record->archiveName);
+        });
+        // The record first: were the journal then to refuse (an append-only
+        // one), the record gets its lines back.
+        if (const int error = Empty(*record))
+            return fail(recordName, EmptyingProblem(record->file.fd.Get(), recordName, error));
+        rollback.Done([&] {
+            if (CopyBack(*record)) return;
             // The record's lines stay where they are safe: in its archive.
+            record->keptInArchive = true;
             err << recordName << ": строки записи ответов вернуть в неё не удалось, они остались в архиве "
                 << record->archiveName << "\n";
-            return fail(journal, problem);
-        }
-        if (record) UndoArchive(record->archive, record->archiveName);
-        return fail(journal, problem);
+        });
     }
-    bool synced = ::fsync(moved.file.fd.Get()) == 0;
-    if (record) synced = ::fsync(record->file.fd.Get()) == 0 && synced;
+    if (const int error = Empty(moved)) return fail(journal, EmptyingProblem(moved.file.fd.Get(), journal, error));
+    rollback.Commit();
+
+    const int journalSync = SyncError(moved.file.fd.Get());
+    const int recordSync = record ? SyncError(record->file.fd.Get()) : 0;
     Report(moved, "не строки журнала", out);
     out << " Журнал пуст и готов к новому уроку.\n";
     if (record) {
@@ -613,10 +623,41 @@ int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& 
         out << "\n";
     }
     if (lesson) ReportCleared(lesson->pendingPath, cleared, out);
-    if (!synced)
-        err << journal << ": очистка журнала могла не дойти до диска (" << FileErrorText(errno)
-            << "); строки уже в архиве\n";
+    ReportUnsynced(journal, "журнала", journalSync, err);
+    if (record) ReportUnsynced(recordName, "записи ответов", recordSync, err);
     return StatusDone;
+}
+
+}  // namespace
+
+int ArchiveJournal(const std::string& journal, std::ostream& out, std::ostream& err) {
+    const auto fail = [&](const std::string& file, const std::string& why) {
+        err << file << ": " << why << "\n" << journal << ": журнал не изменён\n";
+        return StatusFailed;
+    };
+    Moved moved;
+    moved.name = journal;
+    if (const std::string problem = OpenMoved(moved); !problem.empty()) return fail(journal, problem);
+
+    // A lesson's journal has the pending results beside it: they move too.
+    std::optional<Lesson> lesson;
+    if (const std::string pending = tools::PendingFolderOf(journal); !pending.empty()) {
+        struct stat folder {};
+        if (::lstat(pending.c_str(), &folder) == 0) {
+            lesson.emplace(Lesson{tools::OpenLessonMerge(journal), pending});
+            if (lesson->merge.error != 0) return fail(journal, PendingProblem(*lesson));
+        }
+    }
+    // A holder of the exclusive lock merges pending results, which stay in
+    // ball.d until they are in the journal: the archive goes ahead around
+    // it. One with the shared lock appends its line straight into the
+    // journal it opened: going ahead would lose that line, so it is waited
+    // for and named as before.
+    const int lockError = LockJournalFile(moved.file, Lock::Exclusive);
+    if (lockError == EWOULDBLOCK && lesson && std::ranges::none_of(LockHolders(moved.file.info), &LockHolder::shared))
+        return ArchiveAroundHolder(moved, lesson->merge, lesson->pendingPath, out, err);
+    if (lockError != 0) return fail(journal, LockProblem(lockError, moved.file.info));
+    return ArchiveLocked(moved, lesson, out, err);
 }
 
 }  // namespace examjournal
