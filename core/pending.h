@@ -102,6 +102,14 @@ struct PendingReadOutcome {
 // descriptor), without following a link.
 PendingReadOutcome ReadPendingResult(int pendingFolder, std::string_view name, PendingResult& result);
 
+// A committed file that could not be read (its rights, a failing disk):
+// never counted nor merged, it stays as it is, and the teacher's tools name
+// it; the other results count all the same.
+struct UnreadablePending {
+    std::string name;
+    int error = 0;  // the errno
+};
+
 // The committed files' names in the folder, sorted (the order of the
 // merge); 0, or the errno of the listing.
 int ListCommitted(int pendingFolder, std::vector<std::string>& names);
@@ -160,6 +168,7 @@ struct MergeOutcome {
     std::size_t merged = 0;            // results appended now
     std::size_t left = 0;              // committed results still pending afterwards (not counting damaged ones)
     std::vector<std::string> damaged;  // committed files of another shape: never merged
+    std::vector<UnreadablePending> unreadable;  // committed files that could not be read: left pending
     bool recovered = false;            // a merge a crashed holder left was finished first
     bool marksKept = false;            // end-of-file marks could not be cut (an append-only file)
     bool stuck = false;                // an unfinished merge could be neither rolled forward nor cut back
@@ -169,7 +178,9 @@ struct MergeOutcome {
 // The merge, for the holder of the exclusive lock on `files.journal`:
 // finishes a merge a crashed holder left, cuts end-of-file marks at the very
 // end of each file (never any other byte), then appends every committed
-// result (listed once, in batches) and removes its file. Ignores SIGXFSZ
+// result (listed once, in batches) and removes its file. A committed file
+// that cannot be read stays pending, named in `unreadable`; the others are
+// merged all the same. Ignores SIGXFSZ
 // and raises the file size limit as far as it goes.
 MergeOutcome MergePending(const MergeFiles& files);
 
@@ -182,6 +193,7 @@ struct PendingView {
     std::string bytes;                     // the file's bytes that count, from its start
     std::vector<PendingResult> pending;    // committed results not in `bytes`, in the merge's order
     std::vector<std::string> damaged;      // committed files of another shape
+    std::vector<UnreadablePending> unreadable;  // committed files that could not be read, not counted
     bool settled = true;                   // false: a merge kept changing things; the last round is given
 };
 
@@ -190,8 +202,9 @@ struct PendingView {
 // listing, the file, the intent and the listing again, in rounds until they
 // agree. Under an `appending` intent for this file it counts up to the size
 // before the merge, under `appended` the whole file, and the results not
-// named; with none, the whole file and every result. `largest`: a file
-// beyond it is not read (EFBIG).
+// named; with none, the whole file and every result. A committed file
+// that cannot be read is left out and named in `unreadable`: the rest
+// count all the same. `largest`: a file beyond it is not read (EFBIG).
 PendingView ReadPendingView(int fd, int pendingFolder, ViewOf of, std::size_t largest);
 
 }  // namespace exam

@@ -140,7 +140,7 @@ public:
 private:
     bool StillNamed() const;
     int Restat();
-    int LoadResults(const std::vector<std::string>& names, std::vector<PendingResult>& results, bool keepDamaged);
+    int LoadResults(const std::vector<std::string>& names, std::vector<PendingResult>& results, bool batch);
     void Recover(const MergeIntent& intent);
     int RemoveNamed(const std::vector<std::string>& names);
     bool CutBack(Target& file, const IntendedFile& plan);
@@ -169,9 +169,11 @@ int Merge::Restat() {
     return 0;
 }
 
-// The named results, in order. A file gone is left out; a damaged one is
-// noted (once, when `keepDamaged`); a failed read stops the merge.
-int Merge::LoadResults(const std::vector<std::string>& names, std::vector<PendingResult>& results, bool keepDamaged) {
+// The named results, in order. A file gone is left out. In a batch
+// (`batch`) a damaged one is noted, and one that cannot be read is noted and
+// left pending; for an intent, whose files must all be there, a failed read
+// stops the merge.
+int Merge::LoadResults(const std::vector<std::string>& names, std::vector<PendingResult>& results, bool batch) {
     results.clear();
     for (const std::string& name : names) {
         PendingResult result;
@@ -180,9 +182,12 @@ int Merge::LoadResults(const std::vector<std::string>& names, std::vector<Pendin
             case PendingRead::Whole: results.push_back(std::move(result)); break;
             case PendingRead::Gone: break;
             case PendingRead::Damaged:
-                if (keepDamaged) outcome_.damaged.push_back(name);
+                if (batch) outcome_.damaged.push_back(name);
                 break;
-            case PendingRead::Failed: return read.error;
+            case PendingRead::Failed:
+                if (!batch) return read.error;
+                outcome_.unreadable.push_back({name, read.error});
+                break;
         }
     }
     return 0;

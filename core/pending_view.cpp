@@ -94,7 +94,7 @@ PendingView ReadPendingView(int fd, int pendingFolder, ViewOf of, std::size_t la
             const PendingReadOutcome read = ReadPendingResult(pendingFolder, name, result);
             if (read.kind == PendingRead::Damaged) view.damaged.push_back(name);
             if (read.kind == PendingRead::Gone) settled = false;
-            if (read.kind == PendingRead::Failed) return Failed(read.error);
+            if (read.kind == PendingRead::Failed) view.unreadable.push_back({name, read.error});
             if (read.kind != PendingRead::Whole || (of == ViewOf::Answers && result.answersLine.empty())) continue;
             view.pending.push_back(std::move(result));
         }

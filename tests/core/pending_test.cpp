@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -261,6 +262,68 @@ TEST(PendingMergeTest, ADamagedFileIsNeverMergedAndIsReported) {
     EXPECT_EQ(outcome.left, 0U) << "a damaged file is not counted as pending";
     EXPECT_EQ(ReadFile("ball.txt"), JournalLine("A", 1));
     EXPECT_EQ(PendingFiles(), Id(2) + ".txt ");
+}
+
+// File access checked as another user (the system's "nobody") while it
+// lasts, where the test runs as root, whom no file's mode keeps out.
+class AccessAsAnotherUser {
+public:
+    AccessAsAnotherUser() {
+        if (::geteuid() == 0) ::setfsuid(65534);
+    }
+    ~AccessAsAnotherUser() {
+        if (::geteuid() == 0) ::setfsuid(0);
+    }
+    AccessAsAnotherUser(const AccessAsAnotherUser&) = delete;
+    AccessAsAnotherUser& operator=(const AccessAsAnotherUser&) = delete;
+};
+
+// A committed file that cannot be read (mode 000 here) is named with the
+// system's answer by the view and the merge, and stays where it is; the
+// results before and after it count and are merged all the same.
+TEST(PendingViewTest, AResultThatCannotBeReadIsNamedAndTheOthersCountAndMerge) {
+    const test_support::TempFolder folder;
+    WriteFile("ball.txt", JournalLine("Old", 1));
+    Lesson lesson(false);
+    ASSERT_EQ(::fchmod(lesson.Pending(), 0777), 0);
+    for (int n = 1; n <= 3; ++n) {
+        const int fd = exam::CreatePendingTemporary(lesson.Pending(), Id(n), 0644);
+        ASSERT_GE(fd, 0);
+        const int err = exam::CommitPending(lesson.Pending(), fd, Id(n), JournalLine(std::string(1, char('A' + n - 1)), n));
+        ::close(fd);
+        ASSERT_EQ(err, 0);
+    }
+    const std::string unreadable = Id(2) + ".txt";
+    ASSERT_EQ(::fchmodat(lesson.Pending(), unreadable.c_str(), 0, 0), 0);
+
+    const int journal = ::open("ball.txt", O_RDONLY | O_CLOEXEC);
+    const exam::MergeFiles files = lesson.Locked();
+    exam::PendingView view;
+    exam::MergeOutcome merged;
+    {
+        const AccessAsAnotherUser other;
+        view = exam::ReadPendingView(journal, lesson.Pending(), exam::ViewOf::Journal, 1 << 20);
+        merged = exam::MergePending(files);
+    }
+    lesson.CloseFiles();
+    ::close(journal);
+
+    EXPECT_EQ(view.error, 0);
+    EXPECT_EQ(view.bytes, JournalLine("Old", 1));
+    ASSERT_EQ(view.pending.size(), 2U);
+    EXPECT_EQ(view.pending[0].name, Id(1) + ".txt");
+    EXPECT_EQ(view.pending[1].name, Id(3) + ".txt");
+    ASSERT_EQ(view.unreadable.size(), 1U);
+    EXPECT_EQ(view.unreadable[0].name, unreadable);
+    EXPECT_EQ(view.unreadable[0].error, EACCES);
+
+    EXPECT_EQ(merged.error, 0);
+    EXPECT_EQ(merged.merged, 2U);
+    ASSERT_EQ(merged.unreadable.size(), 1U);
+    EXPECT_EQ(merged.unreadable[0].name, unreadable);
+    EXPECT_EQ(merged.left, 1U) << "still pending, to be merged once it can be read";
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(JournalLine("Old", 1), JournalLine("A", 1), JournalLine("C", 3)));
+    EXPECT_EQ(PendingFiles(), unreadable + " ");
 }
 
 // What a holder killed at each step of a merge leaves, written by hand,

@@ -2,8 +2,9 @@
 // (this shared library is built for the tests only): the tests of a tool's
 // steps make each step fail in turn and look at what is left.
 // EXAM_FAIL_CALLS lists the calls that fail, space-separated, each as
-// "call:file": the call one of write, pwrite, fsync, ftruncate, create (an
-// open that may create) or rename (a rename onto the name); the file the
+// "call:file": the call one of read, write, pwrite, fsync, ftruncate, open
+// (any open), create (an open that may create) or rename (a rename onto
+// the name); the file the
 // last part of its path (the open file's, the created one's, or the
 // rename's new name), a trailing '*' standing for any rest. They fail with
 // EXAM_FAIL_ERRNO (EIO by default), every time; every other call is made as
@@ -75,6 +76,12 @@ Call Real(const char* name) {
 
 }  // namespace
 
+extern "C" ssize_t read(int fd, void* bytes, size_t count) {
+    static const auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+    if (Fail("read", PathOf(fd))) return -1;
+    return real(fd, bytes, count);
+}
+
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     static const auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
     if (Fail("write", PathOf(fd))) return -1;
@@ -121,6 +128,7 @@ extern "C" int openat(int folder, const char* path, int flags, ...) {
         va_end(rest);
         if (Fail("create", path)) return -1;
     }
+    if (Fail("open", path)) return -1;
     return real(folder, path, flags, mode);
 }
 
@@ -134,5 +142,6 @@ extern "C" int open(const char* path, int flags, ...) {
         va_end(rest);
         if (Fail("create", path)) return -1;
     }
+    if (Fail("open", path)) return -1;
     return real(path, flags, mode);
 }

@@ -176,6 +176,7 @@ LessonView ReadLessonView(int fd, const std::string& name, exam::ViewOf of, std:
     }
     view.bytes = std::move(read.bytes);
     view.damaged = std::move(read.damaged);
+    view.unreadable = std::move(read.unreadable);
     bool first = true;
     for (const exam::PendingResult& result : read.pending) {
         const std::string& line = of == exam::ViewOf::Journal ? result.journalLine : result.answersLine;
@@ -187,6 +188,11 @@ LessonView ReadLessonView(int fd, const std::string& name, exam::ViewOf of, std:
     }
     if (view.bytes.size() > largest) view.error = FileTooLarge;
     return view;
+}
+
+std::string UnreadablePendingText(int error) {
+    return "не удаётся прочитать результат теста: " + FileErrorText(error) +
+           " — он не учтён и в журнал не переносится, пока его нельзя прочитать; проверьте права файла";
 }
 
 LessonView ReadLessonFile(int fd, const std::string& name, exam::ViewOf of, std::size_t largest) {

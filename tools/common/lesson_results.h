@@ -80,11 +80,16 @@ struct LessonView {
     std::string bytes;
     std::size_t pending = 0;  // lines from pending results at the end of `bytes`
     std::vector<std::string> damaged;  // pending files of another shape, never counted
+    std::vector<exam::UnreadablePending> unreadable;  // pending files that cannot be read, not counted
 };
 
 // What the tools say of a damaged pending file, after its path and ": ".
 inline constexpr std::string_view DamagedPendingText =
     "это не результат теста (файл повреждён) — он не учтён и в журнал не переносится; посмотрите его и удалите";
+
+// What the tools say of a pending file that cannot be read (the system's
+// answer `error`), after "Внимание: ", its path and ": ".
+std::string UnreadablePendingText(int error);
 
 // Reads `fd` (the file `name`, whose pending folder PendingFolderOf gives)
 // as the consistent view with its pending folder; a file without one is

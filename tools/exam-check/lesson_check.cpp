@@ -89,8 +89,9 @@ std::string JournalContents(const std::string& path, bool feminine = false) {
 // unless the journal is held or cannot be written.
 constexpr std::time_t LongPending = 10 * 60;
 
-// The pending results left after the counts' merge: damaged files, never
-// counted, and results that have waited long for the journal.
+// The pending results left after the counts' merge: damaged files and
+// files that cannot be read, never counted, and results that have waited
+// long for the journal.
 void CheckPendingResults(const std::string& folder, Findings& findings) {
     const std::string pending = InFolder(folder, exam::PendingFolderName);
     const tools::Descriptor fd(::open(pending.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -104,6 +105,8 @@ void CheckPendingResults(const std::string& folder, Findings& findings) {
         struct stat info {};
         if (read.kind == exam::PendingRead::Damaged)
             findings.Note(InFolder(pending, name), std::string(tools::DamagedPendingText));
+        else if (read.kind == exam::PendingRead::Failed)
+            findings.Note(InFolder(pending, name), tools::UnreadablePendingText(read.error));
         else if (read.kind == exam::PendingRead::Whole && ::fstatat(fd.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                  now - info.st_mtime > LongPending)
             ++waiting;

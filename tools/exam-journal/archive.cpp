@@ -396,6 +396,14 @@ std::string PendingProblem(const Lesson& lesson) {
            FileErrorText(lesson.merge.error);
 }
 
+// The pending results that cannot be read: left in the folder, not moved.
+void ReportUnreadable(const std::string& pendingPath, const std::vector<exam::UnreadablePending>& unreadable,
+                      std::ostream& err) {
+    for (const exam::UnreadablePending& file : unreadable)
+        err << "Внимание: " << tools::InFolder(pendingPath, file.name) << ": " << tools::UnreadablePendingText(file.error)
+            << "\n";
+}
+
 void ReportCleared(const std::string& pendingPath, std::size_t cleared, std::ostream& out) {
     if (cleared == 0) return;
     out << pendingPath << ": удалено файлов незаконченных тестов (программа закрыта, компьютер выключен): "
@@ -436,6 +444,7 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
     exam::PendingView journalView =
         exam::ReadPendingView(moved.file.fd.Get(), lesson.pending.Get(), exam::ViewOf::Journal, tools::LargestJournal);
     if (journalView.error != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(journalView.error));
+    const std::vector<exam::UnreadablePending> unreadable = std::move(journalView.unreadable);
     std::vector<const exam::PendingResult*> results;
     for (const exam::PendingResult& result : journalView.pending) results.push_back(&result);
     moved.view = WithPending(std::move(journalView.bytes), results, exam::ViewOf::Journal);
@@ -531,6 +540,7 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
         out << "\n";
     }
     ReportCleared(pendingPath, cleared, out);
+    ReportUnreadable(pendingPath, unreadable, err);
     return recordReplaced ? StatusDone : StatusFailed;
 }
 
@@ -560,8 +570,10 @@ int ArchiveLocked(Moved& moved, const std::optional<Lesson>& lesson, std::ostrea
     };
     // From here on no program writes the journal or the record until the
     // descriptor is closed. The pending results go into them first.
+    std::vector<exam::UnreadablePending> unreadable;  // stay pending
     if (lesson) {
-        const exam::MergeOutcome merged = tools::MergeLocked(lesson->merge, moved.file.fd.Get());
+        exam::MergeOutcome merged = tools::MergeLocked(lesson->merge, moved.file.fd.Get());
+        unreadable = std::move(merged.unreadable);
         if (merged.error != 0 || merged.stuck)
             return fail(journal, "результаты из " + lesson->pendingPath + " не перенесены в журнал: " +
                                      (merged.error != 0 ? FileErrorText(merged.error)
@@ -573,6 +585,7 @@ int ArchiveLocked(Moved& moved, const std::optional<Lesson>& lesson, std::ostrea
     if (moved.lines.stored == 0) {
         out << journal << ": в журнале нет строк — переносить нечего\n";
         if (lesson) ReportCleared(lesson->pendingPath, cleared, out);
+        if (lesson) ReportUnreadable(lesson->pendingPath, unreadable, err);
         return StatusDone;
     }
     if (moved.lines.journal == 0)
@@ -623,6 +636,7 @@ int ArchiveLocked(Moved& moved, const std::optional<Lesson>& lesson, std::ostrea
         out << "\n";
     }
     if (lesson) ReportCleared(lesson->pendingPath, cleared, out);
+    if (lesson) ReportUnreadable(lesson->pendingPath, unreadable, err);
     ReportUnsynced(journal, "журнала", journalSync, err);
     if (record) ReportUnsynced(recordName, "записи ответов", recordSync, err);
     return StatusDone;

@@ -31,8 +31,13 @@ using tools::FileErrorText;
 // (one that takes the lock to write in place) is either all there or not
 // yet; where the lock cannot be had (a file system without locks, a program
 // holding it too long) it is read all the same. Empty, or a Russian reason.
+struct PendingProblems {
+    std::vector<std::string> damaged;
+    std::vector<exam::UnreadablePending> unreadable;
+};
+
 std::string ReadWhole(const std::string& name, exam::ViewOf of, std::string& bytes, FileIdentity& identity,
-                      std::vector<std::string>& damaged) {
+                      PendingProblems& problems) {
     const JournalFile file = OpenJournalFile(name, false);
     if (!file.problem.empty()) return file.problem;
     identity = {tui::FileId::Of(file.info)};
@@ -47,7 +52,8 @@ std::string ReadWhole(const std::string& name, exam::ViewOf of, std::string& byt
     tools::LessonView view = tools::ReadLessonFile(file.fd.Get(), name, of, tools::LargestJournal);
     if (view.error) return "не удаётся прочитать: " + FileErrorText(view.error);
     bytes = std::move(view.bytes);
-    damaged = std::move(view.damaged);
+    problems.damaged = std::move(view.damaged);
+    problems.unreadable = std::move(view.unreadable);
     return {};
 }
 
@@ -57,17 +63,23 @@ std::string ReadWhole(const std::string& name, exam::ViewOf of, std::string& byt
 std::optional<std::string> ReadInto(Reading& files, const std::string& name, exam::ViewOf of, std::ostream& err) {
     std::string bytes;
     FileIdentity identity;
-    std::vector<std::string> damaged;
-    if (const std::string problem = ReadWhole(name, of, bytes, identity, damaged); !problem.empty()) {
+    PendingProblems pending;
+    if (const std::string problem = ReadWhole(name, of, bytes, identity, pending); !problem.empty()) {
         err << name << ": " << problem << "\n";
         files.status = StatusFailed;
         return std::nullopt;
     }
-    // Damaged pending files are never counted: each is named where its
-    // lesson's file is read.
-    for (const std::string& file : damaged)
-        err << tools::InFolder(tools::PendingFolderOf(name), file) << ": " << tools::DamagedPendingText << "\n";
-    if (!damaged.empty()) files.status = std::max(files.status, StatusSkippedLines);
+    // Damaged pending files and those that cannot be read are never
+    // counted: each is named where its lesson's file is read, and the
+    // others count all the same.
+    const std::string pendingFolder = tools::PendingFolderOf(name);
+    for (const std::string& file : pending.damaged)
+        err << tools::InFolder(pendingFolder, file) << ": " << tools::DamagedPendingText << "\n";
+    if (!pending.damaged.empty()) files.status = std::max(files.status, StatusSkippedLines);
+    for (const exam::UnreadablePending& file : pending.unreadable)
+        err << "Внимание: " << tools::InFolder(pendingFolder, file.name) << ": " << tools::UnreadablePendingText(file.error)
+            << "\n";
+    if (!pending.unreadable.empty()) files.status = StatusFailed;
     files.names.push_back(name);
     files.identities.push_back(identity);
     return bytes;

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -20,6 +19,7 @@
 #include "base/cp866.h"
 #include "core/pending.h"
 #include "tests/support/child_process.h"
+#include "tests/support/failing_calls.h"
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
@@ -51,14 +51,8 @@ std::string TodaysArchive(const std::string& name) {
 
 // The archive run with the calls `failing` ("call:file ...") made to fail with EIO.
 test_support::ToolRun ArchiveFailing(const std::string& failing) {
-    return test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive"}, [failing] {
-        ::setenv("LD_PRELOAD", EXAM_FAILING_CALL_SHIM_PATH, 1);
-        // Under AddressSanitizer its runtime need not come first.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string options = std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
-        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
-        ::setenv("EXAM_FAIL_CALLS", failing.c_str(), 1);
-    });
+    return test_support::RunTool(EXAM_JOURNAL_PROGRAM, {"--archive"},
+                                 [failing] { test_support::FailCallsInChild(EXAM_FAILING_CALL_SHIM_PATH, failing); });
 }
 
 // The names in the current folder and in ball.d, hidden ones too.

@@ -17,6 +17,7 @@
 #include "core/pending.h"
 #include "core/pending_intent.h"
 #include "tests/support/child_process.h"
+#include "tests/support/failing_calls.h"
 #include "tests/support/folder.h"
 #include "tests/support/lock_holder.h"
 #include "tests/tools/exam-journal/answers_fixture.h"
@@ -215,6 +216,38 @@ TEST_F(PendingResultsTest, ADamagedPendingFileIsNamedAndLeftOut) {
     }
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Ivanov, Petrova));
     EXPECT_EQ(Left(), std::vector<std::string>{IdNumber(2) + ".txt"});
+}
+
+// A pending file that cannot be read (its rights, a failing disk) is named
+// with the system's answer and left where it is; the results before and
+// after it count and are merged all the same, and it counts once it can
+// be read.
+TEST_F(PendingResultsTest, AnUnreadablePendingFileIsNamedAndTheOthersCount) {
+    Commit(1, Bytes(Sidorov));
+    Commit(2, Bytes(Petrova));
+    const std::string unreadable = IdNumber(1) + ".txt";
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "read as the view" : "merged first");
+        std::optional<test_support::LockHolder> holder;
+        if (locked) holder.emplace("ball.txt");
+        const auto run = test_support::RunTool(EXAM_JOURNAL_PROGRAM, {}, [&] {
+            test_support::FailCallsInChild(EXAM_FAILING_CALL_SHIM_PATH, "read:" + unreadable);
+        });
+        EXPECT_EQ(run.status, 2);
+        ExpectRows(run.out, {"Иванов", "Петрова"}, 2);
+        EXPECT_EQ(run.err, "Внимание: ball.d/" + unreadable + ": не удаётся прочитать результат теста: " +
+                               tools::FileErrorText(EIO) +
+                               " — он не учтён и в журнал не переносится, пока его нельзя прочитать; проверьте права "
+                               "файла\n");
+    }
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(Ivanov, Petrova));
+    EXPECT_EQ(Left(), std::vector<std::string>{unreadable});
+
+    const auto readable = Journal({});
+    EXPECT_EQ(readable.status, 0) << readable.err;
+    ExpectRows(readable.out, {"Иванов", "Петрова", "Сидоров"}, 3);
+    EXPECT_EQ(ReadFile("ball.txt"), Bytes(Ivanov, Petrova, Sidorov));
+    EXPECT_TRUE(Left().empty());
 }
 
 // The answers record beside the journal takes its pending lines the same
