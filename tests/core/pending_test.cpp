@@ -285,6 +285,7 @@ TEST(PendingViewTest, AResultThatCannotBeReadIsNamedAndTheOthersCountAndMerge) {
     const test_support::TempFolder folder;
     WriteFile("ball.txt", JournalLine("Old", 1));
     Lesson lesson(false);
+    ASSERT_EQ(::chmod(".", 0755), 0);  // the other user looks the journal up in the lesson folder
     ASSERT_EQ(::fchmod(lesson.Pending(), 0777), 0);
     for (int n = 1; n <= 3; ++n) {
         const int fd = exam::CreatePendingTemporary(lesson.Pending(), Id(n), 0644);
