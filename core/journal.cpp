@@ -64,19 +64,26 @@ FileOutcome WriteJournalTail(std::int16_t correct, std::int16_t grade, std::stri
 
 FileOutcome CloseJournal() {
     if (ResultPending()) {
-        if (const FileOutcome committed = CommitTestResult(); committed.Failed()) return OfJournal(committed);
-        const MergeTry merged = MergeTestResult();
-        AnswersCommitted = !AnswersLeftOut();
-        if (merged != MergeTry::NoLocks) return {};
         // No merge can ever run where the file system keeps no locks: the
-        // line goes straight in as well (with the note), and the committed
-        // file goes once it is in; the answers line follows the old way.
-        AnswersCommitted = false;
-        FileOutcome appended = JournalFile.Append(Line);
-        if (!appended.Failed()) appended = JournalFile.Close();
-        if (!appended.Failed()) ForgetCommittedResult();
-        JournalFile.Reset();
-        return {};  // recorded in its own file either way
+        // line goes straight in (with the note) and the test's own file,
+        // never committed, goes after it; the answers line follows the old
+        // way. Only a line that cannot go in is committed, to wait in the
+        // folder: a line is never both in the journal and committed.
+        if (ResultGoesStraightIn()) {
+            FileOutcome appended = JournalFile.Append(Line);
+            if (!appended.Failed()) appended = JournalFile.Close();
+            JournalFile.Reset();
+            if (!appended.Failed()) {
+                DiscardTestResult();
+                return {};
+            }
+        }
+        if (const FileOutcome committed = CommitTestResult(); committed.Failed()) return OfJournal(committed);
+        // Never waiting: a journal another program holds (or a lock service
+        // gone since the start) leaves the result pending, recorded.
+        MergeTestResult();
+        AnswersCommitted = !AnswersLeftOut();
+        return {};
     }
     // Closing may append again (to a journal saved over the old one), so the
     // lock may be waited for here too.

@@ -26,6 +26,19 @@
 // append-only file allows nothing else), or cuts them back, or finishes the
 // removal.
 //
+// A result's two lines go in together or not at all. The answers record
+// takes part where one stands under its name: where it stands but cannot
+// be opened for appending (not writable, not a regular file), no merge runs
+// and every result stays pending, counted by every reader, until it can;
+// where none stands, the lesson keeps none and the answers lines are not
+// kept. A committed file that cannot be read is left pending, and named.
+//
+// Where the journal's file system keeps no locks (a share without a lock
+// service) no merge can ever run: the program appends its line straight
+// into the journal and drops its own file uncommitted (a leftover `.tmp`
+// after a crash counts for nothing), so that no line is ever both in the
+// journal and committed.
+//
 // A reader without the lock takes a consistent view (ReadPendingView): the
 // journal's bytes that count and the committed results not in them.
 //
@@ -153,7 +166,7 @@ int CommitWritten(int pendingFolder, int temporary, std::string_view id);
 struct MergeFiles {
     int pendingFolder = -1;  // ball.d
     int journal = -1;        // ball.txt, open for reading and appending (O_RDWR | O_APPEND), locked exclusive
-    int answers = -1;        // otvety.txt opened the same way, or -1: the lesson keeps no answers record
+    int answers = -1;        // otvety.txt opened the same way, or -1: none stands, the lesson keeps no answers record
     // Where the journal stands under its name: the lock holder writes only
     // into the file the name stands for, checked before each step that
     // changes the pending folder. -1: not checked.

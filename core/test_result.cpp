@@ -32,6 +32,7 @@ struct TestResultState {
     bool committed = false;
     bool answersKept = false;     // the result holds an answers line
     bool answersLeftOut = false;  // the merge could not open the record for it
+    bool noLocks = false;         // the journal's file system keeps no locks
 };
 
 TestResultState Result;
@@ -89,6 +90,19 @@ bool DiskIsFull(int err) { return err == ENOSPC || err == EDQUOT; }
 bool JournalReadable(int folder) {
     const std::string name(FindLessonFile(JournalName).View());
     return ::faccessat(folder, name.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
+// Whether the file system of the journal refuses locks (ENOLCK: a share
+// without a lock service; EOPNOTSUPP), tried with a shared lock let go at
+// once. A journal that cannot be opened now counts as keeping them: the
+// merge's own open says why.
+bool JournalKeepsNoLocks() {
+    const OpenedLessonFile journal = OpenLessonFile(FindLessonFile(JournalName), LessonFile::Journal, O_RDWR | O_APPEND, false);
+    if (journal.fd < 0) return false;
+    const bool none = RetryInterrupted([&] { return ::flock(journal.fd, LOCK_SH | LOCK_NB); }) != 0 &&
+                      (errno == ENOLCK || errno == EOPNOTSUPP);
+    ::close(journal.fd);  // lets the lock go
+    return none;
 }
 
 void RemoveTemporary() {
@@ -162,6 +176,7 @@ FileOutcome StartTestResult() {
             ::close(fd);
         }
     }
+    Result.noLocks = JournalKeepsNoLocks();
     // The running test's status file "<id>.now" is made beside it by the
     // status keeper, with TestResultId() and PendingFolderOfTest().
     for (const auto& [name, kind] : {std::pair{JournalName, LessonFile::Journal}, std::pair{AnswersName, LessonFile::Answers}}) {
@@ -210,15 +225,21 @@ FileOutcome CommitTestResult() {
 MergeTry MergeTestResult() {
     const OpenedLessonFile journal = OpenLessonFile(FindLessonFile(JournalName), LessonFile::Journal, O_RDWR | O_APPEND, false);
     if (journal.fd < 0) return MergeTry::Pending;
-    // The record, where this test keeps its line in it: one that cannot be
-    // opened (gone, a FIFO, not writable) takes no lines in this merge, and
-    // its old way says why.
+    // The record, where one stands: one that cannot be opened (a FIFO, not
+    // writable) keeps every result pending until it can take their answers
+    // lines with them. One deleted during the test takes no lines, and its
+    // old way says so.
     int answers = -1;
     struct stat record {};
     const LessonFileName recordName = FindLessonFile(AnswersName);
-    if (Result.answersKept || LessonFileIdentity(recordName, record) != ENOENT) {
+    if (LessonFileIdentity(recordName, record) != ENOENT) {
         answers = OpenLessonFile(recordName, LessonFile::Answers, O_RDWR | O_APPEND, false).fd;
-        Result.answersLeftOut = answers < 0 && Result.answersKept;
+        if (answers < 0) {
+            ::close(journal.fd);
+            return MergeTry::Pending;
+        }
+    } else {
+        Result.answersLeftOut = Result.answersKept;
     }
     MergeTry tried = MergeTry::Merged;
     if (RetryInterrupted([&] { return ::flock(journal.fd, LOCK_EX | LOCK_NB); }) != 0) {
@@ -242,12 +263,11 @@ MergeTry MergeTestResult() {
 
 bool AnswersLeftOut() { return Result.answersLeftOut; }
 
-void ForgetCommittedResult() {
-    if (!Result.committed) return;
-    const std::string name(PendingName(Result.id, PendingCommittedSuffix).View());
-    const LabGroupTaken group;
-    ::unlinkat(Result.pending, name.c_str(), 0);
-    RetryInterrupted([&] { return ::fsync(Result.pending); });
+bool ResultGoesStraightIn() { return ResultPending() && !Result.committed && Result.noLocks; }
+
+void DiscardTestResult() {
+    CloseDescriptor(Result.temporary);
+    RemoveTemporary();
 }
 
 void ResetTestResult() {
@@ -258,6 +278,7 @@ void ResetTestResult() {
     Result.committed = false;
     Result.answersKept = false;
     Result.answersLeftOut = false;
+    Result.noLocks = false;
 }
 
 }  // namespace exam

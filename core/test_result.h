@@ -12,7 +12,10 @@
 //   answers line are committed together (written whole, synchronised,
 //   renamed to "<id>.txt"): no lock, so nothing another program holds can
 //   delay it. Then one merge is tried without waiting; when another holds
-//   the lock the result stays pending, recorded all the same.
+//   the lock the result stays pending, recorded all the same. Where the
+//   journal's file system keeps no locks (found at the start) no merge can
+//   ever run: the line goes straight into the journal instead, and the
+//   test's own file goes uncommitted, so the result is never counted twice.
 // - A plain folder where "ball.d" cannot be made or written keeps the old
 //   way (core/lesson_append.h): the lines go straight into the files.
 // The lab group is taken only around the steps in the folder that need it.
@@ -61,14 +64,21 @@ enum class MergeTry : std::uint8_t {
 };
 
 // One merge attempt right after the commit, never waiting. An answers
-// record that is there (or was) but cannot be opened for the merge takes no
+// record that stands but cannot be opened for the merge (not writable, not
+// a regular file) keeps every result pending, this one too, both lines
+// together (core/pending.h). One that was deleted during the test takes no
 // lines: then AnswersLeftOut() is true, and the record's old way says why.
 MergeTry MergeTestResult();
 bool AnswersLeftOut();
 
-// After the lines went straight into the files (no locks): the test's own
-// committed file goes, so that it is not counted twice.
-void ForgetCommittedResult();
+// Whether the journal's file system keeps no locks, as found at the test's
+// start (a share without a lock service): no merge can ever run there, so
+// the line goes straight into the journal instead of being committed.
+bool ResultGoesStraightIn();
+
+// After the line went straight in: the test's own file, never committed,
+// goes (a leftover the archive clears, should the program end first).
+void DiscardTestResult();
 
 // Closes and forgets everything, as at program start (for tests).
 void ResetTestResult();

@@ -15,14 +15,25 @@
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/exam_state.h"
+#include "core/journal.h"
 #include "core/pending.h"
 #include "tests/support/child_process.h"
 #include "tests/support/folder.h"
@@ -97,11 +108,13 @@ struct Ended {
     int status = 0;
 };
 
-Ended EndAt(int at, int signal, bool answers) {
-    const pid_t child = test_support::StartChild([answers] {
+// Runs `body` in a child traced from its start, and ends it with `signal`
+// as it enters its `at`-th system call.
+Ended EndAt(int at, int signal, const std::function<int()>& body) {
+    const pid_t child = test_support::StartChild([&body] {
         ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         ::raise(SIGSTOP);
-        return CommitAndMerge(answers);
+        return body();
     });
     if (child < 0) return {};
     int status = 0;
@@ -205,7 +218,7 @@ TEST(PendingCrashTest, AtEveryInstantEachResultCountsOnceAndTheNextMergeRecordsI
                         ::close(temporary);
                         ::close(pending);
                     }
-                    const Ended ended = EndAt(at, end.signal, answers);
+                    const Ended ended = EndAt(at, end.signal, [answers] { return CommitAndMerge(answers); });
                     const bool committed = Committed();
                     // The journal itself never holds a part of a line past its old bytes.
                     const std::string journal = ReadFile("ball.txt");
@@ -250,6 +263,101 @@ TEST(PendingCrashTest, AtEveryInstantEachResultCountsOnceAndTheNextMergeRecordsI
                 EXPECT_GT(at, 25) << shape.name << ", " << end.name;
             }
         }
+    }
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t ThisArchitecture = AUDIT_ARCH_AARCH64;
+#endif
+
+// Makes every flock() of this process fail with ENOLCK, as on a share
+// without a lock service (a seccomp filter, kept for the process's life).
+bool RefuseLocks() {
+    constexpr auto At = [](std::size_t offset) { return static_cast<std::uint32_t>(offset); };
+    std::array<sock_filter, 7> filter{{
+        {BPF_LD | BPF_W | BPF_ABS, 0, 0, At(offsetof(seccomp_data, arch))},
+        {BPF_JMP | BPF_JEQ | BPF_K, 1, 0, ThisArchitecture},  // another architecture's call: allowed
+        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+        {BPF_LD | BPF_W | BPF_ABS, 0, 0, At(offsetof(seccomp_data, nr))},
+        {BPF_JMP | BPF_JEQ | BPF_K, 0, 1, At(SYS_flock)},
+        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)},
+        {BPF_RET | BPF_K, 0, 0, SECCOMP_RET_ALLOW},
+    }};
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The program's own journal code for one finished test (its start, the
+// head, the tail and the close) where the file system keeps no locks; the
+// exit status is 0 when the result is recorded.
+int FinishWithoutLocks() {
+    if (!RefuseLocks()) return 20;
+    exam::ResetJournal();
+    exam::CandidateRecord candidate;
+    candidate.surname.Assign(tui::Cp866("Петров").view());
+    candidate.className.Assign(tui::Cp866("9б").view());
+    if (exam::PrepareJournal().Failed()) return 21;
+    exam::ComposeJournalHead(candidate, 5);
+    if (exam::WriteJournalTail(7, 3).Failed()) return 22;
+    return exam::CloseJournal().Failed() ? 23 : 0;
+}
+
+// How often `line` is committed in the pending folder.
+int CommittedTimes(const std::string& line) {
+    int n = 0;
+    const int pending = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<std::string> names;
+    EXPECT_EQ(exam::ListCommitted(pending, names), 0);
+    for (const std::string& name : names) {
+        exam::PendingResult result;
+        if (exam::ReadPendingResult(pending, name, result).kind == exam::PendingRead::Whole && result.journalLine == line) ++n;
+    }
+    ::close(pending);
+    return n;
+}
+
+// Where the file system keeps no locks, no merge can run: the program's line
+// goes straight into the journal. Ended at each of its system calls, at
+// every instant its result counts at most once in the reader's view (once
+// when the program finished), and a teacher's merge made later where locks
+// work never puts it in a second time; a leftover ".tmp" counts for nothing.
+TEST(PendingCrashTest, WithoutLocksAtEveryInstantTheResultCountsAtMostOnce) {
+    const test_support::TempFolder folder;
+    // The line the program writes, from a run to its end.
+    WriteFile("ball.txt", "");
+    ASSERT_EQ(test_support::RunInChild([](int) { return FinishWithoutLocks(); }).status, 0);
+    const std::string line = ReadFile("ball.txt");
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(CommittedTimes(line), 0);
+
+    const std::vector<EndSignal> signals = {{"SIGKILL", SIGKILL}, {"SIGTERM", SIGTERM}};
+    for (const EndSignal& end : signals) {
+        int at = 1;
+        for (;; ++at) {
+            SCOPED_TRACE(std::string(end.name) + " at system call " + std::to_string(at));
+            std::filesystem::remove_all(Folder);
+            WriteFile("ball.txt", Classmate);
+            const Ended ended = EndAt(at, end.signal, [] { return FinishWithoutLocks(); });
+            const bool there = std::filesystem::exists(Folder);
+            const int recorded = Count(ReadFile("ball.txt"), line) + (there ? CommittedTimes(line) : 0);
+            EXPECT_LE(recorded, 1) << Shown(ReadFile("ball.txt"));
+            if (there) {
+                EXPECT_EQ(Viewed("ball.txt", exam::ViewOf::Journal, line), recorded);
+                Files files;
+                ASSERT_TRUE(OpenAndLock(files, false));
+                EXPECT_EQ(MergeWith(files).error, 0);
+            }
+            EXPECT_EQ(Shown(ReadFile("ball.txt")), Shown(Classmate + (recorded > 0 ? line : "")));
+            if (WIFEXITED(ended.status)) {
+                EXPECT_EQ(WEXITSTATUS(ended.status), 0);
+                EXPECT_EQ(recorded, 1);
+            }
+            if (!ended.beforeTheEnd) break;
+            ASSERT_LT(at, 1000) << "the test's end never ends";
+        }
+        EXPECT_GT(at, 15) << end.name;
     }
 }
 

@@ -3,8 +3,10 @@
 // without locks, over the student's file size limit. In every case the exit status, standard output and the
 // journal are exactly as without the record; the record holds exactly the
 // answers given, or standard error says in one line that it does not. A
-// size limit that keeps the merge from the record keeps the journal's line
-// pending with it: both go in together at the next merge, never one alone.
+// record that cannot take the merge's line (the student's size limit, a
+// record made read-only or replaced by a FIFO) keeps the journal's line
+// pending with it: both go in together at the next merge once the record
+// can take them, never one alone.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -109,15 +111,24 @@ TEST_P(AnswersRecordRun, TheJournalIsAsWithoutTheRecordAndTheRecordHoldsTheAnswe
     EXPECT_TRUE(seat.Run().TerminalRestored());
     if (c.pending) {
         EXPECT_EQ(ReadBytes(Journal()), Earlier) << "the journal's line went in without the answers line";
-        EXPECT_EQ(ReadBytes(record), LongRecord);
+        EXPECT_EQ(test_support::PendingResults(Work()), 1);
+        if (c.record == Record::OverTheSizeLimit) {
+            EXPECT_EQ(ReadBytes(record), LongRecord);
+        }
+        // The teacher mends the record: the next merge takes both lines.
+        if (c.record == Record::Immutable) {
+            ASSERT_EQ(test_support::RunShellLine("chattr -i " + ShellQuoted(record.string()) + " 2>&1").status, 0);
+        }
+        if (c.record == Record::FifoDuringTest) {
+            fs::remove(record);
+            WriteBytes(record, "");
+        }
         EXPECT_EQ(test_support::MergeAsTheTeacher(Work()).merged, 1U);
     }
     EXPECT_EQ(ReadBytes(Journal()), Earlier + NewLine) << "the journal as without the record";
 
     if (c.record == Record::Absent || c.record == Record::DeletedDuringTest) {
         EXPECT_FALSE(fs::exists(record)) << "the record is never created";
-    } else if (c.record == Record::FifoDuringTest) {
-        EXPECT_TRUE(fs::is_fifo(record));
     }
     if (!c.written) {
         if (c.record == Record::Immutable) {
@@ -144,14 +155,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RecordCase{"Absent", Record::Absent, "", "", false},
         RecordCase{"Present", Record::Present, "", "", true},
-        RecordCase{"ReadOnly", Record::Immutable, "",
-                   NotKept + "нет права на запись в файл, или это не обычный файл (ошибка 5)\n", false},
+        // A record that stands but cannot be written keeps the result
+        // pending, both lines, until it is mended.
+        RecordCase{"ReadOnly", Record::Immutable, "", "", true, true},
         RecordCase{"DeletedDuringTheTest", Record::DeletedDuringTest, "",
                    NotKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
-        RecordCase{"ReplacedByAFifoDuringTheTest", Record::FifoDuringTest, "",
-                   NotKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: не обычный "
-                             "файл (папка, канал или устройство)\n",
-                   false},
+        RecordCase{"ReplacedByAFifoDuringTheTest", Record::FifoDuringTest, "", "", true, true},
         RecordCase{"NoLockService", Record::Present, WithFault("EXAM_FAULT_FLOCK", "ENOLCK"),
                    "ball.txt: файловая система не поддерживает блокировки, строка журнала записана без блокировки\n"
                    "otvety.txt: файловая система не поддерживает блокировки, строка ответов записана без блокировки\n",

@@ -154,7 +154,7 @@ TEST_F(ProtectedInstallTest, StudentsWholeExamAppendsItsLineAndTheGroupIsGoneAft
 // The answers record in a protected lesson: a lesson file like the journal.
 // The student's line goes in through the group, the student cannot read
 // it; one not of the group is refused, and the result is recorded all the
-// same.
+// same: both its lines wait in ball.d until the record is the lesson's.
 TEST_F(ProtectedInstallTest, StudentsAnswersGoIntoTheLessonsRecordOnlyThroughTheGroup) {
     const Account& student = classroom_->Student();
     const std::string record = ShellQuoted((Lesson() / "otvety.txt").string());
@@ -177,9 +177,9 @@ TEST_F(ProtectedInstallTest, StudentsAnswersGoIntoTheLessonsRecordOnlyThroughThe
         ASSERT_NO_FATAL_FAILURE(TakeSectionTwoAllRightAndLeave());
         ExamSeat& seat = *seat_;
         EXPECT_EQ(seat.Run().StandardOutput(), "");
-        EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore + std::string(Line.view()));
         const std::string after = ReadBytes(Lesson() / "otvety.txt");
         if (ofTheGroup) {
+            EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore + std::string(Line.view()));
             EXPECT_EQ(seat.Run().StandardError(), "");
             ASSERT_GT(after.size(), 21 + head.size());
             EXPECT_EQ(after.substr(21, head.size()), head) << after;
@@ -187,12 +187,9 @@ TEST_F(ProtectedInstallTest, StudentsAnswersGoIntoTheLessonsRecordOnlyThroughThe
             EXPECT_NE(Classroom::As(student, "cat " + record), 0) << "the student read the record";
         } else {
             EXPECT_EQ(after, recordBefore);
-            const std::string message = seat.Run().StandardError();
-            EXPECT_TRUE(message.starts_with("otvety.txt: ответы этого теста не сохранены (результат в журнал "
-                                            "записан) — нет права на запись в файл, или это не обычный файл (ошибка 5); "
-                                            "otvety.txt: файл не группы " + classroom_->Group()))
-                << message;
-            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+            EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), journalBefore) << "the journal's line went in without its answers";
+            EXPECT_EQ(test_support::PendingResults(Lesson()), 1);
+            EXPECT_EQ(seat.Run().StandardError(), "");
         }
     }
 }

@@ -27,6 +27,7 @@
 #include "core/question_bank.h"
 #include "tests/support/scripted_backend.h"
 #include "tests/support/folder.h"
+#include "tests/support/teacher_merge.h"
 #include "tests/support/lock_holder.h"
 #include "tests/support/program_state.h"
 #include "tests/program/stand_in_screens.h"
@@ -499,8 +500,10 @@ TEST_F(DriverTest, QuestionsNotReachedAreMarkedSoInTheRecord) {
     tui::UseBackend(backend);
 }
 
-// Whatever becomes of the record, the journal and the run are as without it;
-// a record that cannot take the line costs one line on standard error.
+// Whatever becomes of the record, the run is as without it, and the
+// journal too once the record can take the line: a record deleted during
+// the test costs one line on standard error; one that stands but cannot be
+// written keeps the result pending, both lines, until it is mended.
 enum class RecordState { Absent, Present, Folder, Fifo, LinkToJournal, DeletedDuringTest, MadeDuringTest, Locked };
 
 struct RecordCase {
@@ -508,6 +511,7 @@ struct RecordCase {
     RecordState state;
     std::string message;  // standard error, "" none
     bool recordAfter;     // a regular otvety.txt with the line afterwards
+    bool pending = false;  // both lines wait in ball.d until the record is mended
 };
 
 TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
@@ -515,17 +519,10 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
     const std::vector<RecordCase> cases = {
         {"Absent", RecordState::Absent, "", false},
         {"Present", RecordState::Present, "", true},
-        {"Folder", RecordState::Folder,
-         notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5)\n", false},
-        {"Fifo", RecordState::Fifo,
-         notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: не обычный файл "
-                   "(папка, канал или устройство)\n",
-         false},
+        {"Folder", RecordState::Folder, "", true, true},
+        {"Fifo", RecordState::Fifo, "", true, true},
         // Answer lines in the journal would be lines no reader of it takes.
-        {"LinkToJournal", RecordState::LinkToJournal,
-         notKept + "нет права на запись в файл, или это не обычный файл (ошибка 5); otvety.txt: это журнал урока, а "
-                   "не запись ответов\n",
-         false},
+        {"LinkToJournal", RecordState::LinkToJournal, "", true, true},
         {"DeletedDuringTest", RecordState::DeletedDuringTest,
          notKept + "файла нет: его удалили во время теста (ошибка 2)\n", false},
         {"MadeDuringTest", RecordState::MadeDuringTest, "", true},
@@ -560,6 +557,14 @@ TEST_F(DriverTest, TheRecordNeverChangesTheRunOrTheJournal) {
         EXPECT_EQ(end.report, "");
         EXPECT_EQ(end.message, c.message);
         EXPECT_TRUE(stand_in::Record.resultShown);
+        if (c.pending) {
+            EXPECT_EQ(ReadFile("ball.txt"), "old\r\n") << "the journal's line went in without its answers";
+            EXPECT_EQ(test_support::PendingResults("."), 1);
+            // The teacher mends the record: the next merge takes both lines.
+            std::filesystem::remove_all(RecordName);
+            WriteFile(RecordName, "");
+            EXPECT_EQ(test_support::MergeAsTheTeacher(".").merged, 1U);
+        }
         EXPECT_EQ(ReadFile("ball.txt"), "old\r\n" + JournalLine(3, 7, 3));
         if (c.recordAfter) {
             const std::string record = ReadFile(RecordName);
