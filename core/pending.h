@@ -207,6 +207,9 @@ struct PendingView {
     std::vector<PendingResult> pending;    // committed results not in `bytes`, in the merge's order
     std::vector<std::string> damaged;      // committed files of another shape
     std::vector<UnreadablePending> unreadable;  // committed files that could not be read, not counted
+    // Committed files still there whose lines `bytes` holds already (a merge
+    // that appended them and had only their removal left): not counted again.
+    std::vector<std::string> inBytes;
     bool settled = true;                   // false: a merge kept changing things; the last round is given
 };
 

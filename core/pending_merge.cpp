@@ -340,6 +340,13 @@ int Merge::AppendBatch(const std::vector<std::string>& names) {
         return ESTALE;
     }
     if (const int err = WriteIntent(files_.pendingFolder, intent, files_.intentMode)) return err;
+    // Checked once more right before the files go: a journal replaced since
+    // (an archive that went ahead around a holder stopped here) may never
+    // have been read with these lines, which then stay pending for the new one.
+    if (!StillNamed()) {
+        outcome_.replaced = true;
+        return ESTALE;
+    }
     if (const int err = RemoveNamed(intent.names)) return err;
     outcome_.merged += results.size();
     return Restat();

@@ -89,7 +89,10 @@ PendingView ReadPendingView(int fd, int pendingFolder, ViewOf of, std::size_t la
         std::vector<std::string> named = intent && !appending ? first.names : std::vector<std::string>{};
         std::sort(named.begin(), named.end());
         for (const std::string& name : listed) {
-            if (Contains(named, name)) continue;
+            if (Contains(named, name)) {
+                view.inBytes.push_back(name);
+                continue;
+            }
             PendingResult result;
             const PendingReadOutcome read = ReadPendingResult(pendingFolder, name, result);
             if (read.kind == PendingRead::Damaged) view.damaged.push_back(name);

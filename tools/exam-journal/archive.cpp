@@ -418,8 +418,10 @@ void ReportCleared(const std::string& pendingPath, std::size_t cleared, std::ost
 // over them), and the pending results moved are removed with the merge's
 // intent. The holder, when it goes on, writes only into the old files, now
 // gone from the folder, and removes only results it listed before, which
-// the archive holds already; results committed meanwhile stay pending for
-// the new journal.
+// the archive holds already (it checks that its journal still stands under
+// the name right before); results committed meanwhile stay pending for the
+// new journal, which the archive keeps locked until it has cleared the
+// pending folder.
 int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const std::string& pendingPath,
                         std::ostream& out, std::ostream& err) {
     const std::string& journal = moved.name;
@@ -445,6 +447,9 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
         exam::ReadPendingView(moved.file.fd.Get(), lesson.pending.Get(), exam::ViewOf::Journal, tools::LargestJournal);
     if (journalView.error != 0) return fail(journal, "не удаётся прочитать: " + FileErrorText(journalView.error));
     const std::vector<exam::UnreadablePending> unreadable = std::move(journalView.unreadable);
+    // Results the holder merged into the old journal before it stopped,
+    // only their removal left: their lines are in the bytes moved.
+    const std::vector<std::string> merged = std::move(journalView.inBytes);
     std::vector<const exam::PendingResult*> results;
     for (const exam::PendingResult& result : journalView.pending) results.push_back(&result);
     moved.view = WithPending(std::move(journalView.bytes), results, exam::ViewOf::Journal);
@@ -488,6 +493,9 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
     // right after the other.
     const Descriptor freshJournal(FreshFile(lessonFolder, hiddenJournal, moved.file.info));
     if (freshJournal.Get() < 0) return fail(folder, "не удаётся создать новый журнал: " + FileErrorText(errno));
+    // Locked until the pending folder is cleared below: no merge into the
+    // new journal runs meanwhile, whose intent the clearing would take.
+    ::flock(freshJournal.Get(), LOCK_EX | LOCK_NB);
     rollback.Done([&] { ::unlinkat(lessonFolder, hiddenJournal.c_str(), 0); });
     std::optional<Descriptor> freshRecord;
     if (record) {
@@ -520,6 +528,7 @@ int ArchiveAroundHolder(Moved& moved, const tools::LessonMerge& lesson, const st
     // The pending results moved, and the intent of the merge the holder
     // began: it named the old journal, and no one finishes it now.
     for (const exam::PendingResult* result : results) ::unlinkat(lesson.pending.Get(), result->name.c_str(), 0);
+    for (const std::string& name : merged) ::unlinkat(lesson.pending.Get(), name.c_str(), 0);
     for (const std::string_view intent : {exam::MergeIntentName, exam::MergeIntentNewName})
         ::unlinkat(lesson.pending.Get(), std::string(intent).c_str(), 0);
     const std::size_t cleared = ClearLeftovers(lesson.pending.Get());

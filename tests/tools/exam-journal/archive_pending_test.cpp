@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/cp866.h"
+#include "base/file_id.h"
 #include "core/pending.h"
 #include "core/pending_intent.h"
 #include "tests/support/child_process.h"
@@ -169,6 +170,46 @@ TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Sidorov));
     EXPECT_EQ(ReadFile("otvety.txt"), AnswersOf("Сидоров", "9А", 8));
     EXPECT_TRUE(holder.Locked());
+}
+
+// A holder stopped with its merge all but done (the lines in the journal,
+// its intent saying so, only the removal of the files left): the archive
+// that goes ahead around it moves each line once and takes the files the
+// lines came from, so that no later merge puts them into the new journal
+// a second time.
+TEST_F(ArchivePendingTest, AHolderStoppedBeforeItsRemovalLeavesNothingToMergeAgain) {
+    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    Commit(2, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    struct stat journal {};
+    struct stat record {};
+    ASSERT_EQ(::stat("ball.txt", &journal), 0);
+    ASSERT_EQ(::stat("otvety.txt", &record), 0);
+    exam::MergeIntent intent;
+    intent.state = exam::IntentState::Appended;
+    intent.token = "7";
+    intent.journal = {true, tui::FileId::Of(journal), journal.st_size, 0};
+    intent.answers = {true, tui::FileId::Of(record), record.st_size, 0};
+    intent.names = {IdNumber(1) + ".txt", IdNumber(2) + ".txt"};
+    {
+        const tools::Descriptor folder(::open("ball.d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(exam::WriteIntent(folder.Get(), intent, 0640), 0);
+    }
+    WriteFile("ball.txt", Bytes(Ivanov, Petrova, Sidorov));
+    WriteFile("otvety.txt", AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+    test_support::LockHolder holder("ball.txt");
+    ASSERT_TRUE(holder.Locked());
+
+    const auto run = Journal({"--archive"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova, Sidorov));
+    EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")),
+              AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+    EXPECT_TRUE(Left().empty()) << Left().front();
+
+    const auto report = Journal({});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(ReadFile("ball.txt"), "") << "merged a second time";
+    EXPECT_EQ(ReadFile("otvety.txt"), "");
 }
 
 // A holder of the shared lock appends its line straight into the journal it
