@@ -15,6 +15,9 @@ packages+=(adduser passwd util-linux)
 # for a file system on a loop device where the test's own keeps no attributes,
 # is e2fsprogs too), its CSV read back with Python's csv module (python3).
 packages+=(e2fsprogs python3)
+# The root tests' lesson disk: that ext4 file system mounted from a loop
+# device (mount -o loop: mount).
+packages+=(mount)
 # A share that stops answering, for the status file's end-to-end test: a FUSE
 # file system of the tests' own (libfuse3-dev, found through pkg-config; fuse3).
 packages+=(libfuse3-dev fuse3 pkg-config)
