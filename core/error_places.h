@@ -19,7 +19,7 @@ inline constexpr ErrorPlace BankRefused{BankSegment, 0x0030};  // a question the
 inline constexpr ErrorPlace BankClose{BankSegment, 0x0040};    // closing it
 
 inline constexpr ErrorPlace JournalOpen{JournalSegment, 0x0010};   // checking ball.txt and preparing the test's line at the start
-// 0002:0020 is never reported: the line's first half is composed in memory.
+inline constexpr ErrorPlace JournalHead{JournalSegment, 0x0020};   // the first half of the line, kept in memory
 inline constexpr ErrorPlace JournalTail{JournalSegment, 0x0030};   // the append: ball.txt opened again, locked, the line in and on disk
 inline constexpr ErrorPlace JournalClose{JournalSegment, 0x0040};  // flushing to disk and closing
 

@@ -35,15 +35,16 @@ FileOutcome OfJournal(FileOutcome outcome) { return OfFile(outcome, JournalFile.
 
 }  // namespace
 
-FileOutcome PrepareJournal() {
+FileOutcome OpenJournal() {
     ResetJournal();
     if (const FileOutcome there = JournalFile.CheckWritable(); there.Failed()) return there;
     return OfJournal(StartTestResult());
 }
 
-void ComposeJournalHead(const CandidateRecord& candidate, std::int16_t section) {
+FileOutcome WriteJournalHead(const CandidateRecord& candidate, std::int16_t section) {
     Line.Clear();
     AppendJournalHead(Line, candidate.surname, candidate.className, section);
+    return {};
 }
 
 FileOutcome WriteJournalTail(std::int16_t correct, std::int16_t grade, std::string_view answersLine) {

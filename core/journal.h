@@ -33,14 +33,16 @@ namespace exam {
 // Every outcome below that is an error names the journal as it was opened
 // (BALL.TXT from a DOS disk as well) for the error line.
 
-// Prepares the test's line: checks that the journal exists and may be
-// written (for appending alone: students may be kept from reading it), and
-// makes the test's own pending file with its room (core/test_result.h).
-// Changes no line of the journal.
-FileOutcome PrepareJournal();
+// Opens the test's way into the journal: checks that the journal exists and
+// may be written (for appending alone: students may be kept from reading
+// it), and makes the test's own pending file with its room
+// (core/test_result.h). Changes no line of the journal.
+FileOutcome OpenJournal();
 
-// Fields 1 to 5 of the line, in memory: surname, class and section.
-void ComposeJournalHead(const CandidateRecord& candidate, std::int16_t section);
+// Fields 1 to 5 of the line: surname, class and section. They are kept in
+// memory and go to disk with the tail, whole, so this step cannot fail;
+// its outcome is tested all the same, as every file step's is.
+FileOutcome WriteJournalHead(const CandidateRecord& candidate, std::int16_t section);
 
 // Fields 6 to 10 and the line end, and the record: the line and
 // `answersLine` (the answers record's line for the test, empty when none is

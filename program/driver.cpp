@@ -115,12 +115,12 @@ void RunExam() {
     StartClock(timeLimit);
     Check(OpenQuestionBank(section), places::BankOpen);
     // The journal's check, the pending folder and the test's own file in it.
-    Check(PrepareJournal(), places::JournalOpen);
+    Check(OpenJournal(), places::JournalOpen);
     // The running test's status file, beside its result: for the teacher's
     // view of the lesson. A test without one goes on all the same.
     if (const int pending = PendingFolderOfTest(); pending >= 0)
         CreateTestStatus(pending, TestResultId(), TestResultFileMode(), section);
-    ComposeJournalHead(Candidate, section);
+    Check(WriteJournalHead(Candidate, section), places::JournalHead);
     NoteAnswersRecord();
     CorrectCount = 0;
     Answers = {};

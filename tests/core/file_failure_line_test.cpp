@@ -250,7 +250,7 @@ TEST(FileErrorLine, StopOnFileErrorReportsAndExplains) {
     const test_support::TempFolder folder;
     const exam::FileOutcome missingBank = exam::OpenQuestionBank(4);
     ASSERT_EQ(missingBank.error, exam::FileNotFound);
-    const exam::FileOutcome missingJournal = exam::PrepareJournal();
+    const exam::FileOutcome missingJournal = exam::OpenJournal();
     ASSERT_EQ(missingJournal.error, exam::FileNotFound);
     struct StopCase {
         const exam::FileOutcome& outcome;
@@ -280,7 +280,7 @@ TEST(FileErrorLine, TheJournalIsNamedAsItStandsInTheFolder) {
     tui::UseBackend(backend);
     const test_support::TempFolder folder;
     ASSERT_EQ(::mkdir("BALL.TXT", 0755), 0);  // no journal that may be written
-    const exam::FileOutcome prepared = exam::PrepareJournal();
+    const exam::FileOutcome prepared = exam::OpenJournal();
     ASSERT_EQ(prepared.error, exam::AccessDenied);
     EXPECT_EQ(prepared.file.View(), "BALL.TXT");
     try {

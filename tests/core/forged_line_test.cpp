@@ -66,8 +66,8 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
     ASSERT_EQ(::pipe(go.data()), 0);
     const pid_t student = test_support::StartChild([&] {
         test_support::BecomeUser(65534, 65534);
-        if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
-        exam::ComposeJournalHead(Candidate(Forged), 2);
+        if (const auto e = exam::OpenJournal().error) return static_cast<int>(e);
+        exam::WriteJournalHead(Candidate(Forged), 2);
         char byte = 'r';
         if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 97;
         return Finish();
@@ -88,8 +88,8 @@ TEST(ForgedLineTest, ACutLineNeverBecomesAJournalLineOnAnAppendOnlyJournal) {
         if (entry.path().filename().string().starts_with("filler")) std::filesystem::remove(entry.path());
     EXPECT_EQ(test_support::RunInChild([](int) {
                   test_support::BecomeUser(65533, 65533);
-                  if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
-                  exam::ComposeJournalHead(Candidate("Petrov"), 2);
+                  if (const auto e = exam::OpenJournal().error) return static_cast<int>(e);
+                  exam::WriteJournalHead(Candidate("Petrov"), 2);
                   return Finish();
               }).status,
               0);

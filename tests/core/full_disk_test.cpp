@@ -56,8 +56,8 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
             exam::CandidateRecord candidate;
             candidate.surname.Assign("Seat" + std::to_string(seat));
             candidate.className.Assign("9");
-            if (const auto e = exam::PrepareJournal().error) return static_cast<int>(e);
-            exam::ComposeJournalHead(candidate, 1);
+            if (const auto e = exam::OpenJournal().error) return static_cast<int>(e);
+            exam::WriteJournalHead(candidate, 1);
             char byte = 'r';
             if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 97;
             if (const auto e = exam::WriteJournalTail(7, 3).error) return static_cast<int>(e);
@@ -81,7 +81,7 @@ TEST(FullDiskTest, AStudentFillingTheDiskCostsNoClassmatesResult) {
     // A test that starts now is told at its start.
     const test_support::ChildEnd late = test_support::RunInChild([](int) {
         test_support::BecomeUser(Classmate, Classmate);
-        return static_cast<int>(exam::PrepareJournal().error);
+        return static_cast<int>(exam::OpenJournal().error);
     });
     EXPECT_EQ(late.status, 101) << "a test began on a full disk";
 

@@ -40,8 +40,8 @@ int AppendOneLine() {
     exam::CandidateRecord candidate;
     candidate.surname.Assign(tui::Cp866("Петров").view());
     candidate.className.Assign(tui::Cp866("9б").view());
-    if (const auto e = exam::PrepareJournal().error) return e;
-    exam::ComposeJournalHead(candidate, 5);
+    if (const auto e = exam::OpenJournal().error) return e;
+    exam::WriteJournalHead(candidate, 5);
     if (const auto e = exam::WriteJournalTail(7, 3).error) return e;
     return exam::CloseJournal().error;
 }

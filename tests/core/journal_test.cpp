@@ -59,8 +59,8 @@ exam::CandidateRecord Student(std::string_view surname, std::string_view classNa
 // No error, or the first met.
 exam::FileOutcome WriteResultOutcome(const exam::CandidateRecord& candidate, std::int16_t section,
                                      std::int16_t correct, std::int16_t grade) {
-    if (const exam::FileOutcome prepared = exam::PrepareJournal(); prepared.Failed()) return prepared;
-    exam::ComposeJournalHead(candidate, section);
+    if (const exam::FileOutcome prepared = exam::OpenJournal(); prepared.Failed()) return prepared;
+    exam::WriteJournalHead(candidate, section);
     if (const exam::FileOutcome tail = exam::WriteJournalTail(correct, grade); tail.Failed()) return tail;
     return exam::CloseJournal();
 }
@@ -190,20 +190,20 @@ TEST_F(JournalTest, TrailingEndOfFileMarksAreCutAndTheLineStartsALineOfItsOwn) {
 }
 
 TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
-    EXPECT_EQ(exam::PrepareJournal().error, 2) << "no ball.txt";
+    EXPECT_EQ(exam::OpenJournal().error, 2) << "no ball.txt";
     EXPECT_FALSE(test_support::Exists("ball.txt")) << "the journal is never created";
 
     ASSERT_EQ(::mkdir("ball.txt", 0755), 0);
-    EXPECT_EQ(exam::PrepareJournal().error, 5) << "a directory named ball.txt";
+    EXPECT_EQ(exam::OpenJournal().error, 5) << "a directory named ball.txt";
     ASSERT_EQ(::rmdir("ball.txt"), 0);
 
     // A FIFO is no journal, with or without a reader: the line would go
     // nowhere. (A link to /dev/null is one: see below.)
     ASSERT_EQ(::mkfifo("ball.txt", 0644), 0);
-    EXPECT_EQ(exam::PrepareJournal().error, 5) << "a FIFO named ball.txt";
+    EXPECT_EQ(exam::OpenJournal().error, 5) << "a FIFO named ball.txt";
     const int reader = ::open("ball.txt", O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(exam::PrepareJournal().error, 5) << "a FIFO someone reads";
+    EXPECT_EQ(exam::OpenJournal().error, 5) << "a FIFO someone reads";
     ::close(reader);
     ASSERT_EQ(::unlink("ball.txt"), 0);
 
@@ -211,7 +211,7 @@ TEST_F(JournalTest, OpenReportsAJournalThatCannotBeUsed) {
     ASSERT_EQ(::chmod("ball.txt", 0444), 0);
     EXPECT_EQ(InChild([] {
                   BecomeOrdinaryUser();
-                  return static_cast<int>(exam::PrepareJournal().error);
+                  return static_cast<int>(exam::OpenJournal().error);
               }),
               5)
         << "a journal that may not be written";
@@ -223,8 +223,8 @@ TEST_F(JournalTest, AStopBetweenHeadAndTailLeavesTheJournalAsItWas) {
     for (const std::string before : {"old\r\n", "old\r\n\x1A", "old"}) {
         SCOPED_TRACE(before);
         WriteFile("ball.txt", before);
-        ASSERT_EQ(exam::PrepareJournal().error, 0);
-        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
+        ASSERT_EQ(exam::OpenJournal().error, 0);
+        exam::WriteJournalHead(Student("Sidorov", "8"), 1);
         exam::ResetJournal();  // the program ended here
         EXPECT_EQ(ReadFile("ball.txt"), before);
     }
@@ -309,8 +309,8 @@ TEST_F(JournalTest, TheLineGoesToTheJournalThatStandsUnderTheNameAtTheEnd) {
         ::unlink("ball.old");
         WriteFile("ball.txt", "old\r\n");
         ASSERT_EQ(::link("ball.txt", "ball.old"), 0);  // the first file, whatever becomes of its name
-        ASSERT_EQ(exam::PrepareJournal().error, 0);
-        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
+        ASSERT_EQ(exam::OpenJournal().error, 0);
+        exam::WriteJournalHead(Student("Sidorov", "8"), 1);
         c.change();
         const std::uint16_t tail = exam::WriteJournalTail(5, 3).error;
         EXPECT_EQ(tail, c.tail);
@@ -360,8 +360,8 @@ TEST_F(JournalTest, AJournalReplacedAroundTheWriteStillGetsTheLineOnce) {
     for (const AroundTheWriteCase& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("ball.txt", "old\r\n");
-        ASSERT_EQ(exam::PrepareJournal().error, 0);
-        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
+        ASSERT_EQ(exam::OpenJournal().error, 0);
+        exam::WriteJournalHead(Student("Sidorov", "8"), 1);
         ASSERT_EQ(exam::WriteJournalTail(5, 3).error, 0);
         c.change();
         EXPECT_EQ(exam::CloseJournal().error, c.close);
@@ -427,8 +427,8 @@ TEST_F(JournalTest, WithoutAPendingFolderALockHeldElsewhereNeverBlocksTheProgram
         scripted::ScriptedBackend backend;
         tui::UseBackend(backend);
         if (c.breakKey) backend.Pause(std::chrono::seconds(3)).BreakKey();
-        ASSERT_EQ(exam::PrepareJournal().error, 0) << "the start takes no lock";
-        exam::ComposeJournalHead(Student("Sidorov", "8"), 1);
+        ASSERT_EQ(exam::OpenJournal().error, 0) << "the start takes no lock";
+        exam::WriteJournalHead(Student("Sidorov", "8"), 1);
         try {
             // The tail gives the lock's holder as the cause; the program's
             // stop on it is the driver's (StopOnFileError).

@@ -95,8 +95,8 @@ TEST_F(LessonFilesTest, JournalFromDosDiskGetsTheLine) {
     exam::CandidateRecord candidate;
     candidate.surname.Assign("Ivanov");
     candidate.className.Assign("9a");
-    ASSERT_EQ(exam::PrepareJournal().error, 0);
-    exam::ComposeJournalHead(candidate, 3);
+    ASSERT_EQ(exam::OpenJournal().error, 0);
+    exam::WriteJournalHead(candidate, 3);
     ASSERT_EQ(exam::WriteJournalTail(7, 3).error, 0);
     ASSERT_EQ(exam::CloseJournal().error, 0);
     const std::string journal = ReadFile("BALL.TXT");

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     exam::CandidateRecord candidate;
     candidate.surname.Assign(argv[2]);
     candidate.className.Assign("9");
-    if (const auto e = exam::PrepareJournal().error) return e;
-    exam::ComposeJournalHead(candidate, 1);
+    if (const auto e = exam::OpenJournal().error) return e;
+    exam::WriteJournalHead(candidate, 1);
     if (const auto e = exam::WriteJournalTail(7, 3).error) return e;
     return exam::CloseJournal().error;
 }

@@ -567,8 +567,8 @@ int FinishExam(int number) {
     const std::string surname = std::string(tui::Cp866("Ученик").view()) + std::to_string(number);
     candidate.surname.Assign(surname);
     candidate.className.Assign(std::to_string(5 + number % 7));
-    if (const auto e = exam::PrepareJournal().error) return e;
-    exam::ComposeJournalHead(candidate, static_cast<std::int16_t>(1 + number % 7));
+    if (const auto e = exam::OpenJournal().error) return e;
+    exam::WriteJournalHead(candidate, static_cast<std::int16_t>(1 + number % 7));
     if (const auto e = exam::WriteJournalTail(static_cast<std::int16_t>(number % 11), 2 + number % 4).error) return e;
     return exam::CloseJournal().error;
 }

@@ -49,8 +49,8 @@ protected:
             exam::CandidateRecord candidate;
             candidate.surname.Assign(To866(test.surname));
             candidate.className.Assign(To866(test.className));
-            EXPECT_EQ(exam::PrepareJournal().error, 0);
-            exam::ComposeJournalHead(candidate, test.section);
+            EXPECT_EQ(exam::OpenJournal().error, 0);
+            exam::WriteJournalHead(candidate, test.section);
             EXPECT_EQ(exam::WriteJournalTail(test.correct, test.grade).error, 0);
             EXPECT_EQ(exam::CloseJournal().error, 0);
         }
