@@ -203,7 +203,10 @@ void NoteQuestionShown(std::int16_t question) {
 
 void EndTestStatus() {
     if (!current) return;
-    if (LetWriterGo(true)) ::unlinkat(folderFd, fileName.c_str(), 0);
+    if (LetWriterGo(true)) {
+        const LabGroupTaken group;  // removing from the folder, as making it there
+        ::unlinkat(folderFd, fileName.c_str(), 0);
+    }
     ::close(folderFd);
     folderFd = -1;
 }

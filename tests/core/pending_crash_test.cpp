@@ -298,8 +298,8 @@ int FinishWithoutLocks() {
     exam::CandidateRecord candidate;
     candidate.surname.Assign(tui::Cp866("Петров").view());
     candidate.className.Assign(tui::Cp866("9б").view());
-    if (exam::PrepareJournal().Failed()) return 21;
-    exam::ComposeJournalHead(candidate, 5);
+    if (exam::OpenJournal().Failed()) return 21;
+    exam::WriteJournalHead(candidate, 5);
     if (exam::WriteJournalTail(7, 3).Failed()) return 22;
     return exam::CloseJournal().Failed() ? 23 : 0;
 }

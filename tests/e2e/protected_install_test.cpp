@@ -149,6 +149,11 @@ TEST_F(ProtectedInstallTest, StudentsWholeExamAppendsItsLineAndTheGroupIsGoneAft
     EXPECT_TRUE(seat.Run().TerminalRestored());
     constexpr auto Line = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     EXPECT_EQ(ReadBytes(Lesson() / "ball.txt"), before + std::string(Line.view()));
+    // Nothing of the test is left in ball.d: its result merged, its running
+    // status gone with the group, so the teacher's view and the archive never
+    // take a finished test for one still running or abandoned.
+    for (const auto& entry : std::filesystem::directory_iterator(Lesson() / "ball.d"))
+        EXPECT_TRUE(entry.path().filename() == "merge" || entry.path().filename() == "merge.new") << entry.path();
 }
 
 // The answers record in a protected lesson: a lesson file like the journal.
