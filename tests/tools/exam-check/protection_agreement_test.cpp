@@ -3,9 +3,12 @@
 // run through the program's refusal (with what the system refuses the open
 // itself) and through exam-check's finding. Whatever the program refuses to
 // some student exam-check must report, and it must not complain of what
-// the program takes unless it gives the answers or the grades away.
+// the program takes unless it gives the answers or the grades away. And the
+// one check of a session's groups, which all of them use.
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@
 
 #include "core/lab_group.h"
 #include "core/lesson_protection.h"
+#include "tests/support/child_process.h"
+#include "tools/common/installed_group.h"
 #include "tools/exam-check/protection_check.h"
 
 namespace {
@@ -213,6 +218,26 @@ TEST(ProtectionAgreementTest, ExamCheckReportsWhatTheProgramRefuses) {
             EXPECT_GE(said, row.place == LessonPlace::AnswersRecord ? Said::Note : Said::Error);
         }
     }
+}
+
+// A teacher in many groups is in the lab group wherever it stands among
+// them: the program, exam-check and exam-lesson ask for all of a session's
+// groups, not a table's worth (a table of 256 missed every one).
+TEST(LabGroupMembershipTest, ASessionInMoreGroupsThanATableHoldsEachOfThem) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a session its groups";
+    const test_support::ChildEnd end = test_support::RunInChild([](int) {
+        std::vector<gid_t> groups;
+        for (gid_t group = 70'000; group < 71'500; ++group) groups.push_back(group);
+        if (::setgroups(groups.size(), groups.data()) != 0) return 2;
+        for (const gid_t group : {gid_t{70'000}, gid_t{70'255}, gid_t{70'256}, gid_t{71'023}, gid_t{71'499}})
+            if (!exam::SessionInGroup(group) || !tools::InGroup(group)) return 1;
+        return exam::SessionInGroup(71'500) || tools::InGroup(71'500) ? 3 : 0;
+    });
+    ASSERT_TRUE(end.exited);
+    EXPECT_NE(end.status, 2) << "setgroups failed";
+    EXPECT_NE(end.status, 1) << "a group of the session was not found";
+    EXPECT_NE(end.status, 3) << "a group outside the session was found";
+    EXPECT_EQ(end.status, 0);
 }
 
 }  // namespace
