@@ -118,30 +118,29 @@ extern "C" int rename(const char* from, const char* to) {
     return real(from, to);
 }
 
+namespace {
+
+// Whether an open of `path` with `flags` is to fail.
+bool OpenFails(const char* path, int flags) { return ((flags & O_CREAT) != 0 && Fail("create", path)) || Fail("open", path); }
+
+}  // namespace
+
 extern "C" int openat(int folder, const char* path, int flags, ...) {
     static const auto real = Real<int (*)(int, const char*, int, ...)>("openat");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = static_cast<mode_t>(va_arg(rest, int));
-        va_end(rest);
-        if (Fail("create", path)) return -1;
-    }
-    if (Fail("open", path)) return -1;
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+    va_end(rest);
+    if (OpenFails(path, flags)) return -1;
     return real(folder, path, flags, mode);
 }
 
 extern "C" int open(const char* path, int flags, ...) {
     static const auto real = Real<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0) {
-        va_list rest;
-        va_start(rest, flags);
-        mode = static_cast<mode_t>(va_arg(rest, int));
-        va_end(rest);
-        if (Fail("create", path)) return -1;
-    }
-    if (Fail("open", path)) return -1;
+    va_list rest;
+    va_start(rest, flags);
+    const mode_t mode = (flags & O_CREAT) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
+    va_end(rest);
+    if (OpenFails(path, flags)) return -1;
     return real(path, flags, mode);
 }

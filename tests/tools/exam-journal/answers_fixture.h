@@ -112,6 +112,14 @@ inline std::string FixtureJournal(std::size_t tests = JournalScores.size()) {
     return journal;
 }
 
+// The answers line of a test of section 2 with every answer 1, the first
+// `right` of the ten right: the line a pending result of that test holds.
+inline std::string SectionTwoAnswers(const std::string& surname, const std::string& className, int right) {
+    std::string items;
+    for (int q = 1; q <= 10; ++q) items += " " + std::to_string(q) + ":1" + (q <= right ? "+" : "-");
+    return RecordLine(surname, className, 2, items, false, "05:00", 0x12345678);
+}
+
 // The fixture's file with the planted key put right: question 2's answer is 4.
 inline const std::vector<int> RightKeys = {1, 4, 3, 4, 5, 1, 2, 3, 4, 5};
 

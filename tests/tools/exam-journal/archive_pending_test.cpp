@@ -45,11 +45,7 @@ constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тем�
 constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
 constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 2  правильно   8 ,,балл: 4\r\n");
 
-std::string AnswersOf(const std::string& surname, const std::string& className, int right) {
-    std::string items;
-    for (int q = 1; q <= 10; ++q) items += " " + std::to_string(q) + ":1" + (q <= right ? "+" : "-");
-    return answers_testing::RecordLine(surname, className, 2, items, false, "05:00", 0x12345678);
-}
+using answers_testing::SectionTwoAnswers;
 
 std::string IdNumber(int n, const std::string& host = "pc12") {
     return "1767463200.M00000" + std::to_string(n) + "P42R0000000" + std::to_string(n) + "." + host;
@@ -82,7 +78,7 @@ class ArchivePendingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WriteFile("ball.txt", Bytes(Ivanov));
-        WriteFile("otvety.txt", AnswersOf("Иванов", "9А", 10));
+        WriteFile("otvety.txt", SectionTwoAnswers("Иванов", "9А", 10));
         ASSERT_EQ(::chmod("ball.txt", 0660), 0);
         ASSERT_EQ(::chmod("otvety.txt", 0660), 0);
         ASSERT_EQ(::mkdir("ball.d", 0770), 0);
@@ -110,7 +106,7 @@ protected:
 };
 
 TEST_F(ArchivePendingTest, PendingResultsAreMergedFirstAndMoveWithTheJournal) {
-    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    Commit(1, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3));
     const ino_t journal = InodeOf("ball.txt");
     const auto run = Journal({"--archive"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -118,7 +114,7 @@ TEST_F(ArchivePendingTest, PendingResultsAreMergedFirstAndMoveWithTheJournal) {
     EXPECT_NE(run.out.find("ball.txt: в архив " + TodaysArchive("ball.txt") + " перенесено: 2 строки."), std::string::npos)
         << run.out;
     EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova));
-    EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")), AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3));
+    EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")), SectionTwoAnswers("Иванов", "9А", 10) + SectionTwoAnswers("Петрова", "9Б", 3));
     EXPECT_EQ(ReadFile("ball.txt"), "");
     EXPECT_EQ(ReadFile("otvety.txt"), "");
     EXPECT_EQ(InodeOf("ball.txt"), journal) << "with the lock the journal is emptied in place";
@@ -131,8 +127,8 @@ TEST_F(ArchivePendingTest, PendingResultsAreMergedFirstAndMoveWithTheJournal) {
 // once; the journal and the record are fresh files of the same mode; a
 // result committed afterwards goes into the new journal.
 TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
-    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
-    Commit(2, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    Commit(1, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3));
+    Commit(2, Bytes(Sidorov) + SectionTwoAnswers("Сидоров", "9А", 8));
     struct stat before {};
     ASSERT_EQ(::stat("ball.txt", &before), 0);
     exam::MergeIntent intent;
@@ -155,7 +151,7 @@ TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
     EXPECT_NE(run.out.find("перенос сделан без блокировки, ни одна строка не потеряна"), std::string::npos) << run.out;
     EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova, Sidorov));
     EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")),
-              AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+              SectionTwoAnswers("Иванов", "9А", 10) + SectionTwoAnswers("Петрова", "9Б", 3) + SectionTwoAnswers("Сидоров", "9А", 8));
     EXPECT_EQ(ReadFile("ball.txt"), "");
     EXPECT_EQ(ReadFile("otvety.txt"), "");
     EXPECT_NE(InodeOf("ball.txt"), before.st_ino) << "a fresh journal took the name";
@@ -164,11 +160,11 @@ TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
     EXPECT_TRUE(Left().empty()) << Left().front();
 
     // The holder locks the old file: the new journal is free for everyone.
-    Commit(3, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    Commit(3, Bytes(Sidorov) + SectionTwoAnswers("Сидоров", "9А", 8));
     const auto report = Journal({});
     EXPECT_EQ(report.status, 0) << report.err;
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Sidorov));
-    EXPECT_EQ(ReadFile("otvety.txt"), AnswersOf("Сидоров", "9А", 8));
+    EXPECT_EQ(ReadFile("otvety.txt"), SectionTwoAnswers("Сидоров", "9А", 8));
     EXPECT_TRUE(holder.Locked());
 }
 
@@ -178,8 +174,8 @@ TEST_F(ArchivePendingTest, AHolderThatKeepsTheLockMakesItGoAheadLosingNothing) {
 // lines came from, so that no later merge puts them into the new journal
 // a second time.
 TEST_F(ArchivePendingTest, AHolderStoppedBeforeItsRemovalLeavesNothingToMergeAgain) {
-    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
-    Commit(2, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    Commit(1, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3));
+    Commit(2, Bytes(Sidorov) + SectionTwoAnswers("Сидоров", "9А", 8));
     struct stat journal {};
     struct stat record {};
     ASSERT_EQ(::stat("ball.txt", &journal), 0);
@@ -195,7 +191,7 @@ TEST_F(ArchivePendingTest, AHolderStoppedBeforeItsRemovalLeavesNothingToMergeAga
         ASSERT_EQ(exam::WriteIntent(folder.Get(), intent, 0640), 0);
     }
     WriteFile("ball.txt", Bytes(Ivanov, Petrova, Sidorov));
-    WriteFile("otvety.txt", AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+    WriteFile("otvety.txt", SectionTwoAnswers("Иванов", "9А", 10) + SectionTwoAnswers("Петрова", "9Б", 3) + SectionTwoAnswers("Сидоров", "9А", 8));
     test_support::LockHolder holder("ball.txt");
     ASSERT_TRUE(holder.Locked());
 
@@ -203,7 +199,7 @@ TEST_F(ArchivePendingTest, AHolderStoppedBeforeItsRemovalLeavesNothingToMergeAga
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(ReadFile(TodaysArchive("ball.txt")), Bytes(Ivanov, Petrova, Sidorov));
     EXPECT_EQ(ReadFile(TodaysArchive("otvety.txt")),
-              AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+              SectionTwoAnswers("Иванов", "9А", 10) + SectionTwoAnswers("Петрова", "9Б", 3) + SectionTwoAnswers("Сидоров", "9А", 8));
     EXPECT_TRUE(Left().empty()) << Left().front();
 
     const auto report = Journal({});
@@ -216,7 +212,7 @@ TEST_F(ArchivePendingTest, AHolderStoppedBeforeItsRemovalLeavesNothingToMergeAga
 // opened (as programs did before the pending folder): going ahead around it
 // would lose that line, so the archive refuses and names it, as before.
 TEST_F(ArchivePendingTest, AHolderOfTheSharedLockIsNotGoneAroundButNamed) {
-    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    Commit(1, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
@@ -260,7 +256,7 @@ TEST_F(ArchivePendingTest, LeftoversOfTestsThatAreOverAreClearedAndCounted) {
     const std::time_t longAgo = std::time(nullptr) - examjournal::LeftoverAge - 60;
     const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, ("ball.d/" + old + ".now").c_str(), times, 0), 0);
-    Commit(5, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
+    Commit(5, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3));
     const auto run = Journal({"--archive"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("ball.d: удалено файлов незаконченных тестов (программа закрыта, компьютер выключен): 3\n"),

@@ -36,11 +36,7 @@ using test_support::WriteFile;
 constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тема: 2  правильно  10 ,,балл: 5\r\n");
 constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
 
-std::string AnswersOf(const std::string& surname, const std::string& className, int right) {
-    std::string items;
-    for (int q = 1; q <= 10; ++q) items += " " + std::to_string(q) + ":1" + (q <= right ? "+" : "-");
-    return answers_testing::RecordLine(surname, className, 2, items, false, "05:00", 0x12345678);
-}
+using answers_testing::SectionTwoAnswers;
 
 std::string TodaysArchive(const std::string& name) {
     std::tm day{};
@@ -73,7 +69,7 @@ struct StepCase {
 };
 
 const std::string Journal = Bytes(Ivanov);
-const std::string Record = AnswersOf("Иванов", "9А", 10);
+const std::string Record = SectionTwoAnswers("Иванов", "9А", 10);
 const std::string Failure = tools::FileErrorText(EIO);
 const std::string Unchanged = "ball.txt: журнал не изменён\n";
 
@@ -91,7 +87,7 @@ protected:
         const std::string id = "1767463200.M000001P42R00000001.pc12";
         const tools::Descriptor temporary(exam::CreatePendingTemporary(folder.Get(), id, 0640));
         ASSERT_GE(temporary.Get(), 0);
-        ASSERT_EQ(exam::CommitPending(folder.Get(), temporary.Get(), id, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3)), 0);
+        ASSERT_EQ(exam::CommitPending(folder.Get(), temporary.Get(), id, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3)), 0);
     }
 
     test_support::TempFolder folder_;
@@ -191,7 +187,7 @@ TEST_F(ArchiveStepsTest, AFailureAtEachStepAroundAHolderUndoesTheStepsBeforeIt) 
         } else {
             EXPECT_EQ(run.err, c.err);
             EXPECT_EQ(ReadFile(journalArchive), Bytes(Ivanov, Petrova));
-            EXPECT_EQ(ReadFile(recordArchive), Record + AnswersOf("Петрова", "9Б", 3));
+            EXPECT_EQ(ReadFile(recordArchive), Record + SectionTwoAnswers("Петрова", "9Б", 3));
             EXPECT_EQ(ReadFile("ball.txt"), "");
             EXPECT_EQ(ReadFile("otvety.txt"), Record) << "the record not replaced";
             EXPECT_EQ(Listing(), (std::vector<std::string>{journalArchive, "ball.d", "ball.txt", recordArchive, "otvety.txt"}));

@@ -39,12 +39,7 @@ constexpr auto Ivanov = tui::Cp866("              Иванов      9А  тем�
 constexpr auto Petrova = tui::Cp866("             Петрова      9Б  тема: 2  правильно   3 ,,балл: 2\r\n");
 constexpr auto Sidorov = tui::Cp866("             Сидоров      9А  тема: 2  правильно   8 ,,балл: 4\r\n");
 
-// Each test's answers line, as the answers record holds it.
-std::string AnswersOf(const std::string& surname, const std::string& className, int right) {
-    std::string items;
-    for (int q = 1; q <= 10; ++q) items += " " + std::to_string(q) + ":1" + (q <= right ? "+" : "-");
-    return answers_testing::RecordLine(surname, className, 2, items, false, "05:00", 0x12345678);
-}
+using answers_testing::SectionTwoAnswers;
 
 // The ids of the pending results made here: in the order the tests started.
 std::string IdNumber(int n) { return "1767463200.M00000" + std::to_string(n) + "P42R0000000" + std::to_string(n) + ".pc12"; }
@@ -254,10 +249,10 @@ TEST_F(PendingResultsTest, AnUnreadablePendingFileIsNamedAndTheOthersCount) {
 // way: --questions, --student and the results' time-outs count a test
 // whose result is still pending, once.
 TEST_F(PendingResultsTest, TheAnswersRecordCountsItsPendingLinesToo) {
-    WriteFile("otvety.txt", AnswersOf("Иванов", "9А", 10));
+    WriteFile("otvety.txt", SectionTwoAnswers("Иванов", "9А", 10));
     WriteFile("vopros2.txt", answers_testing::QuestionFile({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-    Commit(1, Bytes(Petrova) + AnswersOf("Петрова", "9Б", 3));
-    Commit(2, Bytes(Sidorov) + AnswersOf("Сидоров", "9А", 8));
+    Commit(1, Bytes(Petrova) + SectionTwoAnswers("Петрова", "9Б", 3));
+    Commit(2, Bytes(Sidorov) + SectionTwoAnswers("Сидоров", "9А", 8));
     {
         test_support::LockHolder holder("ball.txt");
         ASSERT_TRUE(holder.Locked());
@@ -276,7 +271,7 @@ TEST_F(PendingResultsTest, TheAnswersRecordCountsItsPendingLinesToo) {
     EXPECT_NE(merged.out.find("Итого: 3 теста."), std::string::npos) << merged.out;
     EXPECT_EQ(ReadFile("ball.txt"), Bytes(Ivanov, Petrova, Sidorov));
     EXPECT_EQ(ReadFile("otvety.txt"),
-              AnswersOf("Иванов", "9А", 10) + AnswersOf("Петрова", "9Б", 3) + AnswersOf("Сидоров", "9А", 8));
+              SectionTwoAnswers("Иванов", "9А", 10) + SectionTwoAnswers("Петрова", "9Б", 3) + SectionTwoAnswers("Сидоров", "9А", 8));
     EXPECT_TRUE(Left().empty());
 }
 
