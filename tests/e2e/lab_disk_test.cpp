@@ -6,7 +6,8 @@
 // disk mid-lesson, finishes a test whose surname is itself a whole journal
 // line with the journal just that far before a block's end and the program
 // killed the instant the journal grows, or stops the program while it holds
-// the journal's lock; the setgid program is run as the student and the
+// the journal's lock, or runs it under a file size limit that the answers
+// record has reached; the setgid program is run as the student and the
 // classmates in tmux, the teacher's tools as the teacher.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <future>
 #include <memory>
 #include <string>
@@ -24,11 +27,13 @@
 #include <vector>
 
 #include "base/cp866.h"
+#include "core/answers_format.h"
 #include "core/journal_format.h"
 #include "tests/e2e/protected_install.h"
 #include "tests/support/attribute_folder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/teacher_merge.h"
+#include "tests/tools/exam-journal/answers_fixture.h"
 
 namespace e2e {
 namespace {
@@ -339,6 +344,111 @@ TEST_F(LabDiskTest, AStoppedExamHoldsUpNeitherAClassmateNorTheArchive) {
     EXPECT_EQ(everything(), both) << "after the program ended";
     EXPECT_EQ(test_support::PendingResults(DiskLesson()), 0) << PendingFolder();
 }
+
+// A student runs their own exam under a file size limit that the journal's
+// line is far below and the answers record has reached: the limit at the
+// record's size, as `prlimit --fsize=$(stat -c %s otvety.txt)` sets it, or
+// part of an answers line past it, where the record's write comes up short.
+// The old append put the grade into the journal and lost the answers line
+// without a word. The test's own file, well under the limit, is committed;
+// the student's merge, stopped at the record, leaves both files as they
+// were and the result pending; the teacher's exam-journal merges it, and
+// the journal's line and the answers line are each in once, counted by the
+// table and by --questions.
+struct SizeLimitCase {
+    const char* name;
+    off_t pastTheRecord;  // bytes the limit leaves past the record's size
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class SizeLimitOnTheLabDiskTest : public LabDiskTest, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+TEST_P(SizeLimitOnTheLabDiskTest, TheGradeIsNeverRecordedWithoutItsAnswersLine) {
+    const SizeLimitCase& c = GetParam();
+    const fs::path journal = DiskLesson() / "ball.txt";
+    const fs::path record = DiskLesson() / "otvety.txt";
+    ASSERT_TRUE(fs::is_regular_file(record)) << "the lesson keeps no answers record";
+
+    // Earlier tests of the lesson, all right, in both files, as the program
+    // writes them: the record holds about three times the journal's bytes.
+    const auto bank = ReadQuestionBank(DiskLesson() / "vopros2.txt", QuestionCount);
+    ASSERT_EQ(bank.size(), static_cast<std::size_t>(QuestionCount));
+    std::string items;
+    for (int block = 1; block <= QuestionCount; ++block)
+        items += " " + std::to_string(block) + ":" +
+                 std::to_string(bank[static_cast<std::size_t>(block - 1)].rightAnswer) + "+";
+    // The record's checksum is of the part of the file the test's questions
+    // came from: up to the end of the tenth block's closing line, the tenth
+    // line that begins with '#'.
+    const std::string bankBytes = ReadBytes(DiskLesson() / "vopros2.txt");
+    std::size_t partRead = 0;
+    for (int closing = 0; closing < QuestionCount && partRead < bankBytes.size();) {
+        const std::size_t end = bankBytes.find("\r\n", partRead);
+        if (bankBytes[partRead] == '#') ++closing;
+        partRead = end == std::string::npos ? bankBytes.size() : end + 2;
+    }
+    const std::uint32_t checksum = answers_testing::Crc(std::string_view(bankBytes).substr(0, partRead));
+    constexpr int EarlierTests = 6;
+    std::string earlierJournal;
+    std::string earlierRecord;
+    for (int test = 1; test <= EarlierTests; ++test) {
+        const std::string surname = "Ученик" + std::to_string(test);
+        earlierJournal += answers_testing::JournalLine(surname, "7б", 2, QuestionCount, 5);
+        earlierRecord += answers_testing::RecordLine(surname, "7б", 2, items, false, "9:00", checksum);
+    }
+    ASSERT_TRUE(WriteBytes(journal, earlierJournal));
+    ASSERT_TRUE(WriteBytes(record, earlierRecord));
+
+    const auto limit = static_cast<off_t>(fs::file_size(record)) + c.pastTheRecord;
+    auto seat = SeatInSectionTwo(classroom_->Student(), DiskLesson(), "Петров", "7а",
+                                 "prlimit --fsize=" + std::to_string(limit));
+    ASSERT_NO_FATAL_FAILURE(AnswerUpToTheLastConfirmation({seat.get()}));
+    ASSERT_NO_FATAL_FAILURE(FinishAndLeave(*seat));
+    EXPECT_EQ(seat->Run().StandardError(), "");
+
+    // Neither file took a line under the limit: what the record's write let
+    // in was taken out with the journal's line, and the result waits.
+    EXPECT_EQ(ReadBytes(journal), earlierJournal) << "the grade went in under the limit";
+    EXPECT_EQ(ReadBytes(record), earlierRecord) << "the record took bytes under the limit";
+    EXPECT_EQ(test_support::PendingResults(DiskLesson()), 1) << PendingFolder();
+
+    std::string table;
+    EXPECT_EQ(TeacherInLesson(JournalTool(), &table), 0) << table;
+    EXPECT_NE(table.find("Итого: 7 тестов."), std::string::npos) << table;
+    constexpr auto Line = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+    EXPECT_EQ(ReadBytes(journal), earlierJournal + std::string(Line.view()));
+    const std::string recorded = ReadBytes(record);
+    ASSERT_TRUE(recorded.starts_with(earlierRecord)) << "the earlier answers lines changed";
+    const std::vector<std::string> added = test_support::CrLfLines(std::string_view(recorded).substr(earlierRecord.size()));
+    ASSERT_EQ(added.size(), 1U) << "the student's answers line, once:\n" << recorded.substr(earlierRecord.size());
+    const std::string& answers = added.front();
+    const std::string head = std::string(exam::AnswersStampGap) + answers_testing::Names("Петров", "7а") +
+                             answers_testing::Cp("  тема: 2  ответы:");
+    EXPECT_EQ(answers.substr(exam::AnswersStampWidth, head.size()), head) << answers;
+    EXPECT_TRUE(answers.ends_with(answers_testing::Cp("  контрольная сумма: ") + answers_testing::Hex(checksum)))
+        << answers;
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '+'), QuestionCount) << "every answer right:\n" << answers;
+    EXPECT_EQ(test_support::PendingResults(DiskLesson()), 0) << PendingFolder();
+
+    // The limit cut the record only: the test's own file and the journal
+    // with its line were under it, the record with its line was not.
+    EXPECT_LT(static_cast<off_t>(Line.view().size() + answers.size() + 2), limit);
+    EXPECT_LT(static_cast<off_t>(earlierJournal.size() + Line.view().size()), limit);
+    EXPECT_GT(static_cast<off_t>(earlierRecord.size() + answers.size() + 2), limit);
+
+    std::string questions;
+    EXPECT_EQ(TeacherInLesson(JournalTool() + " --questions", &questions), 0) << questions;
+    EXPECT_NE(questions.find("Тестов: 7; контрольная сумма файла вопросов в записи: " + answers_testing::Hex(checksum)),
+              std::string::npos)
+        << "the answers line in the earlier tests' analysis:\n" << questions;
+    EXPECT_NE(questions.find("Итого: 7 тестов."), std::string::npos) << questions;
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SizeLimitOnTheLabDiskTest,
+                         ::testing::Values(SizeLimitCase{"AtTheRecordsEnd", 0},
+                                           SizeLimitCase{"InsideTheAnswersLine", 100}),
+                         [](const ::testing::TestParamInfo<SizeLimitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

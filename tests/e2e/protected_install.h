@@ -88,8 +88,10 @@ protected:
     // A script that becomes `program` run as the student: the process id the
     // harness records stays the program's.
     fs::path AsStudent(const fs::path& program) const { return AsStudent(program, classroom_->Student()); }
-    // With `--no-new-privs` the system does not apply the setgid bit, as
-    // under a debugger.
+    // `options` go before the program on setpriv's line: setpriv's own
+    // (with `--no-new-privs` the system does not apply the setgid bit, as
+    // under a debugger), then a command that runs the program, such as
+    // prlimit with its limits.
     fs::path AsStudent(const fs::path& program, const Account& student, const std::string& options = "") const {
         const fs::path launcher = Root() / ("as-" + student.name + "-" + program.parent_path().filename().string() +
                                             (options.empty() ? "" : "-limited"));
@@ -113,11 +115,11 @@ protected:
 
     // A seat of `who` running the setgid program in `lesson`, identified as
     // `surname` of `className`, section 2 chosen; its records apart from
-    // every other seat's. The seat ends before the classroom goes when the
-    // test holds it.
+    // every other seat's; `launcher` goes before the program as AsStudent's
+    // options. The seat ends before the classroom goes when the test holds it.
     std::unique_ptr<ExamSeat> SeatInSectionTwo(const Account& who, const fs::path& lesson, const std::string& surname,
-                                               const std::string& className = "7а") {
-        auto seat = std::make_unique<ExamSeat>(AsStudent(Root() / "setgid" / "exam", who), lesson,
+                                               const std::string& className = "7а", const std::string& launcher = "") {
+        auto seat = std::make_unique<ExamSeat>(AsStudent(Root() / "setgid" / "exam", who, launcher), lesson,
                                                Records() / std::to_string(++seats_), Hand::Mouse);
         EXPECT_TRUE(seat->Run().Started()) << "tmux did not start a session";
         EXPECT_TRUE(seat->Identify(surname, className));
