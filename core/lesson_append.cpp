@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <iterator>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "core/journal_format.h"
 #include "core/lab_group.h"
 #include "core/lesson_file_open.h"
+#include "core/pending.h"
 #include "core/limits.h"
 #include "tui/program_exit.h"
 #include "base/file_id.h"
@@ -47,17 +47,6 @@ bool RegularFile(int fd, off_t& size) {
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     size = info.st_size;
     return true;
-}
-
-// A write beyond the file size limit would end the program (SIGXFSZ) or put
-// only part of the line in: the signal is ignored and the limit raised as
-// far as it goes, so that a line that would still not fit can be kept out.
-void RaiseFileSizeLimit() {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace
