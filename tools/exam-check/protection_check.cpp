@@ -51,7 +51,8 @@ void CheckLessonFolderItself(const std::string& folder, const struct stat& place
         "исправьте командой «chmod " + Octal(exam::LessonFolderMode).substr(1) + " " + ShellWord(folder) + "»";
     if (faults.Has(Fault::WritableByAll))
         findings.Error(ShownFolder(folder), "папку урока могут менять все (права " + Octal(place.st_mode) +
-                                   "), и ученики могут подменить файлы урока; " + mend);
+                                   "): ученики могут подменить файлы урока, поэтому программа её не примет, и тест не начнётся "
+                                   "(ошибка 5); " + mend);
     else if (faults.Has(Fault::ClosedToStudents))
         findings.Error(ShownFolder(folder), "ученики не могут войти в папку урока (права " + Octal(place.st_mode) +
                                    "), и тест не начнётся; " + mend);
