@@ -176,8 +176,9 @@ int OpenWithLabGroup(int folder, const char* name, int flags) {
 std::string_view LabFileRefusalOf(const struct stat& info, std::string_view name, LessonPlace place, gid_t lab,
                                   uid_t user) {
     // What the group may do with the file its open has found already; that
-    // others may read it is the teacher's to hear from exam-check.
-    const Faults faults = ProtectionFaults(info, place, lab, user);
+    // others may read it, or who owns it, is the teacher's to hear from
+    // exam-check.
+    const Faults faults = FaultsBesidesTheOwner(info, place, lab, user);
     if (faults.Has(Fault::NotTheLabGroup)) {
         Refuse(name, "файл не группы ");
         AppendGroupName(lab);

@@ -10,7 +10,7 @@
 
 namespace exam {
 
-Faults ProtectionFaults(const struct stat& info, LessonPlace place, gid_t lab, std::optional<uid_t> student) {
+Faults FaultsBesidesTheOwner(const struct stat& info, LessonPlace place, gid_t lab, std::optional<uid_t> student) {
     const bool folder = place == LessonPlace::LessonFolder || place == LessonPlace::PendingFolder;
     if (folder && !S_ISDIR(info.st_mode)) {
         Faults faults;
@@ -20,7 +20,12 @@ Faults ProtectionFaults(const struct stat& info, LessonPlace place, gid_t lab, s
     Faults faults = ModeFaults(info.st_mode, place);
     if (info.st_gid != lab) faults.Add(Fault::NotTheLabGroup);
     if (student && info.st_uid == *student) faults.Add(Fault::TheStudentsOwn);
-    if (!TeacherAccount(info.st_uid, lab)) faults.Add(Fault::OwnerNotATeacher);
+    return faults;
+}
+
+Faults ProtectionFaults(const struct stat& info, LessonPlace place, gid_t lab, std::optional<uid_t> student) {
+    Faults faults = FaultsBesidesTheOwner(info, place, lab, student);
+    if (!faults.Has(Fault::NotAFolder) && !TeacherAccount(info.st_uid, lab)) faults.Add(Fault::OwnerNotATeacher);
     return faults;
 }
 

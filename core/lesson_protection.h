@@ -79,6 +79,10 @@ constexpr Faults ModeFaults(mode_t mode, LessonPlace place) {
 // fault alone.
 Faults ProtectionFaults(const struct stat& info, LessonPlace place, gid_t lab, std::optional<uid_t> student);
 
+// The same but for OwnerNotATeacher, which asks the user and group
+// databases: for a caller that has no use for it.
+Faults FaultsBesidesTheOwner(const struct stat& info, LessonPlace place, gid_t lab, std::optional<uid_t> student);
+
 // A teacher: root, or a member of the lab group (its own group or one of its
 // groups in the group database).
 bool TeacherAccount(uid_t account, gid_t lab);

@@ -269,7 +269,6 @@ TEST_P(ForgedLineOnTheLabDiskTest, ACutLineNeverReadsAsAResult) {
         << "the tests, no more:\n" << csv;
 
     const std::string bytes = ReadBytes(journal);
-    constexpr auto ClassmateLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     const std::string honest = forged + std::string(tui::Cp866("      9А  тема: 2  правильно   0 ,,балл: 2").view());
     int own = 0;
     for (const std::string& line : test_support::CrLfLines(bytes)) {
@@ -280,8 +279,8 @@ TEST_P(ForgedLineOnTheLabDiskTest, ACutLineNeverReadsAsAResult) {
         }
     }
     EXPECT_EQ(own, 1) << "the student's own line, whole and once";
-    EXPECT_EQ(Occurrences(bytes, ClassmateLine.view()), 1U);
-    EXPECT_EQ(bytes.size(), earlier.size() + honest.size() + 2 + ClassmateLine.view().size()) << "nothing else";
+    EXPECT_EQ(Occurrences(bytes, SidorovAllRight.view()), 1U);
+    EXPECT_EQ(bytes.size(), earlier.size() + honest.size() + 2 + SidorovAllRight.view().size()) << "nothing else";
     EXPECT_EQ(test_support::PendingResults(DiskLesson()), 0) << PendingFolder();
 }
 
@@ -320,8 +319,6 @@ TEST_F(LabDiskTest, AStoppedExamHoldsUpNeitherAClassmateNorTheArchive) {
     EXPECT_EQ(ProcessState(*pid), 'T') << "the program was let go";
     EXPECT_NE(TeacherInLesson("kill -CONT " + std::to_string(*pid), &said), 0) << "the teacher continued it: " << said;
 
-    constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
-    constexpr auto ClassmateLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     const auto everything = [&] {
         std::string all;
         for (const auto& entry : fs::directory_iterator(DiskLesson())) {
@@ -330,7 +327,7 @@ TEST_F(LabDiskTest, AStoppedExamHoldsUpNeitherAClassmateNorTheArchive) {
         }
         return all;
     };
-    const std::string both = std::string(StopperLine.view()) + std::string(ClassmateLine.view());
+    const std::string both = std::string(PetrovAllRight.view()) + std::string(SidorovAllRight.view());
     EXPECT_EQ(everything(), both) << "while the program is stopped";
     std::string table;
     for (const char* surname : {"Петров", "Сидоров"}) {

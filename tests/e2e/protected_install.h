@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "base/cp866.h"
 #include "tests/e2e/answer_key.h"
 #include "tests/e2e/classroom.h"
 #include "tests/e2e/exam_fixture.h"
@@ -190,6 +191,12 @@ protected:
     std::unique_ptr<ExamSeat> seat_;  // ended before the classroom goes
     int seats_ = 0;
 };
+
+// The journal lines of the side-by-side seats of 7а that answer section 2
+// all right (SeatInSectionTwo, AnswerUpToTheLastConfirmation).
+inline constexpr auto PetrovAllRight = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+inline constexpr auto SidorovAllRight = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
+inline constexpr auto IvanovAllRight = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
 
 // The state letter of a process (R, S, T for stopped ...), or 0 when it is gone.
 char ProcessState(pid_t pid);

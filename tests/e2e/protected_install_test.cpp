@@ -404,9 +404,6 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
     const Account& first = classroom_->AddClassmate();
     const Account& second = classroom_->AddClassmate();
     ASSERT_FALSE(first.name.empty() || second.name.empty()) << "useradd failed";
-    constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
-    constexpr auto FirstLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
-    constexpr auto SecondLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
 
     // The three tests side by side, each up to the confirmation of its last
     // answer.
@@ -438,7 +435,7 @@ TEST_F(ProtectedInstallTest, AStoppedExamKeepsNoClassmatesLineOutAndTheArchiveNa
         ASSERT_TRUE(seat->Run().WaitForEnd());
         EXPECT_EQ(seat->Run().Status(), 0);
     }
-    const std::string expected = std::string(StopperLine.view()) + std::string(FirstLine.view()) + std::string(SecondLine.view());
+    const std::string expected = std::string(PetrovAllRight.view()) + std::string(SidorovAllRight.view()) + std::string(IvanovAllRight.view());
 
     // The teacher archives: the journal is held, by the stopped program,
     // which the archive names; it goes ahead without the lock and loses
@@ -634,9 +631,6 @@ TEST_P(EndStepTest, AStudentsExamStoppedThereHoldsUpNobody) {
     const Account& first = classroom_->AddClassmate();
     const Account& second = classroom_->AddClassmate();
     ASSERT_FALSE(first.name.empty() || second.name.empty()) << "useradd failed";
-    constexpr auto StopperLine = tui::Cp866("              Петров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
-    constexpr auto FirstLine = tui::Cp866("             Сидоров      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
-    constexpr auto SecondLine = tui::Cp866("              Иванов      7а  тема: 2  правильно  10 ,,балл: 5\r\n");
     const std::string journalTool = ShellQuoted((Root() / "bin" / "exam-journal").string());
 
     {
@@ -706,10 +700,10 @@ TEST_P(EndStepTest, AStudentsExamStoppedThereHoldsUpNobody) {
             for (std::size_t at = all.find(line); at != std::string::npos; at = all.find(line, at + 1)) ++found;
             return found;
         };
-        EXPECT_EQ(count(FirstLine.view()), 1U) << all;
-        EXPECT_EQ(count(SecondLine.view()), 1U) << all;
-        EXPECT_EQ(count(StopperLine.view()), continued || step.committed ? 1U : 0U) << all;
-        EXPECT_EQ(all.size(), (2 + count(StopperLine.view())) * FirstLine.view().size()) << "nothing else: " << all;
+        EXPECT_EQ(count(SidorovAllRight.view()), 1U) << all;
+        EXPECT_EQ(count(IvanovAllRight.view()), 1U) << all;
+        EXPECT_EQ(count(PetrovAllRight.view()), continued || step.committed ? 1U : 0U) << all;
+        EXPECT_EQ(all.size(), (2 + count(PetrovAllRight.view())) * SidorovAllRight.view().size()) << "nothing else: " << all;
         EXPECT_EQ(test_support::PendingResults(lesson), 0);
     }
 }

@@ -333,6 +333,19 @@ protected:
         }
     }
 
+    // Every seat, its result shown, left with Q: each program ends with
+    // status 0.
+    void EndEverySeat() {
+        for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
+        EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
+        EachSeat("exit status", [](Student& s) {
+            const int status = s.seat->Run().Status();
+            if (status == 0) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "ended with " << status << " after showing its result: "
+                                                 << s.seat->Run().StandardOutput() << s.seat->Run().StandardError();
+        });
+    }
+
     // A journal line as this student's test must write it: 62 characters,
     // the student's head, right answers 0 to 10 and a grade 2 to 5.
     static void ExpectLineOf(const Student& s, const std::string& line) {
@@ -366,14 +379,7 @@ TEST_F(ManySeatsTest, ThirtyExamsAtOnceLeaveThirtyWholeJournalLines) {
     AnswerEverything([] {});
     if (HasFatalFailure()) return;
     EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
-    for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
-    EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
-    EachSeat("exit status", [](Student& s) {
-        const int status = s.seat->Run().Status();
-        if (status == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "ended with " << status << ": " << s.seat->Run().StandardOutput()
-                                             << s.seat->Run().StandardError();
-    });
+    EndEverySeat();
 
     // A result whose merge found the lock taken by a classmate's merge
     // waits in the pending folder: the teacher's tools merge it first.
@@ -449,14 +455,7 @@ TEST_F(ManySeatsTest, ThirtyExamsWhileTheTeacherSavesAndClearsTheJournal) {
     if (HasFatalFailure()) return;
     EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
     teacher.Stop();
-    for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
-    EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
-    EachSeat("exit status", [](Student& s) {
-        const int status = s.seat->Run().Status();
-        if (status == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "ended with " << status << " after showing its result: "
-                                             << s.seat->Run().StandardOutput() << s.seat->Run().StandardError();
-    });
+    EndEverySeat();
     ASSERT_GT(teacher.Saves(), 0);
     ASSERT_GT(teacher.Clearings(), 0);
     // What waits in the pending folder (a merge that found the lock taken)
@@ -532,14 +531,7 @@ TEST_F(ManySeatsTest, FortyExamsWithTheRecordWhileTheTeacherArchives) {
     EachSeat("the result", [](Student& s) { return s.seat->WaitForResult(); });
     stop.store(true);
     teacher.join();
-    for (Student& s : students_) s.seat->Pane().SendKey("Q", 2);
-    EachSeat("the end", [](Student& s) { return s.seat->Run().WaitForEnd(Deadline); });
-    EachSeat("exit status", [](Student& s) {
-        const int status = s.seat->Run().Status();
-        if (status == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "ended with " << status << ": " << s.seat->Run().StandardOutput()
-                                             << s.seat->Run().StandardError();
-    });
+    EndEverySeat();
     ASSERT_FALSE(archives.empty());
     for (const test_support::ToolRun& run : archives) EXPECT_EQ(run.status, 0) << run.out << run.err;
     const test_support::ToolRun report = test_support::RunTool(JournalProgram, {lab_.Path().string()});
